@@ -1,0 +1,33 @@
+#pragma once
+// Numbers to text and back, the way the program's files and reports have always shown them.
+// The decimal separator is always passed in: the program hands over the user's, zukatool the one
+// of LC_NUMERIC. Nothing here reads the C library's locale (libmpv needs LC_NUMERIC "C").
+
+#include <QString>
+#include <QStringView>
+
+namespace zuka {
+
+// Fixed-point text with `decimals` digits after the separator, like "%1.3f" or "%.*f":
+// the value is taken to 18 significant digits and a half-way digit rounds away from zero, so
+// 0.0625 gives "0.063" where printf gives "0.062"; a value that rounds to zero never shows a minus.
+QString FormatFixed(long double value, int decimals, QChar decimalSeparator = u'.');
+
+// The same, right-aligned in a field of `width` characters ("%*.3f").
+QString FormatFixedWidth(long double value, int width, int decimals, QChar decimalSeparator = u'.');
+
+// Integer text: optional leading blanks, an optional sign, decimal digits, nothing after them;
+// the value must fit in 32 bits. Anything else throws ConvertError naming the text.
+int StrToInt(QStringView text);
+
+// Floating-point text with the given separator: blanks around it, optional sign, digits with at
+// most one separator, optional exponent. Anything else throws ConvertError naming the text.
+double StrToFloat(QStringView text, QChar decimalSeparator);
+
+// Rounds to the nearest integer, halves to the even neighbour.
+long long RoundHalfEven(long double value);
+
+// Keeps `digits` significant decimal digits.
+long double RoundSignificant(long double value, int digits);
+
+} // namespace zuka

@@ -1,0 +1,128 @@
+#include "common/textfile.h"
+
+#include "common/errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cstring>
+
+namespace zuka {
+
+namespace {
+
+const char* const kAnsiCodePage = "windows-1252";
+
+bool isAscii(const char* data, qsizetype size) {
+    unsigned char acc = 0;
+    for (qsizetype i = 0; i < size; ++i) acc |= static_cast<unsigned char>(data[i]);
+    return acc < 0x80;
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return QString::fromUtf8(bytes.constData() + 3, n - 3);
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d.decode(QByteArrayView(bytes).sliced(2));
+    }
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d.decode(QByteArrayView(bytes).sliced(2));
+    }
+    // Plain ASCII is the common case and reads the same in every 8-bit code page.
+    if (isAscii(bytes.constData(), n)) return QString::fromLatin1(bytes);
+    QStringDecoder d(kAnsiCodePage);
+    return d.decode(bytes);
+}
+
+std::vector<QStringView> SplitLines(QStringView text) {
+    std::vector<QStringView> lines;
+    const QChar* data = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\n' || c == u'\r') {
+            lines.emplace_back(data + start, i - start);
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n) lines.emplace_back(data + start, n - start);
+    return lines;
+}
+
+TextLines ParseTextLines(const QByteArray& bytes) {
+    TextLines t;
+    t.text = DecodeText(bytes);
+    t.lines = SplitLines(t.text);
+    return t;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw FileError::cannotOpen(path, f.errorString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw FileError::cannotOpen(path, f.errorString());
+    return bytes;
+}
+
+TextLines ReadTextFile(const QString& path) { return ParseTextLines(ReadFileBytes(path)); }
+
+void AppendAnsi(QByteArray& out, QStringView text) {
+    const qsizetype n = text.size();
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) ascii = text[i].unicode() < 0x80;
+    if (ascii) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char* dst = out.data() + at;
+        for (qsizetype i = 0; i < n; ++i) dst[i] = static_cast<char>(text[i].unicode());
+        return;
+    }
+    // The converter marks a character it cannot map with SUB (0x1A); Windows writes "?" there.
+    QStringEncoder enc(kAnsiCodePage);
+    const QByteArray whole = enc.encode(text);
+    if (!whole.contains('\x1a')) {
+        out += whole;
+        return;
+    }
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype len = (text[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
+        const QStringView one = text.sliced(i, len);
+        QStringEncoder e(kAnsiCodePage);
+        const QByteArray b = e.encode(one);
+        out += (b == "\x1a" && one != u"\x1a") ? QByteArray("?") : b;
+        i += len;
+    }
+}
+
+QByteArray EncodeAnsi(QStringView text) {
+    QByteArray out;
+    AppendAnsi(out, text);
+    return out;
+}
+
+void AppendLine(QByteArray& out, QStringView text) {
+    AppendAnsi(out, text);
+    out += "\r\n";
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw FileError::cannotCreate(path, f.errorString());
+    if (f.write(bytes) != bytes.size()) {
+        const QString reason = f.errorString();
+        f.cancelWriting();
+        throw FileError::cannotCreate(path, reason);
+    }
+    if (!f.commit()) throw FileError::cannotCreate(path, f.errorString());
+}
+
+} // namespace zuka

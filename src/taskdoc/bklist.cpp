@@ -1,0 +1,294 @@
+#include "taskdoc/bklist.h"
+
+#include "common/errors.h"
+#include "common/numtext.h"
+
+#include <algorithm>
+
+namespace zuka {
+
+namespace {
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Sort key of the two characters "%2d" writes for an event index: the characters themselves.
+int eventKey(int ev) {
+    if (ev >= 0 && ev <= 9) return (' ' << 8) | ('0' + ev);
+    if (ev < 0) return ('-' << 8) | ('0' - ev);
+    return (('0' + ev / 10) << 8) | ('0' + ev % 10);
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// Characters [from, from + n) of s, as much of them as s has (the platform's Copy).
+QStringView copyOf(QStringView s, qsizetype from, qsizetype n) {
+    if (from >= s.size()) return {};
+    return s.sliced(from, std::min(n, s.size() - from));
+}
+
+} // namespace
+
+BKEntry BKEntry::fromString(QStringView s) {
+    BKEntry e;
+    bool fits = s.size() >= 11 && s[8] == u' ' && (s.size() == 11 || s[11] == u' ');
+    for (int i = 0; fits && i < 8; ++i) fits = isDigit(s[i]);
+    int ev = 0;
+    if (fits) {
+        const QChar a = s[9], b = s[10];
+        if (a == u' ' && isDigit(b))
+            ev = b.unicode() - u'0';
+        else if (a == u'-' && b >= u'1' && b <= u'9')
+            ev = -(b.unicode() - u'0');
+        else if (a >= u'1' && a <= u'9' && isDigit(b))
+            ev = (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
+        else
+            fits = false;
+    }
+    if (!fits) {
+        e.raw = true;
+        e.text = s.toString();
+        return e;
+    }
+    int tc = 0;
+    for (int i = 0; i < 8; ++i) tc = tc * 10 + (s[i].unicode() - u'0');
+    e.tc = tc;
+    e.ev = static_cast<int8_t>(ev);
+    e.blank = s.size() > 11;
+    if (e.blank) e.text = s.sliced(12).toString();
+    return e;
+}
+
+BKEntry BKEntry::make(long long tc, int ev, bool blank, const QString& annotation) {
+    BKEntry e;
+    if (tc >= 0 && tc <= 99999999 && ev >= -9 && ev <= 99) {
+        e.tc = static_cast<int32_t>(tc);
+        e.ev = static_cast<int8_t>(ev);
+        e.blank = blank;
+        e.text = annotation;
+        return e;
+    }
+    e.raw = true;
+    e.text = QString::asprintf("%8.8lld %2d", tc, ev);
+    if (blank) e.text += u' ' + annotation;
+    return e;
+}
+
+QString BKEntry::toString() const {
+    if (raw) return text;
+    QString s(blank ? 12 + text.size() : 11, Qt::Uninitialized);
+    QChar* d = s.data();
+    int v = tc;
+    for (int i = 7; i >= 0; --i, v /= 10) d[i] = QChar(u'0' + v % 10);
+    d[8] = u' ';
+    const int k = eventKey(ev);
+    d[9] = QChar(k >> 8);
+    d[10] = QChar(k & 0xff);
+    if (blank) {
+        d[11] = u' ';
+        std::copy(text.cbegin(), text.cend(), d + 12);
+    }
+    return s;
+}
+
+int BKEntry::time() const { return raw ? StrToInt(copyOf(text, 0, 8)) : tc; }
+
+int BKEntry::event() const { return raw ? StrToInt(copyOf(text, 9, 2)) : ev; }
+
+QString BKEntry::message() const {
+    if (raw) return copyOf(text, 12, text.size()).toString();
+    return blank ? text : QString();
+}
+
+int CompareBK(const BKEntry& a, const BKEntry& b) {
+    if (!a.raw && !b.raw) {
+        if (a.tc != b.tc) return a.tc < b.tc ? -1 : 1;
+        if (a.ev != b.ev) return eventKey(a.ev) < eventKey(b.ev) ? -1 : 1;
+        if (a.blank != b.blank) return a.blank ? 1 : -1;
+        if (!a.blank) return 0;
+        return sign(QString::compare(a.text, b.text, Qt::CaseInsensitive));
+    }
+    return sign(QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive));
+}
+
+const BKEntry& TBKList::at(qsizetype i) const {
+    const Pos p = locate(i);
+    return m_chunks[p.chunk][p.offset];
+}
+
+TBKList::Pos TBKList::locate(qsizetype i) const {
+    if (i < 0 || i >= m_count) throw ListIndexError(i);
+    size_t c = m_lastChunk;
+    if (c >= m_chunks.size() || i < m_starts[c] ||
+        i >= m_starts[c] + static_cast<qsizetype>(m_chunks[c].size())) {
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), i);
+        c = static_cast<size_t>(it - m_starts.begin()) - 1;
+        m_lastChunk = c;
+    }
+    return {c, static_cast<size_t>(i - m_starts[c])};
+}
+
+TBKList::Pos TBKList::lowerBound(const BKEntry& e, bool& found) const {
+    found = false;
+    // The first chunk whose last entry is not below e holds the place; past all of them, the end.
+    size_t lo = 0, hi = m_chunks.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (CompareBK(m_chunks[mid].back(), e) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == m_chunks.size()) return {lo - 1, m_chunks[lo - 1].size()};
+    const auto& chunk = m_chunks[lo];
+    const auto it = std::lower_bound(chunk.begin(), chunk.end(), e, [](const BKEntry& x, const BKEntry& y) {
+        return CompareBK(x, y) < 0;
+    });
+    found = it != chunk.end() && CompareBK(*it, e) == 0;
+    return {lo, static_cast<size_t>(it - chunk.begin())};
+}
+
+void TBKList::renumberFrom(size_t chunk) {
+    for (size_t c = chunk; c < m_chunks.size(); ++c)
+        m_starts[c] = c == 0 ? 0 : m_starts[c - 1] + static_cast<qsizetype>(m_chunks[c - 1].size());
+}
+
+qsizetype TBKList::AddEntry(BKEntry e) {
+    const bool raw = e.raw;
+    if (m_count == 0) {
+        m_chunks.assign(1, {});
+        m_chunks[0].reserve(64);
+        m_chunks[0].push_back(std::move(e));
+        m_starts.assign(1, 0);
+        m_count = 1;
+        m_rawCount = raw ? 1 : 0;
+        return 0;
+    }
+    // Coding runs forward through the video and files come sorted: the end is the usual place.
+    const int toLast = CompareBK(m_chunks.back().back(), e);
+    if (toLast == 0) return m_count - 1;
+    if (toLast < 0) {
+        if (m_chunks.back().size() >= kChunkMax) {
+            m_chunks.emplace_back().reserve(kChunkMax);
+            m_starts.push_back(m_count);
+        }
+        m_chunks.back().push_back(std::move(e));
+        m_rawCount += raw;
+        return m_count++;
+    }
+    bool found = false;
+    const Pos p = lowerBound(e, found);
+    if (found) return indexOf(p);
+    auto& chunk = m_chunks[p.chunk];
+    chunk.insert(chunk.begin() + static_cast<ptrdiff_t>(p.offset), std::move(e));
+    const qsizetype index = indexOf(p);
+    ++m_count;
+    m_rawCount += raw;
+    if (chunk.size() > kChunkMax) {
+        std::vector<BKEntry> tail;
+        tail.reserve(kChunkMax);
+        const auto half = chunk.begin() + static_cast<ptrdiff_t>(chunk.size() / 2);
+        std::move(half, chunk.end(), std::back_inserter(tail));
+        chunk.erase(half, chunk.end());
+        m_chunks.insert(m_chunks.begin() + static_cast<ptrdiff_t>(p.chunk) + 1, std::move(tail));
+        m_starts.insert(m_starts.begin() + static_cast<ptrdiff_t>(p.chunk) + 1, 0);
+    }
+    renumberFrom(p.chunk + 1);
+    return index;
+}
+
+void TBKList::Delete(qsizetype i) {
+    const Pos p = locate(i);
+    auto& chunk = m_chunks[p.chunk];
+    m_rawCount -= chunk[p.offset].raw;
+    chunk.erase(chunk.begin() + static_cast<ptrdiff_t>(p.offset));
+    --m_count;
+    if (chunk.empty()) {
+        m_chunks.erase(m_chunks.begin() + static_cast<ptrdiff_t>(p.chunk));
+        m_starts.erase(m_starts.begin() + static_cast<ptrdiff_t>(p.chunk));
+        renumberFrom(p.chunk);
+    } else {
+        renumberFrom(p.chunk + 1);
+    }
+}
+
+void TBKList::Clear() {
+    m_chunks.clear();
+    m_starts.clear();
+    m_count = 0;
+    m_rawCount = 0;
+    m_lastChunk = 0;
+}
+
+qsizetype TBKList::IndexOf(const QString& s) const {
+    if (m_count == 0) return -1;
+    bool found = false;
+    const Pos p = lowerBound(BKEntry::fromString(s), found);
+    return found ? indexOf(p) : -1;
+}
+
+qsizetype TBKList::Replace(qsizetype i, BKEntry e) {
+    Delete(i);
+    return AddEntry(std::move(e));
+}
+
+qsizetype TBKList::LastAtOrBefore(int tc) const {
+    if (m_rawCount > 0) {
+        qsizetype i = 0;
+        while (i < m_count && at(i).time() <= tc) ++i;
+        return i - 1;
+    }
+    // Without damaged strings the list is sorted by time code.
+    const auto c = std::partition_point(m_chunks.begin(), m_chunks.end(), [tc](const auto& chunk) {
+        return chunk.back().tc <= tc;
+    });
+    if (c == m_chunks.end()) return m_count - 1;
+    const auto it = std::partition_point(c->begin(), c->end(), [tc](const BKEntry& e) { return e.tc <= tc; });
+    return m_starts[static_cast<size_t>(c - m_chunks.begin())] + (it - c->begin()) - 1;
+}
+
+std::vector<BKEntry> TBKList::entries() const {
+    std::vector<BKEntry> all;
+    all.reserve(static_cast<size_t>(m_count));
+    forEach([&](const BKEntry& e) { all.push_back(e); });
+    return all;
+}
+
+void TBKList::assign(std::vector<BKEntry> entries) {
+    const auto less = [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) < 0; };
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::stable_sort(entries.begin(), entries.end(), less);
+    const auto last = std::unique(entries.begin(), entries.end(),
+                                  [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) == 0; });
+    entries.erase(last, entries.end());
+    assignSorted(std::move(entries));
+}
+
+void TBKList::assignSorted(std::vector<BKEntry>&& sorted) {
+    Clear();
+    // Half-full chunks leave room for insertions before the first split.
+    const size_t per = kChunkMax / 2;
+    for (size_t i = 0; i < sorted.size(); i += per) {
+        const size_t end = std::min(sorted.size(), i + per);
+        auto& chunk = m_chunks.emplace_back();
+        chunk.reserve(end - i);
+        m_starts.push_back(static_cast<qsizetype>(i));
+        for (size_t k = i; k < end; ++k) {
+            m_rawCount += sorted[k].raw;
+            chunk.push_back(std::move(sorted[k]));
+        }
+    }
+    m_count = static_cast<qsizetype>(sorted.size());
+}
+
+size_t TBKList::bytesUsed() const {
+    size_t bytes = sizeof(*this) + m_chunks.capacity() * sizeof(m_chunks[0]) +
+                   m_starts.capacity() * sizeof(qsizetype);
+    for (const auto& chunk : m_chunks) {
+        bytes += chunk.capacity() * sizeof(BKEntry);
+        for (const BKEntry& e : chunk)
+            if (!e.text.isEmpty()) bytes += 16 + static_cast<size_t>(e.text.capacity()) * 2;
+    }
+    return bytes;
+}
+
+} // namespace zuka

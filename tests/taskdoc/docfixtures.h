@@ -1,0 +1,40 @@
+#pragma once
+// Small documents the task-document tests share.
+
+#include "taskdoc/bkevent.h"
+
+#include <QStringList>
+
+namespace zuka::test {
+
+inline TEventInfoRec element(const QString& name, TColor color = 0, uint16_t key = 0, double magnitude = 0,
+                             const QString& unit = QStringLiteral("Unit")) {
+    TEventInfoRec e;
+    e.Name = name;
+    e.Color = color;
+    e.Key = key;
+    e.Magnitude = magnitude;
+    e.Unitlabel = unit;
+    return e;
+}
+
+inline int addRecord(TBKEvent& doc, const QString& label, const QString& parent = QStringLiteral("N")) {
+    doc.ParentList.append(parent);
+    return doc.Add(label);
+}
+
+inline QStringList breakpoints(const TBKEvent& doc, int record) {
+    QStringList out;
+    const TBKList* l = doc.BKEvent(record);
+    for (qsizetype i = 0; i < l->Count(); ++i) out << l->Strings(i);
+    return out;
+}
+
+// One record with the given (frame, event) breakpoints and `elements` elements E0, E1, ...
+inline void fillRecord(TBKEvent& doc, int elements, std::initializer_list<std::pair<int, int>> bks) {
+    const int r = addRecord(doc, QStringLiteral("Record %1").arg(doc.RecordCount() + 1));
+    for (int i = 0; i < elements; ++i) doc.AddEventInfo(r, element(QStringLiteral("E%1").arg(i)));
+    for (const auto& [tc, ev] : bks) doc.AddBK(r, tc, ev);
+}
+
+} // namespace zuka::test

@@ -1,0 +1,153 @@
+// zukatool as users run it: the real program on real files, its output, messages and exit codes.
+
+#include "common/textfile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include "qtprint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QByteArray out, err;
+};
+
+ToolRun zukatool(const QStringList& args, const QString& numericLocale = QStringLiteral("C")) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LC_ALL");
+    env.remove("LANG");
+    env.insert("LC_NUMERIC", numericLocale);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZUKATOOL_PATH), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) { return zuka::ReadFileBytes(path); }
+
+const QByteArray kDoc = "Motion Analysis File 3\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n"
+                        "Gr\xE9p\t-1\t0\t0.000\tUnit\r\n3\r\n00000000  0\r\n00000045 99 note\r\n00000090  1\r\n"
+                        "0\r\n1\r\n00000010  7\r\n";
+
+} // namespace
+
+TEST(Zukatool, ConvertPicksTheFormatByExtension) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    // Line feeds and a byte-order mark on reading; CR LF and Windows-1252 on writing.
+    QByteArray lf = kDoc;
+    lf.replace("\r\n", "\n");
+    writeFile(in, "\xEF\xBB\xBF" + QString::fromLatin1(lf).toUtf8());
+
+    ToolRun r = zukatool({"convert", in, dir.filePath("out.MDF3")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QByteArray unsetColour = "Gr\xE9p\t" + QByteArray::number(0x0000F0) + "\t0\t0.000\tUnit\r\n";
+    QByteArray want = kDoc;
+    want.replace("Gr\xE9p\t-1\t0\t0.000\tUnit\r\n", unsetColour);
+    EXPECT_EQ(readFile(dir.filePath("out.MDF3")), want);
+
+    r = zukatool({"convert", in, dir.filePath("old.maf")});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(readFile(dir.filePath("old.maf")).startsWith("Motion Analysis File\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\r\n"));
+
+    r = zukatool({"convert", in, dir.filePath("t.mdt")});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(readFile(dir.filePath("t.mdt")),
+              "Motion Analysis File Default 2\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n" + unsetColour + "0\r\n");
+
+    // A template reads back as a template and converts to the old template format on request.
+    r = zukatool({"convert", dir.filePath("t.mdt"), dir.filePath("t-old.txt"), "--format", "mdt-old"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(readFile(dir.filePath("t-old.txt")),
+              "Motion Analysis File Default\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\r\nGr\xE9p\t240\t0\r\n0\r\n");
+}
+
+TEST(Zukatool, DecimalSeparatorComesFromLcNumeric) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, kDoc);
+    ToolRun r = zukatool({"convert", in, dir.filePath("x.mdf3")}, "de_DE.UTF-8");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("'1.500' is not a valid floating point value")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.mdf3")));
+
+    QByteArray comma = kDoc;
+    comma.replace("1.500", "1,500").replace("0.000", "0,000");
+    writeFile(in, comma);
+    r = zukatool({"convert", in, dir.filePath("x.mdf3")}, "de_DE.UTF-8");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(readFile(dir.filePath("x.mdf3")).contains("Reach\t255\t65\t1,500\tkg\r\n"));
+    r = zukatool({"info", in}, "de_DE.UTF-8");
+    EXPECT_TRUE(r.out.contains("magnitude 1,500 kg")) << r.out.toStdString();
+}
+
+TEST(Zukatool, InfoShowsRecordsElementsAndCounts) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, kDoc);
+    const ToolRun r = zukatool({"info", in});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString out = QString::fromLocal8Bit(r.out);
+    for (const char* want : {"Format: Motion Analysis File 3 (document)", "Records: 2", "Record 0: Left",
+                             "Parent mark: N", "Record 1: Right", "Parent mark: X|Y", "Breakpoints: 3",
+                             "0: Reach", "colour 255 (red 255, green 0, blue 0), key 65, magnitude 1.500 kg, breakpoints 1",
+                             "1: Gré", "NULL: breakpoints 1", "event 7 (no such element): breakpoints 1"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(want))) << want << "\n" << out.toStdString();
+}
+
+TEST(Zukatool, FailuresAndUsage) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, kDoc);
+    const QString bad = dir.filePath("bad.mdf3");
+    writeFile(bad, "Not a document\r\n");
+    const QString damaged = dir.filePath("damaged.mdf3");
+    writeFile(damaged, "Motion Analysis File 3\r\n1\r\nA\r\n0\r\n12x\r\n");
+    const QString empty = dir.filePath("empty.mdf3");
+    writeFile(empty, "Motion Analysis File 3\r\n0\r\n");
+    writeFile(dir.filePath("keep.mdf3"), "old\r\n");
+
+    const struct {
+        QStringList args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {{"convert", bad, dir.filePath("o.mdf3")}, 1, "bad.mdf3 is an invalid Motion Analysis File"},
+        {{"convert", damaged, dir.filePath("o.mdf3")}, 1, "'12x' is not a valid integer value (line 5)"},
+        {{"convert", dir.filePath("missing.mdf3"), dir.filePath("o.mdf3")}, 1, "Cannot open file"},
+        {{"convert", in, dir.filePath("no/such/dir/o.mdf3")}, 1, "Cannot create file"},
+        {{"convert", empty, dir.filePath("keep.mdf3")}, 0, "holds no records"},
+        {{"info", bad}, 1, "is an invalid Motion Analysis File"},
+        {{}, 2, "Usage:"},
+        {{"frobnicate"}, 2, "unknown command 'frobnicate'"},
+        {{"convert", in}, 2, "convert needs IN and OUT"},
+        {{"convert", in, dir.filePath("o.txt")}, 2, "give --format"},
+        {{"convert", in, dir.filePath("o.mdf3"), "--format", "xls"}, 2, "unknown format 'xls'"},
+        {{"convert", in, dir.filePath("o.mdf3"), "--format"}, 2, "--format needs a value"},
+        {{"convert", in, dir.filePath("o.mdf3"), "--fast"}, 2, "unknown option '--fast'"},
+        {{"info"}, 2, "info needs exactly one DOC"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = zukatool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << c.err << " in: " << r.err.toStdString();
+    }
+    EXPECT_EQ(readFile(dir.filePath("keep.mdf3")), QByteArray("old\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.mdf3")));
+    const ToolRun help = zukatool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("zukatool convert IN OUT"));
+}
