@@ -11,7 +11,7 @@ namespace zuka {
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toUtf8().constData()), m_message(message) {}
     const QString& message() const { return m_message; }
 
 private:

@@ -65,6 +65,68 @@ TextLines ParseTextLines(const QByteArray& bytes) {
     return t;
 }
 
+LineReader::LineReader(const QByteArray& bytes) : m_bytes(bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        m_encoding = Encoding::Utf8;
+        m_pos = 3;
+        m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        m_encoding = Encoding::Whole;
+        m_whole = DecodeText(bytes);
+    } else {
+        m_decoder = QStringDecoder(kAnsiCodePage);
+    }
+}
+
+bool LineReader::next(QStringView& line) {
+    QByteArrayView ascii;
+    bool isAscii = false;
+    if (!nextAsciiOrText(ascii, line, isAscii)) return false;
+    if (isAscii) {
+        m_line.resize(ascii.size());
+        QChar* out = m_line.data();
+        for (qsizetype k = 0; k < ascii.size(); ++k) out[k] = QChar(static_cast<char16_t>(ascii[k]));
+        line = m_line;
+    }
+    return true;
+}
+
+bool LineReader::nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool& isAscii) {
+    if (m_encoding == Encoding::Whole) {
+        const qsizetype n = m_whole.size();
+        if (m_pos >= n) return false;
+        const QChar* d = m_whole.constData();
+        qsizetype i = m_pos;
+        while (i < n && d[i] != u'\n' && d[i] != u'\r') ++i;
+        text = QStringView(d + m_pos, i - m_pos);
+        isAscii = false;
+        m_pos = (i < n && d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? i + 2 : i + 1;
+        ++m_lines;
+        return true;
+    }
+    const qsizetype n = m_bytes.size();
+    if (m_pos >= n) return false;
+    const char* d = m_bytes.constData();
+    qsizetype i = m_pos;
+    unsigned char high = 0;
+    while (i < n && d[i] != '\n' && d[i] != '\r') high |= static_cast<unsigned char>(d[i++]);
+    const qsizetype len = i - m_pos;
+    isAscii = high < 0x80; // ASCII reads the same in every encoding here
+    if (isAscii) {
+        ascii = QByteArrayView(d + m_pos, len);
+    } else {
+        m_line.resize(len);
+        QChar* end = m_decoder.appendToBuffer(m_line.data(), QByteArrayView(d + m_pos, len));
+        m_line.resize(end - m_line.constData());
+        text = m_line;
+    }
+    m_pos = (i < n && d[i] == '\r' && i + 1 < n && d[i + 1] == '\n') ? i + 2 : i + 1;
+    ++m_lines;
+    return true;
+}
+
 QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError::cannotOpen(path, f.errorString());

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 #include <vector>
 
@@ -23,6 +24,31 @@ QString DecodeText(const QByteArray& bytes);
 std::vector<QStringView> SplitLines(QStringView text);
 
 TextLines ParseTextLines(const QByteArray& bytes);
+
+// Hands out the lines of a file's bytes one at a time, decoding each as it goes, so that reading a
+// long document never holds a second, decoded copy of the whole file. Same encodings and line
+// ends as ParseTextLines.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray& bytes);
+    // The next line, valid until the next call; false at the end.
+    bool next(QStringView& line);
+    // The next line as its bytes when it is plain ASCII, which needs no decoding (`ascii` set, true
+    // returned); otherwise as next() does (`text` set, true returned); false at the end.
+    bool nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool& isAscii);
+    // Lines handed out so far.
+    qsizetype linesRead() const { return m_lines; }
+
+private:
+    enum class Encoding { Ansi, Utf8, Whole };
+    Encoding m_encoding = Encoding::Ansi;
+    QByteArray m_bytes;
+    QString m_whole; // UTF-16 files are decoded whole
+    qsizetype m_pos = 0;
+    qsizetype m_lines = 0;
+    QString m_line;
+    QStringDecoder m_decoder;
+};
 
 // Reads a whole file; throws FileError when it cannot be opened or read.
 QByteArray ReadFileBytes(const QString& path);

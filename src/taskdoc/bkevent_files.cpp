@@ -8,6 +8,8 @@
 #include "common/textfile.h"
 
 #include <QFileInfo>
+#include <array>
+#include <cstring>
 
 namespace zuka {
 
@@ -16,17 +18,28 @@ namespace {
 // Walks the lines of a file and names the line in any error it meets there.
 class LineCursor {
 public:
-    explicit LineCursor(const std::vector<QStringView>& lines) : m_lines(lines) {}
+    explicit LineCursor(const QByteArray& bytes) : m_reader(bytes) {}
 
+    // The next line, valid until the next call.
     QStringView next() {
-        if (m_lines.empty())
-            throw ListIndexError(QStringLiteral("List index out of bounds (0): the file is empty"));
-        if (m_pos >= m_lines.size())
-            throw ListIndexError(QStringLiteral("List index out of bounds (%1): the file ends after "
-                                                "line %2, before all the lines its counts announce")
-                                     .arg(m_pos)
-                                     .arg(m_lines.size()));
-        return m_lines[m_pos++];
+        QStringView line;
+        if (!m_reader.next(line)) {
+            const qsizetype n = m_reader.linesRead();
+            if (n == 0) throw ListIndexError(QStringLiteral("List index out of bounds (0): the file is empty"));
+            throw ListIndexError(QStringLiteral("List index out of bounds (%1): the file ends after line %1, "
+                                                "before all the lines its counts announce")
+                                     .arg(n));
+        }
+        return line;
+    }
+
+    // The next line straight into a breakpoint: plain ASCII lines, nearly all of them, skip decoding.
+    BKEntry nextBreakpoint() {
+        QByteArrayView ascii;
+        QStringView text;
+        bool isAscii = false;
+        if (!m_reader.nextAsciiOrText(ascii, text, isAscii)) next(); // throws at the end
+        return isAscii ? BKEntry::fromLatin1(ascii) : BKEntry::fromString(text);
     }
 
     // Runs f on the line just taken; an error it raises gets the line number.
@@ -46,10 +59,9 @@ public:
     }
 
 private:
-    QString context() const { return QStringLiteral(" (line %1)").arg(m_pos); }
+    QString context() const { return QStringLiteral(" (line %1)").arg(m_reader.linesRead()); }
 
-    const std::vector<QStringView>& m_lines;
-    size_t m_pos = 0;
+    LineReader m_reader;
 };
 
 void appendInt(QByteArray& out, long long v) { out += QByteArray::number(v); }
@@ -69,29 +81,70 @@ void appendElement(QByteArray& out, const TEventInfoRec& e, bool oldVersion, QCh
     out += "\r\n";
 }
 
-void appendBreakpoint(QByteArray& out, const BKEntry& e) {
-    if (e.raw) {
-        AppendLine(out, e.text);
-        return;
+// "00".."99", so that eight digits take four look-ups.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
-    char buf[12];
-    int v = e.tc;
-    for (int i = 7; i >= 0; --i, v /= 10) buf[i] = static_cast<char>('0' + v % 10);
-    buf[8] = ' ';
-    if (e.ev >= 0 && e.ev <= 9) {
-        buf[9] = ' ';
-        buf[10] = static_cast<char>('0' + e.ev);
-    } else if (e.ev < 0) {
-        buf[9] = '-';
-        buf[10] = static_cast<char>('0' - e.ev);
-    } else {
-        buf[9] = static_cast<char>('0' + e.ev / 10);
-        buf[10] = static_cast<char>('0' + e.ev % 10);
+    return t;
+}();
+
+void write8Digits(char* p, uint32_t v) {
+    const uint32_t hi = v / 10000, lo = v % 10000;
+    std::memcpy(p, &kDigitPairs[2 * (hi / 100)], 2);
+    std::memcpy(p + 2, &kDigitPairs[2 * (hi % 100)], 2);
+    std::memcpy(p + 4, &kDigitPairs[2 * (lo / 100)], 2);
+    std::memcpy(p + 6, &kDigitPairs[2 * (lo % 100)], 2);
+}
+
+// Writes the breakpoint line at p, which has room for 14 + text length bytes; returns the end.
+char* writeBreakpoint(char* p, const BKEntry& e) {
+    if (!e.raw) {
+        write8Digits(p, static_cast<uint32_t>(e.tc));
+        p[8] = ' ';
+        if (e.ev >= 0 && e.ev <= 9) {
+            p[9] = ' ';
+            p[10] = static_cast<char>('0' + e.ev);
+        } else if (e.ev < 0) {
+            p[9] = '-';
+            p[10] = static_cast<char>('0' - e.ev);
+        } else {
+            p[9] = static_cast<char>('0' + e.ev / 10);
+            p[10] = static_cast<char>('0' + e.ev % 10);
+        }
+        p += 11;
+        if (e.blank) *p++ = ' ';
     }
-    buf[11] = ' ';
-    out.append(buf, e.blank ? 12 : 11);
-    if (e.blank) AppendAnsi(out, e.text);
-    out += "\r\n";
+    if (!e.text.isEmpty() && (e.raw || e.blank)) {
+        const QChar* c = e.text.constData();
+        const qsizetype n = e.text.size();
+        qsizetype i = 0;
+        for (; i < n && c[i].unicode() < 0x80; ++i) p[i] = static_cast<char>(c[i].unicode());
+        if (i == n) {
+            p += n;
+        } else {
+            // Windows-1252 takes at most one byte per UTF-16 unit.
+            const QByteArray bytes = EncodeAnsi(e.text);
+            std::memcpy(p, bytes.constData(), static_cast<size_t>(bytes.size()));
+            p += bytes.size();
+        }
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+void appendBreakpoints(QByteArray& out, const TBKList& list) {
+    qsizetype room = 0;
+    list.forEach([&](const BKEntry& e) { room += 14 + e.text.size(); });
+    const qsizetype at = out.size();
+    out.resize(at + room);
+    char* const start = out.data() + at;
+    char* p = start;
+    list.forEach([&](const BKEntry& e) { p = writeBreakpoint(p, e); });
+    out.resize(at + (p - start));
 }
 
 } // namespace
@@ -148,18 +201,16 @@ QByteArray BuiltInDefaultTemplate() {
 }
 
 bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
-    const TextLines t = ParseTextLines(bytes);
-    LineCursor in(t.lines);
+    LineCursor in(bytes);
     const QStringView header = in.next();
     if (header != kHeaderMAF3 && header != kHeaderMAF && header != kHeaderMAF2) return false;
     const int n = in.nextInt();
     Clear();
     for (int r = 0; r < n; ++r) {
-        const QStringView line = in.next();
+        const QString line = in.next().toString();
         const qsizetype bar = line.indexOf(u'|');
-        const QStringView label = bar < 0 ? line : line.first(bar);
-        ParentList.append(bar < 0 ? QStringLiteral("N") : line.sliced(bar + 1).toString());
-        Add(label.toString());
+        ParentList.append(bar < 0 ? QStringLiteral("N") : line.sliced(bar + 1));
+        Add(bar < 0 ? line : line.first(bar));
     }
     for (int r = 0; r < n; ++r) {
         const int k = in.nextInt();
@@ -173,14 +224,13 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
         const int m = in.nextInt();
         TBKList& bks = list(r);
         bks.Clear();
-        for (int i = 0; i < m; ++i) bks.AddEntry(BKEntry::fromString(in.next()));
+        for (int i = 0; i < m; ++i) bks.AddEntry(in.nextBreakpoint());
     }
     return true;
 }
 
 bool TBKEvent::ReadTemplate(const QByteArray& bytes, QChar decimalSeparator) {
-    const TextLines t = ParseTextLines(bytes);
-    LineCursor in(t.lines);
+    LineCursor in(bytes);
     const QStringView header = in.next();
     if (header != kHeaderDefault2 && header != kHeaderDefault) return false;
     const int n = in.nextInt();
@@ -207,7 +257,7 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
     if (RecordLabels.isEmpty()) return out;
     qsizetype total = 0;
     for (const auto& l : BKLookUp) total += l.Count();
-    out.reserve(total * 14 + 4096);
+    out.reserve(total * 16 + 4096);
     AppendLine(out, oldVersion ? kHeaderMAF : kHeaderMAF3);
     appendInt(out, RecordCount());
     out += "\r\n";
@@ -221,7 +271,7 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
         const TBKList& bks = BKLookUp[static_cast<size_t>(r)];
         appendInt(out, bks.Count());
         out += "\r\n";
-        bks.forEach([&](const BKEntry& e) { appendBreakpoint(out, e); });
+        appendBreakpoints(out, bks);
     }
     return out;
 }

@@ -82,6 +82,17 @@ void TBKEvent::BKFreqStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
     B.assign(static_cast<size_t>(E), TBKStatRec{});
     Samples samples(static_cast<size_t>(E));
     std::vector<int> previous(static_cast<size_t>(E), -1);
+    // The rate of a gap of d frames, rounded as the reports have always rounded it; gaps repeat,
+    // and the decimal rounding is the dear part.
+    std::vector<long double> rateOfGap;
+    const auto rate = [&rateOfGap](long long d) {
+        constexpr long long kCached = 1 << 16;
+        if (d >= kCached || d <= 0) return RoundSignificant(1.0L / static_cast<long double>(d), 15);
+        if (rateOfGap.empty()) rateOfGap.assign(kCached, -1.0L);
+        long double& r = rateOfGap[static_cast<size_t>(d)];
+        if (r < 0) r = RoundSignificant(1.0L / static_cast<long double>(d), 15);
+        return r;
+    };
     const TBKList& l = list(CL);
     qsizetype i = 0;
     const qsizetype n = l.Count();
@@ -98,8 +109,7 @@ void TBKEvent::BKFreqStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
         int& prev = previous[static_cast<size_t>(e)];
         // A repeat at the very same frame has no rate; it gives no sample.
         if (prev > 0 && t != prev)
-            samples[static_cast<size_t>(e)].push_back(
-                RoundSignificant(1.0L / (static_cast<long double>(t) - prev), 15));
+            samples[static_cast<size_t>(e)].push_back(rate(static_cast<long long>(t) - prev));
         prev = t;
     });
     fillStats(samples, B);

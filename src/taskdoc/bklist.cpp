@@ -9,8 +9,6 @@ namespace zuka {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
 // Sort key of the two characters "%2d" writes for an event index: the characters themselves.
 int eventKey(int ev) {
     if (ev >= 0 && ev <= 9) return (' ' << 8) | ('0' + ev);
@@ -28,35 +26,51 @@ QStringView copyOf(QStringView s, qsizetype from, qsizetype n) {
 
 } // namespace
 
-BKEntry BKEntry::fromString(QStringView s) {
+namespace {
+
+QString toQString(QStringView s) { return s.toString(); }
+QString toQString(QByteArrayView s) { return QString::fromLatin1(s); }
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return static_cast<unsigned char>(c); }
+
+// Reads a breakpoint string of either kind of characters.
+template <class View> BKEntry parseBK(View s) {
+    const auto at = [&s](qsizetype i) { return unit(s[i]); };
+    const auto digit = [&](qsizetype i) { return at(i) >= u'0' && at(i) <= u'9'; };
     BKEntry e;
-    bool fits = s.size() >= 11 && s[8] == u' ' && (s.size() == 11 || s[11] == u' ');
-    for (int i = 0; fits && i < 8; ++i) fits = isDigit(s[i]);
+    bool fits = s.size() >= 11 && at(8) == u' ' && (s.size() == 11 || at(11) == u' ');
+    for (int i = 0; fits && i < 8; ++i) fits = digit(i);
     int ev = 0;
     if (fits) {
-        const QChar a = s[9], b = s[10];
-        if (a == u' ' && isDigit(b))
-            ev = b.unicode() - u'0';
+        const char16_t a = at(9), b = at(10);
+        if (a == u' ' && digit(10))
+            ev = b - u'0';
         else if (a == u'-' && b >= u'1' && b <= u'9')
-            ev = -(b.unicode() - u'0');
-        else if (a >= u'1' && a <= u'9' && isDigit(b))
-            ev = (a.unicode() - u'0') * 10 + (b.unicode() - u'0');
+            ev = -(b - u'0');
+        else if (a >= u'1' && a <= u'9' && digit(10))
+            ev = (a - u'0') * 10 + (b - u'0');
         else
             fits = false;
     }
     if (!fits) {
         e.raw = true;
-        e.text = s.toString();
+        e.text = toQString(s);
         return e;
     }
     int tc = 0;
-    for (int i = 0; i < 8; ++i) tc = tc * 10 + (s[i].unicode() - u'0');
+    for (int i = 0; i < 8; ++i) tc = tc * 10 + (at(i) - u'0');
     e.tc = tc;
     e.ev = static_cast<int8_t>(ev);
     e.blank = s.size() > 11;
-    if (e.blank) e.text = s.sliced(12).toString();
+    if (e.blank && s.size() > 12) e.text = toQString(s.sliced(12));
     return e;
 }
+
+} // namespace
+
+BKEntry BKEntry::fromString(QStringView s) { return parseBK(s); }
+
+BKEntry BKEntry::fromLatin1(QByteArrayView s) { return parseBK(s); }
 
 BKEntry BKEntry::make(long long tc, int ev, bool blank, const QString& annotation) {
     BKEntry e;

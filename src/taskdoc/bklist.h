@@ -11,6 +11,7 @@
 // the list is cut into chunks so that inserting or deleting moves at most one chunk. A string that
 // does not fit the layout (only a damaged file holds one) is kept verbatim and read the slow way.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -26,6 +27,7 @@ struct BKEntry {
     QString text;
 
     static BKEntry fromString(QStringView s);
+    static BKEntry fromLatin1(QByteArrayView s);
     // Builds the entry for a time code and event index; values the layout cannot hold give a raw
     // entry with the text "%8.8d %2d" would give.
     static BKEntry make(long long tc, int ev, bool blank = false, const QString& annotation = {});

@@ -31,6 +31,21 @@ TEST(TextFile, AcceptsEveryLineEnd) {
     EXPECT_EQ(linesOf("\r\n"), (QStringList{""}));
 }
 
+// The line-at-a-time reader gives the same lines as the whole-text split, in every encoding.
+TEST(TextFile, LineReaderAgreesWithTheWholeTextSplit) {
+    const QByteArray inputs[] = {"a\r\nb\nc\rd", "a\r\nb\r\n", "a\n\nb\n", "a\r\r\nb", "", "\r\n",
+                                 "caf\xE9 \x80\r\n\x9F\r\nplain", "\xEF\xBB\xBF" "caf\xC3\xA9\nzw\xC3\xB6lf\r\n",
+                                 QByteArray("\xFF\xFE" "c\0\xE9\0\r\0\n\0x\0", 12)};
+    for (const QByteArray& in : inputs) {
+        LineReader reader(in);
+        QStringList got;
+        QStringView line;
+        while (reader.next(line)) got << line.toString();
+        EXPECT_EQ(got, linesOf(in)) << in.toHex().toStdString();
+        EXPECT_EQ(reader.linesRead(), got.size());
+    }
+}
+
 TEST(TextFile, ByteOrderMarksSelectTheEncodingElseWindows1252) {
     EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "caf\xC3\xA9"), u"café");
     EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE" "c\0\xE9\0", 6)), u"cé");
