@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <algorithm>
 
 namespace zuka::tool {
 
@@ -28,6 +30,24 @@ const char* const kUsageText =
     "      .MDT or .DEF -> mdt.\n"
     "  zukatool info DOC\n"
     "      Shows the records, their elements and their breakpoint counts.\n"
+    "  zukatool report KIND DOC [options]\n"
+    "      KIND: time-study, frequency, breakpoint or duration. Writes the report's table to\n"
+    "      standard output as the report window saves it (tab after every cell, CR LF).\n"
+    "      --record N        record, counted from 0 (default 0)\n"
+    "      --unit NAME       one of the report's units (default seconds, or events/seconds):\n"
+    "                        milliseconds, seconds, minutes, Frames;\n"
+    "                        events/milliseconds, events/seconds, events/minutes\n"
+    "      --range START END only breakpoints in these frames (default: all)\n"
+    "      --header          the header lines first\n"
+    "      time-study and frequency only:\n"
+    "      --error 1|5|10|20|none   error percentage (default 5)\n"
+    "      --width W         label width, 0 to 20 (default 12)\n"
+    "      --numbers         element numbers instead of names in the heading row\n"
+    "      --detail          one row per cycle (interval) before the statistics\n"
+    "      --annotations     the annotation column\n"
+    "  zukatool magnitude DOC --records LIST --prefix P [--dir D]\n"
+    "      Writes the magnitude file of each listed record (0-based, comma-separated) into D\n"
+    "      (default: the current folder) and prints the file names.\n"
     "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
@@ -213,6 +233,170 @@ int info(const QStringList& args) {
     return kOk;
 }
 
+void writeOut(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+bool toInt(const QString& text, int& value) {
+    try {
+        value = StrToInt(text);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// Reads DOC as a document for the reports; returns an exit code, or -1 when it was read.
+int loadDocument(const QString& path, TBKEvent& doc, QChar sep) {
+    try {
+        if (load(path, doc, sep).kind != Kind::Document)
+            return fail(QStringLiteral("%1 is an invalid Motion Analysis File").arg(path));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    return -1;
+}
+
+int report(const QStringList& args) {
+    if (args.size() < 2) return usage(QStringLiteral("report needs KIND and DOC"));
+    const QString kind = args[0];
+    const bool statistics = kind == u"time-study" || kind == u"frequency";
+    if (!statistics && kind != u"breakpoint" && kind != u"duration")
+        return usage(QStringLiteral("unknown report '%1'").arg(kind));
+    const QStringList units = kind == u"frequency" ? FrequencyUnits() : TimeStudyUnits();
+
+    QString path;
+    ReportSettings s;
+    s.unitIndex = kind == u"frequency" ? DefaultFrequencyUnit() : DefaultTimeUnit();
+    int record = 0;
+    bool header = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&](int count) { return i + count < args.size(); };
+        if (!a.startsWith(u"--")) {
+            if (!path.isEmpty()) return usage(QStringLiteral("report takes one DOC"));
+            path = a;
+        } else if (a == u"--record") {
+            if (!value(1) || !toInt(args[++i], record) || record < 0)
+                return usage(QStringLiteral("--record needs a record number from 0"));
+        } else if (a == u"--unit") {
+            if (!value(1) || !units.contains(args[i + 1]))
+                return usage(QStringLiteral("--unit needs one of: %1").arg(units.join(u", ")));
+            s.unitIndex = static_cast<int>(units.indexOf(args[++i]));
+        } else if (a == u"--range") {
+            if (!value(2) || !toInt(args[i + 1], s.startTC) || !toInt(args[i + 2], s.endTC))
+                return usage(QStringLiteral("--range needs two frame numbers"));
+            s.fullRange = false;
+            i += 2;
+        } else if (a == u"--header") {
+            header = true;
+        } else if (statistics && a == u"--error") {
+            static const QStringList errors = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"),
+                                               QStringLiteral("20"), QStringLiteral("none")};
+            if (!value(1) || !errors.contains(args[i + 1]))
+                return usage(QStringLiteral("--error needs 1, 5, 10, 20 or none"));
+            const qsizetype e = errors.indexOf(args[++i]);
+            s.errorIndex = e == 4 ? -1 : static_cast<int>(e);
+        } else if (statistics && a == u"--width") {
+            if (!value(1) || !toInt(args[++i], s.labelWidth) || s.labelWidth < 0 || s.labelWidth > 20)
+                return usage(QStringLiteral("--width needs a number from 0 to 20"));
+        } else if (statistics && a == u"--numbers") {
+            s.eventLabels = false;
+        } else if (statistics && a == u"--detail") {
+            s.detail = true;
+        } else if (statistics && a == u"--annotations") {
+            s.annotations = true;
+        } else {
+            return usage(QStringLiteral("the %1 report has no option '%2'").arg(kind, a));
+        }
+    }
+    if (path.isEmpty()) return usage(QStringLiteral("report needs DOC"));
+
+    const QChar sep = decimalSeparator();
+    TBKEvent doc;
+    if (const int code = loadDocument(path, doc, sep); code >= 0) return code;
+    if (record >= doc.RecordCount())
+        return usage(QStringLiteral("%1 has no record %2 (it has %3, counted from 0)")
+                         .arg(path)
+                         .arg(record)
+                         .arg(doc.RecordCount()));
+    ReportTable t;
+    try {
+        if (kind == u"time-study")
+            t = TimeStudyTable(doc, record, s, sep);
+        else if (kind == u"frequency")
+            t = FrequencyTable(doc, record, s, sep);
+        else if (kind == u"breakpoint")
+            t = RawTimeTable(doc, record, s, sep);
+        else
+            t = DurationTable(doc, record, s, sep);
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    QByteArray out;
+    if (header)
+        for (const QString& line : t.header) AppendLine(out, line);
+    out += t.savedText();
+    writeOut(out);
+    return kOk;
+}
+
+int magnitude(const QStringList& args) {
+    QString path, prefix, folder = QStringLiteral(".");
+    QString recordList;
+    bool havePrefix = false, haveRecords = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--records" || a == u"--prefix" || a == u"--dir") {
+            if (i + 1 >= args.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
+            const QString& v = args[++i];
+            if (a == u"--records") {
+                recordList = v;
+                haveRecords = true;
+            } else if (a == u"--prefix") {
+                prefix = v;
+                havePrefix = true;
+            } else {
+                folder = v;
+            }
+        } else if (a.startsWith(u"--")) {
+            return usage(QStringLiteral("magnitude has no option '%1'").arg(a));
+        } else if (path.isEmpty()) {
+            path = a;
+        } else {
+            return usage(QStringLiteral("magnitude takes one DOC"));
+        }
+    }
+    if (path.isEmpty() || !haveRecords || !havePrefix)
+        return usage(QStringLiteral("magnitude needs DOC, --records and --prefix"));
+    QList<int> records;
+    for (const QString& part : recordList.split(u',')) {
+        int r = 0;
+        if (!toInt(part.trimmed(), r) || r < 0)
+            return usage(QStringLiteral("--records needs record numbers from 0, comma-separated"));
+        records << r;
+    }
+    const QChar sep = decimalSeparator();
+    TBKEvent doc;
+    if (const int code = loadDocument(path, doc, sep); code >= 0) return code;
+    for (int r : records)
+        if (r >= doc.RecordCount())
+            return usage(QStringLiteral("%1 has no record %2 (it has %3, counted from 0)")
+                             .arg(path)
+                             .arg(r)
+                             .arg(doc.RecordCount()));
+    // Record order, each record once, as the dialog's ticks give them.
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    try {
+        const QStringList names = WriteMagnitudeFiles(doc, records, prefix, folder);
+        for (const QString& n : names) writeOut((n + u'\n').toLocal8Bit());
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return kOk;
+}
+
 } // namespace
 
 int run(const QStringList& args) {
@@ -221,6 +405,8 @@ int run(const QStringList& args) {
     const QStringList rest = args.mid(1);
     if (cmd == u"convert") return convert(rest);
     if (cmd == u"info") return info(rest);
+    if (cmd == u"report") return report(rest);
+    if (cmd == u"magnitude") return magnitude(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         std::fputs(kUsageText, stdout);
         return kOk;

@@ -1,0 +1,351 @@
+#include "reports/reporttables.h"
+
+#include "common/numtext.h"
+#include "common/textfile.h"
+#include "reports/statmath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <array>
+
+namespace zuka {
+
+namespace {
+
+// Frames (30 per second) to milliseconds, seconds, minutes, frames.
+constexpr std::array<double, 4> kTimeFactors = {1000.0 / 30, 1.0 / 30, 1.0 / 1800, 1.0};
+// Events per frame to events per millisecond, second, minute.
+constexpr std::array<double, 3> kRateFactors = {0.03, 30, 1800};
+constexpr std::array<double, 4> kErrorFractions = {0.01, 0.05, 0.1, 0.2};
+
+// The format specifiers the reports use, with the label width as the field width.
+struct Fmt {
+    int w;
+    QChar sep;
+    QString fixed3(long double v) const { return FormatFixedWidth(v, w, 3, sep); } // "%*.3f"
+    QString right(long long v) const { return QString::number(v).rightJustified(w); } // "%*d"
+    QString left(long long v) const { return QString::number(v).leftJustified(w); }  // "%-*d"
+    QString right(const QString& s) const { return s.rightJustified(w); }            // "%*s"
+    QString left(const QString& s) const { return s.leftJustified(w); }              // "%-*s"
+    QString leftCut(const QString& s) const { return s.leftJustified(w, u' ', true); } // "%-*.*s"
+};
+
+QString unitText(const QStringList& units, int index) { return units.value(index); }
+
+QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList, const QString& unit) {
+    QStringList h;
+    h << title;
+    h << QStringLiteral("File Name : ") + QFileInfo(MA.MAFFileName).fileName();
+    h << QStringLiteral("Record Elements : ") + MA.RecordLabels.value(CurList);
+    h << QStringLiteral("Event#\tEvent Elements :");
+    for (int k = 0; k < MA.CountEventInfo(CurList); ++k)
+        h << QStringLiteral("%1\t%2").arg(k + 1).arg(MA.EventName(CurList, k));
+    h << QStringLiteral("Time Units in ") + unit;
+    return h;
+}
+
+// The table shared by the time-study and frequency reports: E + 2 columns, the heading row.
+ReportTable statisticsTable(const TBKEvent& MA, int CurList, const ReportSettings& s) {
+    ReportTable t;
+    const int E = MA.CountEventInfo(CurList);
+    t.columns = E + 2;
+    t.defaultColumnWidth = 7 * s.labelWidth;
+    for (int k = 0; k < E; ++k)
+        t.cell(k + 1, 0) = s.eventLabels ? MA.EventName(CurList, k) : QString::number(k + 1);
+    if (s.annotations) t.cell(E + 1, 0) = QStringLiteral("Annotations");
+    return t;
+}
+
+QString requiredNLabel(double e) {
+    return QStringLiteral("N(%1%Err)").arg(FormatFixed(e * 100, 0));
+}
+
+struct ElementStat {
+    int32_t N;
+    long double M, S;
+    float Mf, Sf; // as the statistics functions take them
+};
+
+ElementStat element(const TBKStatRec& r) {
+    return {r.N, r.Avg, r.SD, static_cast<float>(r.Avg), static_cast<float>(r.SD)};
+}
+
+// Rows r .. r + 6 shared by both reports; `factor` converts the mean's unit.
+void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double factor, double e, const Fmt& f) {
+    const QString labels[] = {QStringLiteral("Mean"),      QStringLiteral("SD"),       QStringLiteral("N"),
+                              QStringLiteral("%Error"),    QStringLiteral("95%CI Low"), QStringLiteral("95%CI Hi"),
+                              requiredNLabel(e)};
+    for (int i = 0; i < 7; ++i) t.cell(0, r + i) = f.leftCut(labels[i]);
+    for (size_t k = 0; k < B.size(); ++k) {
+        const ElementStat x = element(B[k]);
+        const int c = static_cast<int>(k) + 1;
+        t.cell(c, r) = f.fixed3(x.M * factor);
+        t.cell(c, r + 1) = f.fixed3(x.S * factor);
+        t.cell(c, r + 2) = f.right(x.N);
+        t.cell(c, r + 3) = f.fixed3(static_cast<long double>(PercentError(x.N, x.Mf, x.Sf)) * 100);
+        t.cell(c, r + 4) = f.fixed3(CILow(x.N, x.Mf, x.Sf) * factor);
+        t.cell(c, r + 5) = f.fixed3(CIHigh(x.N, x.Mf, x.Sf) * factor);
+        t.cell(c, r + 6) = f.right(RequiredN(x.N, x.Mf, x.Sf, static_cast<float>(e)));
+    }
+}
+
+} // namespace
+
+double ReportSettings::errorFraction() const {
+    return errorIndex >= 0 && errorIndex < 4 ? kErrorFractions[static_cast<size_t>(errorIndex)] : 0.0;
+}
+
+QString& ReportTable::cell(int col, int row) {
+    if (row >= static_cast<int>(m_cells.size())) m_cells.resize(static_cast<size_t>(row) + 1);
+    auto& r = m_cells[static_cast<size_t>(row)];
+    if (col >= static_cast<int>(r.size())) r.resize(static_cast<size_t>(col) + 1);
+    rows = std::max(rows, row + 1);
+    columns = std::max(columns, col + 1);
+    return r[static_cast<size_t>(col)];
+}
+
+QString ReportTable::cell(int col, int row) const {
+    if (row < 0 || row >= static_cast<int>(m_cells.size())) return {};
+    const auto& r = m_cells[static_cast<size_t>(row)];
+    return col >= 0 && col < static_cast<int>(r.size()) ? r[static_cast<size_t>(col)] : QString();
+}
+
+QByteArray ReportTable::savedText() const {
+    QByteArray out;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            AppendAnsi(out, cell(c, r));
+            out += '\t';
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList TimeStudyUnits() {
+    return {QStringLiteral("milliseconds"), QStringLiteral("seconds"), QStringLiteral("minutes"),
+            QStringLiteral("Frames")};
+}
+QStringList FrequencyUnits() {
+    return {QStringLiteral("events/milliseconds"), QStringLiteral("events/seconds"),
+            QStringLiteral("events/minutes")};
+}
+QStringList ListingUnits() { return TimeStudyUnits(); }
+int DefaultTimeUnit() { return 1; }
+int DefaultFrequencyUnit() { return 1; }
+QStringList ErrorPercentages() {
+    return {QStringLiteral("1%"), QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("20%")};
+}
+
+ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
+    const int E = MA.CountEventInfo(CurList);
+    const int start = s.rangeStart(), end = s.rangeEnd();
+    const double e = s.errorFraction();
+    const float f = static_cast<float>(kTimeFactors.at(static_cast<size_t>(s.unitIndex)));
+    const Fmt fmt{s.labelWidth, sep};
+    TBKStat B;
+    MA.BKStat(CurList, B, start, end);
+
+    ReportTable t = statisticsTable(MA, CurList, s);
+    t.caption = QStringLiteral("Time Study Report");
+    t.header = headerLines(QStringLiteral("Time Study Report"), MA, CurList, unitText(TimeStudyUnits(), s.unitIndex));
+
+    int r = 1;
+    if (s.detail) {
+        t.cell(0, 0) = fmt.left(QStringLiteral("Cycle"));
+        int cycles = 0, row = 0, p = 100;
+        const TBKList& l = *MA.BKEvent(CurList);
+        for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
+            const int t0 = l.at(i).time(), t1 = l.at(i + 1).time();
+            if (t0 < start || t1 > end) continue;
+            const int ev = l.at(i).event();
+            const long double d = static_cast<long double>(t1) - t0;
+            // A cycle ends where the event number stops increasing.
+            if (ev <= p) {
+                ++cycles;
+                ++row;
+                t.cell(0, row) = fmt.left(cycles);
+            } else if (s.annotations) {
+                t.cell(E + 1, row) = u'\t' + l.at(i).message();
+            }
+            // The Null event and numbers that name no element have no column.
+            if (ev >= 0 && ev < E) t.cell(ev + 1, row) = fmt.fixed3(d * f);
+            p = ev;
+        }
+        t.cell(0, row) = fmt.left(cycles);
+        r = row + 2;
+    }
+
+    writeStatisticsRows(t, B, r, f, e, fmt);
+    t.cell(0, r + 7) = fmt.leftCut(QStringLiteral("Total Time"));
+    t.cell(0, r + 8) = fmt.leftCut(QStringLiteral("%Total Cycle Time"));
+    float total = 0; // frames, summed in single precision
+    for (const TBKStatRec& x : B) total += static_cast<float>(x.N * x.Avg);
+    for (int k = 0; k < E; ++k) {
+        const TBKStatRec& x = B[static_cast<size_t>(k)];
+        t.cell(k + 1, r + 7) = fmt.fixed3(x.N * x.Avg * f);
+        // With nothing in the range there is no cycle time to share out: every element has 0 %.
+        t.cell(k + 1, r + 8) = fmt.fixed3(total == 0 ? 0.0L : x.N * x.Avg / total * 100);
+    }
+    t.rows = r + 9;
+    t.columns = E + 2;
+    return t;
+}
+
+ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
+    const int E = MA.CountEventInfo(CurList);
+    const int start = s.rangeStart(), end = s.rangeEnd();
+    const double e = s.errorFraction();
+    const double u = kRateFactors.at(static_cast<size_t>(s.unitIndex));
+    const Fmt fmt{s.labelWidth, sep};
+    TBKStat B;
+    MA.BKFreqStat(CurList, B, start, end);
+
+    ReportTable t = statisticsTable(MA, CurList, s);
+    t.caption = QStringLiteral("Frequency Report");
+    t.header = headerLines(QStringLiteral("Frequency Report"), MA, CurList, unitText(FrequencyUnits(), s.unitIndex));
+
+    int r = 1;
+    if (s.detail) {
+        t.cell(0, 0) = fmt.leftCut(QStringLiteral("Interval"));
+        std::array<int, kNullEvent> previous; // frames; -1 for none
+        previous.fill(-1);
+        int intervals = 0, row = 0, p = kNullEvent;
+        const TBKList& l = *MA.BKEvent(CurList);
+        for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
+            const int v = l.at(i).time();
+            if (v < start || v > end) continue;
+            const int k = l.at(i).event();
+            if (k == kNullEvent) {
+                previous.fill(-1);
+                continue;
+            }
+            if (k < 0 || k >= kNullEvent) continue;
+            const int d = previous[static_cast<size_t>(k)];
+            // A rate needs an earlier start after frame 0, and a distinct frame.
+            if (d > 0 && v != d) {
+                // A row opens where the event number stops increasing, and for the first rate
+                // whatever its number, so that no rate lands in the heading row.
+                if (k <= p || row == 0) {
+                    ++intervals;
+                    ++row;
+                }
+                if (k < E) t.cell(k + 1, row) = fmt.fixed3(1.0L / (static_cast<long double>(v) - d) * u);
+                t.cell(0, row) = fmt.left(intervals);
+            }
+            previous[static_cast<size_t>(k)] = v;
+            p = k;
+        }
+        t.cell(0, row + 1) = QStringLiteral(" ");
+        r = row + 2;
+    }
+
+    writeStatisticsRows(t, B, r, u, e, fmt);
+    t.rows = r + 7;
+    t.columns = E + 2;
+    return t;
+}
+
+ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
+    const int start = s.rangeStart(), end = s.rangeEnd();
+    const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
+    const Fmt fmt{s.labelWidth, sep};
+    ReportTable t;
+    t.caption = QStringLiteral("Breakpoint Report");
+    t.header = headerLines(QStringLiteral("Raw Time Report"), MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.defaultColumnWidth = 7 * s.labelWidth;
+    const char* headings[] = {"Breakpoint", "Breakpoint Time", "Breakpoint Number", "Breakpoint Name", "Annotation"};
+    for (int c = 0; c < 5; ++c) t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    const TBKList& l = *MA.BKEvent(CurList);
+    int row = 0;
+    for (qsizetype i = 0; i < l.Count(); ++i) {
+        const int tc = l.at(i).time();
+        if (tc < start || tc > end) continue;
+        const int ev = l.at(i).event();
+        ++row;
+        t.cell(0, row) = fmt.left(row);
+        t.cell(1, row) = fmt.fixed3(static_cast<long double>(tc) * f);
+        t.cell(2, row) = fmt.right(ev + 1);
+        t.cell(3, row) = fmt.right(MA.EventName(CurList, ev));
+        t.cell(4, row) = fmt.right(l.at(i).message());
+    }
+    t.rows = row + 1;
+    t.columns = 5;
+    return t;
+}
+
+ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
+    const int start = s.rangeStart(), end = s.rangeEnd();
+    const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
+    const Fmt fmt{s.labelWidth, sep};
+    ReportTable t;
+    t.caption = QStringLiteral("Duration Report");
+    t.header = headerLines(QStringLiteral("Duration Report"), MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.defaultColumnWidth = 7 * s.labelWidth;
+    const char* headings[] = {"Breakpoint",  "Breakpoint Name",        "Breakpoint Number", "Breakpoint Duration",
+                              "Annotation", "Video/CD Data FileName", "Frame#"};
+    for (int c = 0; c < 7; ++c) t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    const QString fileName = QFileInfo(MA.MAFFileName).fileName();
+    const qsizetype dot = fileName.indexOf(u'.');
+    const QString stem = dot < 0 ? QString() : fileName.left(dot);
+    const TBKList& l = *MA.BKEvent(CurList);
+    int row = 0;
+    for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
+        const int tc = l.at(i).time(), next = l.at(i + 1).time();
+        if (tc < start || tc > end || next > end) continue;
+        const int ev = l.at(i).event();
+        if (ev == kNullEvent) continue;
+        ++row;
+        t.cell(0, row) = fmt.left(row);
+        t.cell(1, row) = fmt.right(MA.EventName(CurList, ev));
+        t.cell(2, row) = fmt.right(ev + 1);
+        t.cell(3, row) = fmt.fixed3((static_cast<long double>(next) - tc) * f);
+        t.cell(4, row) = fmt.right(l.at(i).message());
+        t.cell(5, row) = fmt.right(stem);
+        t.cell(6, row) = fmt.left(tc);
+    }
+    t.rows = row + 1;
+    t.columns = 7;
+    return t;
+}
+
+QString CleanFileName(const QString& name) {
+    QString out = name;
+    for (QChar& c : out)
+        if (QStringView(u"\\/:*?\"<>|").contains(c)) c = u' ';
+    return out;
+}
+
+QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
+    const TBKList& l = *MA.BKEvent(record);
+    QByteArray out;
+    AppendLine(out, u"Zukascope Text Analysis File (ZKT)");
+    AppendLine(out, MA.RecordLabels.value(record));
+    for (int i = 0; i < 4; ++i) out += "\r\n";
+    const long long span = l.isEmpty() ? 0 : static_cast<long long>(l.at(l.Count() - 1).time()) - l.at(0).time();
+    out += QByteArray::number(span) + "\r\n";
+    for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
+        const int from = l.at(i).time(), to = l.at(i + 1).time();
+        const QByteArray magnitude = FormatFixed(MA.Magnitude(record, l.at(i).event()), 3, u'.').toLatin1();
+        for (int frame = from; frame < to; ++frame) {
+            out += QByteArray::number(frame);
+            out += '\t';
+            out += magnitude;
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records, const QString& prefix,
+                                const QString& folder) {
+    QStringList names;
+    for (int r : records) {
+        const QString name = CleanFileName(prefix + u'-' + MA.RecordLabels.value(r) + QStringLiteral(".bsf"));
+        WriteFileAtomically(QDir(folder).filePath(name), MagnitudeFileBytes(MA, r));
+        names << name;
+    }
+    return names;
+}
+
+} // namespace zuka

@@ -1,0 +1,75 @@
+#pragma once
+// The reports of a task-analysis record as header lines and a grid of text cells. The report
+// window shows and prints them, "Save As" and zukatool write them, all from here.
+
+#include "taskdoc/bkevent.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zuka {
+
+struct ReportSettings {
+    bool eventLabels = true;  // element names head the columns, else their numbers
+    int labelWidth = 12;      // characters, 0..20: the width of every label and number
+    bool detail = false;      // one row per cycle (interval) before the statistics
+    bool annotations = false; // the annotation column, filled in detail rows
+    bool fullRange = true;    // else startTC..endTC, frames
+    int startTC = 0;
+    int endTC = 0;
+    int unitIndex = 1;  // into the report's unit list
+    int errorIndex = 1; // 0..3 for 1 %, 5 %, 10 %, 20 %; -1 for none chosen
+
+    int rangeStart() const { return fullRange ? 0 : startTC; }
+    int rangeEnd() const { return fullRange ? kFullRangeEnd : endTC; }
+    double errorFraction() const;
+};
+
+struct ReportTable {
+    QString caption;
+    QStringList header;
+    int columns = 0;
+    int rows = 0;
+    int defaultColumnWidth = 0; // pixels
+    int column0Width = 70;      // pixels
+
+    // Cell (col, row); writing past the grid grows it.
+    QString& cell(int col, int row);
+    QString cell(int col, int row) const;
+
+    // The grid as "Save As" writes it: each cell followed by a tab, every row ended by CR LF,
+    // Windows-1252.
+    QByteArray savedText() const;
+
+private:
+    std::vector<std::vector<QString>> m_cells; // [row][col]
+};
+
+// Unit lists, in the order the settings dialog shows them.
+QStringList TimeStudyUnits();   // "milliseconds", "seconds", "minutes", "Frames"
+QStringList FrequencyUnits();   // "events/milliseconds", "events/seconds", "events/minutes"
+QStringList ListingUnits();     // as the time study
+int DefaultTimeUnit();          // "seconds"
+int DefaultFrequencyUnit();     // "events/seconds"
+QStringList ErrorPercentages(); // "1%", "5%", "10%", "20%"
+
+ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
+ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
+ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
+ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
+
+// Blanks the characters a file name cannot hold: \ / : * ? " < > |
+QString CleanFileName(const QString& name);
+
+// The magnitude report: one file per record, named CleanFileName(prefix + "-" + label + ".bsf"),
+// written into `folder`. Returns the file names in record order. A file that cannot be written
+// throws FileError; files written before it stay.
+QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records, const QString& prefix,
+                                const QString& folder);
+// The text of one magnitude file.
+QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record);
+
+} // namespace zuka
