@@ -388,11 +388,15 @@ int magnitude(const QStringList& args) {
     // Record order, each record once, as the dialog's ticks give them.
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
-    try {
-        const QStringList names = WriteMagnitudeFiles(doc, records, prefix, folder);
-        for (const QString& n : names) writeOut((n + u'\n').toLocal8Bit());
-    } catch (const Error& e) {
-        return fail(e.message());
+    for (int r : records) {
+        try {
+            // Each name as its file lands, so a failure part-way still tells what was written.
+            const QStringList names = WriteMagnitudeFiles(doc, {r}, prefix, folder);
+            writeOut((names.first() + u'\n').toLocal8Bit());
+            std::fflush(stdout);
+        } catch (const Error& e) {
+            return fail(e.message());
+        }
     }
     return kOk;
 }

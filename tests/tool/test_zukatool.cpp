@@ -151,3 +151,78 @@ TEST(Zukatool, FailuresAndUsage) {
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("zukatool convert IN OUT"));
 }
+
+namespace {
+const QByteArray kCycles = "Motion Analysis File 3\r\n1\r\nLeft|N\r\n3\r\nReach\t255\t65\t2.500\tkg\r\n"
+                           "Move\t1\t66\t0.000\tkg\r\nHold\t2\t67\t10.000\tkg\r\n7\r\n00000000  0\r\n"
+                           "00000030  1 a1\r\n00000075  2 a2\r\n00000090  0\r\n00000120  1\r\n00000150  2\r\n00000180 99\r\n";
+} // namespace
+
+TEST(Zukatool, ReportWritesTheSavedTableWithOptionalHeader) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("cycles.mdf3");
+    writeFile(doc, kCycles);
+    ToolRun r = zukatool({"report", "time-study", doc, "--header", "--detail", "--annotations", "--width", "8"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.split('\n');
+    EXPECT_EQ(lines[0], "Time Study Report\r");
+    EXPECT_EQ(lines[1], "File Name : cycles.mdf3\r");
+    EXPECT_EQ(lines[7], "Time Units in seconds\r");
+    EXPECT_EQ(lines[8], "Cycle   \tReach\tMove\tHold\tAnnotations\t\r");
+    EXPECT_EQ(lines[9], "1       \t   1.000\t   1.500\t   0.500\t\ta2\t\r");
+    EXPECT_EQ(lines[18], "N(5%Err)\t       0\t     592\t    1646\t\t\r");
+
+    QByteArray comma = kCycles;
+    writeFile(doc, comma.replace('.', ','));
+    r = zukatool({"report", "frequency", doc, "--unit", "events/minutes", "--error", "none", "--numbers"}, "de_DE.UTF-8");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("\t1\t2\t3\t\t\r\nMean        \t")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("N(0%Err)    \t")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains('.'));
+    writeFile(doc, kCycles);
+
+    r = zukatool({"report", "duration", doc, "--range", "30", "100", "--unit", "Frames"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.count("\r\n"), 3); // heading, 30-75, 75-90
+    r = zukatool({"report", "breakpoint", doc, "--record", "0"});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.count("\r\n"), 8);
+}
+
+TEST(Zukatool, ReportAndMagnitudeUsage) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("cycles.mdf3");
+    writeFile(doc, kCycles);
+    const struct {
+        QStringList args;
+        int code;
+        const char* err;
+    } cases[] = {
+        {{"report", "pie-chart", doc}, 2, "unknown report 'pie-chart'"},
+        {{"report", "time-study"}, 2, "report needs KIND and DOC"},
+        {{"report", "breakpoint", doc, "--width", "5"}, 2, "the breakpoint report has no option '--width'"},
+        {{"report", "duration", doc, "--detail"}, 2, "the duration report has no option '--detail'"},
+        {{"report", "time-study", doc, "--unit", "events/seconds"}, 2, "--unit needs one of"},
+        {{"report", "frequency", doc, "--unit", "seconds"}, 2, "--unit needs one of"},
+        {{"report", "time-study", doc, "--width", "21"}, 2, "--width needs a number from 0 to 20"},
+        {{"report", "time-study", doc, "--error", "7"}, 2, "--error needs 1, 5, 10, 20 or none"},
+        {{"report", "time-study", doc, "--range", "5"}, 2, "--range needs two frame numbers"},
+        {{"report", "time-study", doc, "--record", "1"}, 2, "has no record 1"},
+        {{"report", "time-study", dir.filePath("missing.mdf3")}, 1, "Cannot open file"},
+        {{"magnitude", doc, "--prefix", "p"}, 2, "magnitude needs DOC, --records and --prefix"},
+        {{"magnitude", doc, "--records", "0,x", "--prefix", "p"}, 2, "--records needs record numbers"},
+        {{"magnitude", doc, "--records", "3", "--prefix", "p"}, 2, "has no record 3"},
+        {{"magnitude", doc, "--records", "0", "--prefix", "p", "--dir", dir.filePath("none")}, 1, "Cannot create file"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = zukatool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.err)) << c.err << " in: " << r.err.toStdString();
+    }
+    const ToolRun r = zukatool({"magnitude", doc, "--records", "0,0", "--prefix", "trial", "--dir", dir.path()});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "trial-Left.bsf\n");
+    const QByteArray bsf = readFile(dir.filePath("trial-Left.bsf"));
+    EXPECT_TRUE(bsf.startsWith("Zukascope Text Analysis File (ZKT)\r\nLeft\r\n\r\n\r\n\r\n\r\n180\r\n0\t2.500\r\n"));
+    EXPECT_EQ(bsf.count("\r\n"), 7 + 180);
+}
