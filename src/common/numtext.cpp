@@ -2,12 +2,18 @@
 
 #include "common/errors.h"
 
+#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace zuka {
+
+QChar UserDecimalSeparator() {
+    const QString dp = QLocale::system().decimalPoint();
+    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
+}
 
 QString FormatFixed(long double value, int decimals, QChar decimalSeparator) {
     if (std::isnan(value)) return QStringLiteral("NAN");

@@ -8,6 +8,10 @@
 
 namespace zuka {
 
+// The user's decimal separator (from LC_ALL, LC_NUMERIC or LANG, as the user's other programs
+// read it), whatever the C library's own locale says.
+QChar UserDecimalSeparator();
+
 // Fixed-point text with `decimals` digits after the separator, like "%1.3f" or "%.*f":
 // the value is taken to 18 significant digits and a half-way digit rounds away from zero, so
 // 0.0625 gives "0.063" where printf gives "0.062"; a value that rounds to zero never shows a minus.

@@ -9,7 +9,6 @@
 #include "taskdoc/bkevent.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QTextStream>
 #include <cstdio>
 #include <map>
@@ -73,11 +72,7 @@ int fail(const QString& message) {
     return kFileFailed;
 }
 
-// The decimal separator of LC_ALL / LC_NUMERIC / LANG, as the user's other programs use it.
-QChar decimalSeparator() {
-    const QString dp = QLocale::system().decimalPoint();
-    return dp.isEmpty() ? QChar(u'.') : dp.at(0);
-}
+QChar decimalSeparator() { return UserDecimalSeparator(); }
 
 enum class Kind { Document, Template, Invalid };
 

@@ -1,0 +1,244 @@
+#include "reports/reportform.h"
+
+#include "app/prompts.h"
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "common/textfile.h"
+#include "reports/reportsettingform.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyleOptionHeader>
+#include <QTableWidget>
+
+namespace zuka {
+
+namespace {
+
+constexpr int kColumn0Width = 70; // pixels
+constexpr int kPixelsPerPrintedChar = 7;
+
+// The table's top-left cell lives on the corner button, which Qt draws without text.
+class CornerText : public QObject {
+public:
+    CornerText(QAbstractButton* corner, QString text) : QObject(corner), m_text(std::move(text)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        auto* b = static_cast<QAbstractButton*>(o);
+        QStyleOptionHeader opt;
+        opt.initFrom(b);
+        opt.rect = b->rect();
+        opt.text = m_text;
+        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        QPainter p(b);
+        b->style()->drawControl(QStyle::CE_Header, &opt, &p, b);
+        return true;
+    }
+    QString m_text;
+};
+
+} // namespace
+
+TReportForm::TReportForm(QMdiArea* area) {
+    setWindowTitle(QStringLiteral("Report Form"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Memo1 = new QPlainTextEdit;
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ReportGrid = new QTableWidget;
+    ReportGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ReportGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    ReportGrid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ReportGrid->horizontalHeader()->setMinimumSectionSize(0);
+    ReportGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ReportGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ReportGrid->verticalHeader()->setFixedWidth(kColumn0Width);
+    ReportGrid->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ReportGrid->horizontalHeader()->setFont(ReportGrid->font());
+    ReportGrid->verticalHeader()->setFont(ReportGrid->font());
+    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(ReportGrid);
+    Splitter1->setSizes({137, 384 - 137});
+    Splitter1->setStretchFactor(1, 1);
+    setCentralWidget(Splitter1);
+
+    ReportSetting = new TReportSettingForm(this);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("Save &As..."), this, [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Printer Setup..."), this, [this] { PrinterSetup1Click(); });
+    file->addAction(QStringLiteral("Print..."), this, [this] { RunGuarded(this, [this] { Print1Click(); }); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); });
+
+    if (area) {
+        m_sub = area->addSubWindow(this);
+        m_sub->setAttribute(Qt::WA_DeleteOnClose);
+        m_sub->resize(512, 384 + menuBar()->sizeHint().height());
+        m_sub->show();
+    } else {
+        resize(512, 384);
+        show();
+    }
+}
+
+TReportForm::~TReportForm() = default;
+
+QWidget* TReportForm::frameWindow() const {
+    return m_sub ? static_cast<QWidget*>(m_sub) : const_cast<TReportForm*>(this);
+}
+
+bool TReportForm::runSettings(const QStringList& units, int selected, bool listing) {
+    ReportSetting->setUnits(units, selected);
+    if (listing) ReportSetting->showListingGroupsOnly();
+    return prompt().execDialog(ReportSetting) == QDialog::Accepted;
+}
+
+bool TReportForm::TimeStudyReport(int CurList, const TBKEvent& MA) {
+    if (!runSettings(TimeStudyUnits(), DefaultTimeUnit(), false)) return true;
+    fill(TimeStudyTable(MA, CurList, ReportSetting->settings(), UserDecimalSeparator()));
+    return false;
+}
+
+bool TReportForm::FrequencyReport(int CurList, const TBKEvent& MA) {
+    if (!runSettings(FrequencyUnits(), DefaultFrequencyUnit(), false)) return true;
+    fill(FrequencyTable(MA, CurList, ReportSetting->settings(), UserDecimalSeparator()));
+    return false;
+}
+
+bool TReportForm::RawTimeReport(int CurList, const TBKEvent& MA) {
+    if (!runSettings(ListingUnits(), DefaultTimeUnit(), true)) return true;
+    fill(RawTimeTable(MA, CurList, ReportSetting->settings(), UserDecimalSeparator()));
+    return false;
+}
+
+bool TReportForm::DurationReport2(int CurList, const TBKEvent& MA) {
+    if (!runSettings(ListingUnits(), DefaultTimeUnit(), true)) return true;
+    fill(DurationTable(MA, CurList, ReportSetting->settings(), UserDecimalSeparator()));
+    return false;
+}
+
+TReportForm* TReportForm::Run(QMdiArea* area, ReportKind kind, int CurList, const TBKEvent& MA) {
+    auto* form = new TReportForm(area);
+    bool cancelled = true;
+    RunGuarded(form->frameWindow(), [&] {
+        switch (kind) {
+        case ReportKind::TimeStudy: cancelled = form->TimeStudyReport(CurList, MA); break;
+        case ReportKind::Frequency: cancelled = form->FrequencyReport(CurList, MA); break;
+        case ReportKind::RawTime: cancelled = form->RawTimeReport(CurList, MA); break;
+        case ReportKind::Duration: cancelled = form->DurationReport2(CurList, MA); break;
+        }
+    });
+    if (cancelled) {
+        form->frameWindow()->close();
+        return nullptr;
+    }
+    return form;
+}
+
+void TReportForm::fill(const ReportTable& t) {
+    m_table = t;
+    setWindowTitle(t.caption);
+    if (m_sub) m_sub->setWindowTitle(t.caption);
+    Memo1->setPlainText(t.header.join(u'\n'));
+
+    // Row 0 and column 0 are the fixed heading cells: the grid's headers.
+    ReportGrid->clear();
+    ReportGrid->setColumnCount(std::max(0, t.columns - 1));
+    ReportGrid->setRowCount(std::max(0, t.rows - 1));
+    for (int c = 1; c < t.columns; ++c) {
+        auto* item = new QTableWidgetItem(t.cell(c, 0));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ReportGrid->setHorizontalHeaderItem(c - 1, item);
+    }
+    for (int r = 1; r < t.rows; ++r) {
+        ReportGrid->setVerticalHeaderItem(r - 1, new QTableWidgetItem(t.cell(0, r)));
+        for (int c = 1; c < t.columns; ++c) {
+            const QString text = t.cell(c, r);
+            if (text.isEmpty()) continue;
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            ReportGrid->setItem(r - 1, c - 1, item);
+        }
+    }
+    ReportGrid->horizontalHeader()->setDefaultSectionSize(t.defaultColumnWidth);
+    for (int c = 0; c < ReportGrid->columnCount(); ++c) ReportGrid->setColumnWidth(c, t.defaultColumnWidth);
+    if (auto* corner = ReportGrid->findChild<QAbstractButton*>()) {
+        for (auto* old : corner->findChildren<CornerText*>(Qt::FindDirectChildrenOnly)) delete old;
+        auto* text = new CornerText(corner, t.cell(0, 0));
+        corner->installEventFilter(text);
+        corner->update();
+    }
+}
+
+int TReportForm::columnWidth(int c) const {
+    // Column 0 is the fixed header column, which keeps its width.
+    return c == 0 ? kColumn0Width : ReportGrid->columnWidth(c - 1);
+}
+
+void TReportForm::SaveFile(const QString& FileName) const { WriteFileAtomically(FileName, m_table.savedText()); }
+
+QStringList TReportForm::PrintLines() const {
+    QStringList lines = Memo1->toPlainText().split(u'\n');
+    for (int r = 0; r < m_table.rows; ++r) {
+        QString line;
+        for (int c = 0; c < m_table.columns; ++c) {
+            // "%*.*s": right-aligned and cut to the column's width in characters.
+            const int chars = std::max(0, columnWidth(c)) / kPixelsPerPrintedChar;
+            line += m_table.cell(c, r).left(chars).rightJustified(chars);
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+void TReportForm::Print(QPrinter& printer) const {
+    QPainter p;
+    if (!p.begin(&printer)) throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
+    QFont font(QStringLiteral("Courier"), 10);
+    font.setStyleHint(QFont::TypeWriter);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    const int lineHeight = fm.lineSpacing();
+    const QRect page = p.viewport();
+    int y = fm.ascent();
+    for (const QString& line : PrintLines()) {
+        if (y > page.height()) {
+            printer.newPage();
+            y = fm.ascent();
+        }
+        p.drawText(0, y, line);
+        y += lineHeight;
+    }
+    if (!p.end()) throw Error(QStringLiteral("The printout could not be finished"));
+}
+
+void TReportForm::SaveAs1Click() {
+    QString name = prompt().saveFileName(this, QStringLiteral("Save As"), QStringLiteral("*.txt"),
+                                         QStringLiteral("*.txt (*.txt)"));
+    if (name.isEmpty()) return;
+    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    SaveFile(name);
+}
+
+void TReportForm::PrinterSetup1Click() { prompt().printerSetup(this, &m_printer); }
+
+void TReportForm::Print1Click() {
+    if (prompt().printDialog(this, &m_printer)) Print(m_printer);
+}
+
+void TReportForm::Close1Click() { frameWindow()->close(); }
+
+} // namespace zuka

@@ -1,0 +1,73 @@
+#pragma once
+// TReportForm: one report of a task-analysis record, its header text above its table, shown as a
+// child window of the main frame, printed in a fixed-pitch font or saved as tab-separated text.
+
+#include "reports/reporttables.h"
+
+#include <QMainWindow>
+#include <QPrinter>
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QSplitter;
+class QTableWidget;
+
+namespace zuka {
+
+class TReportSettingForm;
+
+enum class ReportKind { TimeStudy, Frequency, RawTime, Duration };
+
+class TReportForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // A new report window inside `area` (a window of its own when there is none), shown at once.
+    explicit TReportForm(QMdiArea* area = nullptr);
+    ~TReportForm() override;
+
+    // Each asks for the settings, then fills the window; true when the user cancelled.
+    bool TimeStudyReport(int CurList, const TBKEvent& MA);
+    bool FrequencyReport(int CurList, const TBKEvent& MA);
+    bool RawTimeReport(int CurList, const TBKEvent& MA);
+    bool DurationReport2(int CurList, const TBKEvent& MA);
+
+    // Starts a report the way the Reports menu does: a new window, closed again when the user
+    // cancels the settings. Returns the window, or null when cancelled.
+    static TReportForm* Run(QMdiArea* area, ReportKind kind, int CurList, const TBKEvent& MA);
+
+    void SaveFile(const QString& FileName) const;
+    // The report as printed lines: the header text, then one line per table row.
+    QStringList PrintLines() const;
+    void Print(QPrinter& printer) const;
+
+    void SaveAs1Click();
+    void PrinterSetup1Click();
+    void Print1Click();
+    void Close1Click();
+
+    QPlainTextEdit* Memo1;
+    QSplitter* Splitter1;
+    QTableWidget* ReportGrid;
+    TReportSettingForm* ReportSetting;
+    // The frame (sub-window) holding this report, or this window itself.
+    QWidget* frameWindow() const;
+    const ReportTable& table() const { return m_table; }
+
+private:
+    bool runSettings(const QStringList& units, int selected, bool listing);
+    void fill(const ReportTable& t);
+    // Pixels of table column c as the user left it.
+    int columnWidth(int c) const;
+
+    QMdiSubWindow* m_sub = nullptr;
+    ReportTable m_table;
+    QPrinter m_printer;
+};
+
+// The magnitude report: asks which records and which prefix, then writes one file per record into
+// the current folder. A file that cannot be written throws FileError.
+void MagnitudeReport(QWidget* parent, const TBKEvent& MA);
+
+} // namespace zuka

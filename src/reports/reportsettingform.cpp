@@ -1,0 +1,130 @@
+#include "reports/reportsettingform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace zuka {
+
+TReportSettingForm::TReportSettingForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Report Settings"));
+    setModal(true);
+    auto* v = new QVBoxLayout(this);
+
+    m_labelGroup = new QGroupBox;
+    auto* labels = new QFormLayout(m_labelGroup);
+    LabelCheckBox = new QCheckBox(QStringLiteral("Display Event Labels"));
+    LabelCheckBox->setChecked(true);
+    LabelWidthSpinEdit = new QSpinBox;
+    LabelWidthSpinEdit->setRange(0, 20);
+    LabelWidthSpinEdit->setValue(12);
+    labels->addRow(LabelCheckBox);
+    labels->addRow(QStringLiteral("Event Label Width"), LabelWidthSpinEdit);
+    v->addWidget(m_labelGroup);
+
+    m_detailGroup = new QGroupBox;
+    auto* detail = new QVBoxLayout(m_detailGroup);
+    DetailCheckBox = new QCheckBox(QStringLiteral("Generate Detailed Report"));
+    AnnotateCHeckBox = new QCheckBox(QStringLiteral("Include Annotations"));
+    AnnotateCHeckBox->setEnabled(false);
+    detail->addWidget(DetailCheckBox);
+    detail->addWidget(AnnotateCHeckBox);
+    v->addWidget(m_detailGroup);
+
+    auto* range = new QGroupBox(QStringLiteral("Report Time Range"));
+    auto* rangeLayout = new QFormLayout(range);
+    FullRB = new QRadioButton(QStringLiteral("Full"));
+    FullRB->setChecked(true);
+    SelectedRangeRB = new QRadioButton(QStringLiteral("Selected Range"));
+    StartTCSpinEdit = new QSpinBox;
+    EndTCSpinEdit = new QSpinBox;
+    for (QSpinBox* s : {StartTCSpinEdit, EndTCSpinEdit}) {
+        s->setRange(INT_MIN, INT_MAX); // frames
+        s->setValue(0);
+        s->setEnabled(false);
+    }
+    rangeLayout->addRow(FullRB);
+    rangeLayout->addRow(SelectedRangeRB);
+    rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
+    rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
+    v->addWidget(range);
+
+    auto* unit = new QGroupBox(QStringLiteral("Unit"));
+    auto* unitLayout = new QVBoxLayout(unit);
+    UnitComboBox = new QComboBox;
+    unitLayout->addWidget(UnitComboBox);
+    v->addWidget(unit);
+
+    m_errorGroup = new QGroupBox(QStringLiteral("Error Percentage"));
+    auto* errorLayout = new QVBoxLayout(m_errorGroup);
+    ErrorPercentCB = new QComboBox;
+    ErrorPercentCB->setEditable(true);
+    ErrorPercentCB->setInsertPolicy(QComboBox::NoInsert);
+    ErrorPercentCB->addItems(ErrorPercentages());
+    ErrorPercentCB->setCurrentIndex(1);
+    errorLayout->addWidget(ErrorPercentCB);
+    v->addWidget(m_errorGroup);
+
+    auto* buttons = new QHBoxLayout;
+    OKBtn = new QPushButton(QStringLiteral("OK"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    v->addLayout(buttons);
+
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SelectedRangeRB, &QRadioButton::toggled, this, [this] { SelectedRangeRBClick(); });
+    connect(DetailCheckBox, &QCheckBox::toggled, this, [this] { DetailCheckBoxClick(); });
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TReportSettingForm::SelectedRangeRBClick() {
+    const bool selected = SelectedRangeRB->isChecked();
+    StartTCSpinEdit->setEnabled(selected);
+    EndTCSpinEdit->setEnabled(selected);
+}
+
+void TReportSettingForm::DetailCheckBoxClick() { AnnotateCHeckBox->setEnabled(DetailCheckBox->isChecked()); }
+
+void TReportSettingForm::setUnits(const QStringList& units, int selected) {
+    UnitComboBox->clear();
+    UnitComboBox->addItems(units);
+    UnitComboBox->setCurrentIndex(selected);
+}
+
+void TReportSettingForm::showListingGroupsOnly() {
+    m_labelGroup->hide();
+    m_detailGroup->hide();
+    m_errorGroup->hide();
+}
+
+ReportSettings TReportSettingForm::settings() const {
+    ReportSettings s;
+    s.eventLabels = LabelCheckBox->isChecked();
+    s.labelWidth = LabelWidthSpinEdit->value();
+    s.detail = DetailCheckBox->isChecked();
+    // A disabled box keeps its tick, and the reports read the tick.
+    s.annotations = AnnotateCHeckBox->isChecked();
+    s.fullRange = FullRB->isChecked();
+    s.startTC = StartTCSpinEdit->value();
+    s.endTC = EndTCSpinEdit->value();
+    s.unitIndex = std::max(0, UnitComboBox->currentIndex());
+    // Text typed into the box that is none of the four percentages selects nothing.
+    s.errorIndex = ErrorPercentCB->findText(ErrorPercentCB->currentText());
+    return s;
+}
+
+} // namespace zuka

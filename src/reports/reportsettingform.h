@@ -1,0 +1,50 @@
+#pragma once
+// TReportSettingForm: the settings every report asks for before it fills its window.
+
+#include "reports/reporttables.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace zuka {
+
+class TReportSettingForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportSettingForm(QWidget* parent = nullptr);
+
+    // Fills the unit list and selects `selected`.
+    void setUnits(const QStringList& units, int selected);
+    // The listing reports show only the range and the unit.
+    void showListingGroupsOnly();
+    ReportSettings settings() const;
+
+    QCheckBox* LabelCheckBox;
+    QSpinBox* LabelWidthSpinEdit;
+    QCheckBox* DetailCheckBox;
+    QCheckBox* AnnotateCHeckBox;
+    QRadioButton* FullRB;
+    QRadioButton* SelectedRangeRB;
+    QSpinBox* StartTCSpinEdit;
+    QSpinBox* EndTCSpinEdit;
+    QComboBox* UnitComboBox;
+    QComboBox* ErrorPercentCB;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+    void SelectedRangeRBClick();
+    void DetailCheckBoxClick();
+
+private:
+    QGroupBox* m_labelGroup;
+    QGroupBox* m_detailGroup;
+    QGroupBox* m_errorGroup;
+};
+
+} // namespace zuka

@@ -1,0 +1,69 @@
+#pragma once
+// Scripted answers for every prompt the windows raise; records what was asked.
+
+#include "app/prompts.h"
+
+#include <QDialog>
+#include <QPrinter>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+namespace zuka::test {
+
+class FakePrompts : public Prompts {
+public:
+    FakePrompts() { setPrompts(this); }
+    ~FakePrompts() override { setPrompts(nullptr); }
+
+    QStringList messages;
+    QStringList questions;
+    std::deque<QMessageBox::StandardButton> answers;   // for question(); Cancel when empty
+    std::deque<QString> fileNames;                      // for open/save; "" (cancel) when empty
+    std::deque<std::function<int(QDialog*)>> dialogs;   // for execDialog(); reject when empty
+    QString pdfPath;                                    // print dialog: print to this PDF, or cancel
+    int printDialogs = 0;
+
+    void message(QWidget*, const QString& text) override { messages << text; }
+    QMessageBox::StandardButton question(QWidget*, const QString& text, QMessageBox::StandardButtons) override {
+        questions << text;
+        if (answers.empty()) return QMessageBox::Cancel;
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    bool inputBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        return nextFileName();
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+        return nextFileName();
+    }
+    bool printDialog(QWidget*, QPrinter* printer) override {
+        ++printDialogs;
+        if (pdfPath.isEmpty()) return false;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdfPath);
+        return true;
+    }
+    bool printerSetup(QWidget*, QPrinter*) override { return true; }
+    int execDialog(QDialog* dialog) override {
+        if (dialogs.empty()) return QDialog::Rejected;
+        auto script = std::move(dialogs.front());
+        dialogs.pop_front();
+        dialog->show();
+        const int result = script(dialog);
+        dialog->hide();
+        return result;
+    }
+
+private:
+    QString nextFileName() {
+        if (fileNames.empty()) return {};
+        QString n = fileNames.front();
+        fileNames.pop_front();
+        return n;
+    }
+};
+
+} // namespace zuka::test
