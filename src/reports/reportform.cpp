@@ -58,7 +58,13 @@ TReportForm::TReportForm(QMdiArea* area) {
     ReportGrid = new QTableWidget;
     ReportGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ReportGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    ReportGrid->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Columns are 7 pixels a character wide: a small fixed-pitch font fills them as intended.
+    QFont gridFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    gridFont.setPixelSize(11);
+    ReportGrid->setFont(gridFont);
+    ReportGrid->setTextElideMode(Qt::ElideNone);
+    ReportGrid->setWordWrap(false);
+    ReportGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 6);
     ReportGrid->horizontalHeader()->setMinimumSectionSize(0);
     ReportGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ReportGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -168,8 +174,9 @@ void TReportForm::fill(const ReportTable& t) {
         for (int c = 1; c < t.columns; ++c) {
             const QString text = t.cell(c, r);
             if (text.isEmpty()) continue;
+            // Numbers come padded on the left: show them right-aligned. The item keeps the text.
             auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setTextAlignment((text.startsWith(u' ') ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
             ReportGrid->setItem(r - 1, c - 1, item);
         }
     }
