@@ -1,28 +1,90 @@
 #pragma once
-// TFrameForm: the main frame. For now it holds the document area and the status line; the menus,
-// the child windows and the settings come with the windows that need them.
+// TFrameForm: the main frame. It lives from start to exit and holds the document windows (the
+// task-analysis window, the data-analysis window, reports) as child windows; the video window
+// floats above it. It opens files by their extension, keeps the recent files, and owns the status
+// line along its bottom edge.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QProgressBar;
 
 namespace zuka {
 
+class HelpWindow;
+class VideoWindow;
+
 class TFrameForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFrameForm(QWidget* parent = nullptr);
+    // `makeVideoWindow` creates the video window at start-up (none when empty).
+    explicit TFrameForm(std::function<VideoWindow*()> makeVideoWindow = {}, QWidget* parent = nullptr);
     ~TFrameForm() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
+
+    // Exactly four paths, entry 0 the newest; an empty entry is a free slot.
+    QStringList RecentFiles;
+
     QLabel* StatusLabel1 = nullptr;
     QLabel* StatusLabel2 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
+    QMenu* File1;
+    QMenu* Windows1;
+    QMenu* Help1;
+    QAction* Open1;
+    QAction* SaveAs1;
+    QAction* MRU[4];
+    QAction* MRUSeparator;
+    QAction* Video1;
+
+    void OpenFile(const QString& FileName);
+    void NewEventForm(const QString& FileName);
+    void NewBioMechForm(const QString& FileName);
+    // Opens the first argument (the program's name is not among them); further ones are ignored.
+    void ProcessCommandLine(const QStringList& arguments);
+    void MRUOpen(int index);
+    void MRUDisplay();
+    void AddRecentFile(const QString& path);
+    void SavePreference();
+    void GetPreference();
+
+    void NewFileClick(int tag);
+    void Open1Click();
+    void SaveAs1Click();
+    void Exit1Click();
+    void Tile1Click();
+    void Cascade1Click();
+    void SavePreferences1Click();
+    void Video1Click();
+    void Contents1Click();
+    void About1Click();
+    HelpWindow* helpWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildMenus();
+    void buildStatusLine();
+    void rebuildMenuBar();
+    void fillWindowList();
+    QMdiSubWindow* addChild(QWidget* child);
+
     QMdiArea* m_mdi = nullptr;
+    QList<QAction*> m_windowListActions;
+    QPointer<HelpWindow> m_help;
+    bool m_placementRestored = false;
 };
 
 } // namespace zuka

@@ -1,0 +1,175 @@
+#pragma once
+// TEventForm: the task-analysis window. The records on the left, a timeline of coloured bars in
+// the middle (one per record, beside the record list), the event elements of the current record on
+// the right. A 50 ms timer polls the video window for the current frame and moves a cursor over
+// the timeline; commands change the document and raise ReDrawBKPlot, and the next tick redraws.
+
+#include "taskdoc/bkevent.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QPrinter>
+#include <QWidget>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMdiSubWindow;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTimer;
+class QToolButton;
+
+namespace zuka {
+
+// BKWindImage: shows the timeline bitmap and takes the clicks on it.
+class TimelineImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimelineImage(const QImage& bitmap, QWidget* parent = nullptr);
+
+signals:
+    void mouseDown(QMouseEvent* event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    const QImage& m_bitmap;
+};
+
+class TEventForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TEventForm(QWidget* parent = nullptr);
+    ~TEventForm() override;
+
+    // The document and its one-level undo copy.
+    TBKEvent MA;
+    TBKEvent UndoMA;
+    QString PathName = QStringLiteral("Untitled");
+    bool Modified = false;
+
+    // View state.
+    int CurList = 0;
+    int CurEvent = 0; // kNullEvent when the Null entry is selected
+    int CurBKIndex = -1;
+    int CurBKIndexEvent = -1;
+    quint8 ZoomIndex = 0;
+    bool ReDrawBKPlot = true;
+    int BKStart = 0, BKEnd = 0; // frames
+    double BKStep = 1;          // pixels per frame
+    int BKCursor = 0, BKPrevCursor = 0;
+    int SearchCursor = -1; // pixel column; -1 when no marker is shown
+    bool LoopDone = true;
+    QImage BKBitMap;
+
+    // Controls.
+    QLabel* FrameIndex;
+    QComboBox* ZoomComboBox;
+    QListWidget* ListLblListBox;
+    QListWidget* EventLblListBox;
+    QLabel* SelectFirstLabel;
+    QScrollArea* BKWindScrollBox;
+    TimelineImage* BKWindImage;
+    QWidget* RecordPanel;
+    QWidget* EventPanel;
+    QWidget* TimeBarPanel;
+    QWidget* AnnotationPanel;
+    QSplitter* RecordSplitter;
+    QSplitter* EventSplitter;
+    QToolButton* AssignButton;
+    QToolButton* DeleteButton;
+    QToolButton* PrevButton;
+    QToolButton* LoopBtn;
+    QToolButton* NextButton;
+    QTimer* EventFormTimer;
+
+    // Menus merged into the main frame's menu bar while the window is active.
+    QMenu* File1;
+    QMenu* Reports1;
+    QAction* Save1;
+    QAction* SaveAs1;
+    QAction* MRU[4];
+    QAction* MRUSeparator;
+    QList<QMenu*> mergedMenus() const;
+
+    static constexpr int kBandPitch = 30;  // pixels from one record's bar to the next
+    static constexpr int kBandHeight = 20; // pixels
+    static const int ZoomFrames[9];
+    static const char* const ZoomCaptions[9];
+    static TColor ColorList(int index);
+
+    // The polling cycle and the timeline.
+    void UpdateForm();
+    void UpDateEventWindow();
+    void GetCurrentBK();
+    void UpDateTimeLine();
+    void SetUpEventWindow(int CurFrame);
+    void DrawTimeLine();
+    void ClearEventWindow();
+    void DrawCursor(int X, QColor C);
+    void DrawSearchCursor(int X);
+    void UpdateEventForm();
+    void LoadRecordLabels();
+    void LoadEventLabels(int RecordIndex);
+    // The column of frame t on the timeline.
+    int xOf(long long t) const;
+
+    // Handlers.
+    void ZoomComboBoxChange();
+    void ListLblListBoxChange();
+    void BKWindImageMouseDown(QMouseEvent* event);
+    void FormResize();
+    void FormShow();
+    void FormActivate();
+
+    // Files.
+    bool Open(const QString& AFileName);
+    void Save(const QString& AFileName);
+    void SaveOldVersion(const QString& AFileName);
+    void OpenDefault(const QString& AFileName);
+    void SaveDefault(const QString& AFileName);
+    void SaveDefaultOldVersion(const QString& AFileName);
+    static void BackupFile(const QString& FileName);
+    void Save1Click();
+    void SaveAs1Click();
+    void Open1Click();
+    void MRUClick(int index);
+    void Print1Click();
+    void PrinterSetup1Click();
+    // The close question while the document is modified; false when the user cancelled.
+    bool FormCloseQuery();
+    void MRUDisplay();
+    void SavePreference();
+    void GetPreference();
+    void setCaption();
+
+    // Placement read by GetPreference, for the frame to apply to the window's MDI frame.
+    std::optional<QRect> storedGeometry;
+    std::optional<Qt::WindowStates> storedState;
+
+    // The MDI frame around the window, when it has one.
+    QMdiSubWindow* subWindow() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenus();
+    void copyRecordLabels();
+    void syncTimelineScroll(int row);
+    int currentFrame() const;
+    QPrinter m_printer;
+    bool m_closeAgreed = false; // the user already answered the close question for this replacement
+};
+
+} // namespace zuka

@@ -1,0 +1,259 @@
+// The task-analysis window as a document window: loading and saving, the close question, recent
+// files, printing and preferences.
+
+#include "app/frameform.h"
+#include "app/prompts.h"
+#include "app/settings.h"
+#include "app/windows.h"
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "taskwin/eventform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QSplitter>
+
+namespace zuka {
+
+namespace {
+
+const QString kGroup = QStringLiteral("EventFrame");
+
+const QStringList& saveFilters() {
+    static const QStringList filters = {
+        QStringLiteral("Motion Analysis Data File (*.MDF3)"),
+        QStringLiteral("Motion Analysis Template File (*.MDT)"),
+        QStringLiteral("Motion Analysis Data File v2.92 (*.MDF)"),
+        QStringLiteral("Motion Analysis Template File v2.92  (*.MDT)"),
+    };
+    return filters;
+}
+
+QString withExtension(const QString& name, const QString& ext) {
+    const QFileInfo fi(name);
+    const QString base = fi.suffix().isEmpty() ? name : name.left(name.size() - fi.suffix().size() - 1);
+    return base + ext;
+}
+
+} // namespace
+
+void TEventForm::setCaption() {
+    const QString caption = QStringLiteral("Task Analysis - ") + QFileInfo(PathName).fileName();
+    setWindowTitle(caption);
+    if (auto* sub = subWindow()) sub->setWindowTitle(caption);
+}
+
+bool TEventForm::Open(const QString& AFileName) {
+    if (!MA.Open(AFileName, UserDecimalSeparator())) return false;
+    LoadRecordLabels();
+    LoadEventLabels(ListLblListBox->currentRow());
+    Modified = false;
+    SelectFirstLabel->clear();
+    PathName = AFileName;
+    setCaption();
+    return true;
+}
+
+void TEventForm::copyRecordLabels() {
+    QStringList labels;
+    for (int i = 0; i < ListLblListBox->count(); ++i) labels << ListLblListBox->item(i)->text();
+    if (labels.size() == MA.RecordCount()) MA.RecordLabels = labels;
+}
+
+void TEventForm::Save(const QString& AFileName) {
+    copyRecordLabels();
+    MA.Save(AFileName, UserDecimalSeparator());
+    PathName = AFileName;
+    setCaption();
+}
+
+void TEventForm::SaveOldVersion(const QString& AFileName) {
+    copyRecordLabels();
+    MA.SaveOldVersion(AFileName);
+    PathName = AFileName;
+    setCaption();
+}
+
+void TEventForm::OpenDefault(const QString& AFileName) {
+    MA.OpenDefault(AFileName, UserDecimalSeparator());
+    LoadRecordLabels();
+    LoadEventLabels(ListLblListBox->currentRow());
+}
+
+void TEventForm::SaveDefault(const QString& AFileName) {
+    copyRecordLabels();
+    MA.SaveDefault(AFileName, UserDecimalSeparator());
+}
+
+void TEventForm::SaveDefaultOldVersion(const QString& AFileName) {
+    copyRecordLabels();
+    MA.SaveDefaultOldVersion(AFileName);
+}
+
+void TEventForm::BackupFile(const QString& FileName) {
+    // The previous version is copied, not moved, so the file stays in place until the new one has
+    // been written whole over it.
+    const QString backup = withExtension(FileName, QStringLiteral(".MD~"));
+    QFile::remove(backup);
+    QFile::copy(FileName, backup);
+}
+
+void TEventForm::Save1Click() {
+    if (PathName == u"Untitled") {
+        SaveAs1Click();
+        return;
+    }
+    BackupFile(PathName);
+    Save(PathName);
+    Modified = false;
+    if (FrameForm) FrameForm->AddRecentFile(PathName);
+    MRUDisplay();
+}
+
+void TEventForm::SaveAs1Click() {
+    QString filter = saveFilters().first();
+    const QString name = prompt().saveFileName(this, QStringLiteral("Save As"), QString(),
+                                               saveFilters().join(QStringLiteral(";;")), &filter);
+    if (name.isEmpty()) return;
+    switch (std::max<qsizetype>(0, saveFilters().indexOf(filter))) {
+    case 0:
+        PathName = withExtension(name, QStringLiteral(".MDF3"));
+        setCaption();
+        Save1Click();
+        break;
+    case 1:
+        SaveDefault(withExtension(name, QStringLiteral(".MDT")));
+        break;
+    case 2:
+        PathName = withExtension(name, QStringLiteral(".MDF"));
+        setCaption();
+        BackupFile(PathName);
+        SaveOldVersion(PathName);
+        Modified = false;
+        if (FrameForm) FrameForm->AddRecentFile(PathName);
+        MRUDisplay();
+        break;
+    default:
+        SaveDefaultOldVersion(withExtension(name, QStringLiteral(".MDT")));
+        break;
+    }
+}
+
+bool TEventForm::FormCloseQuery() {
+    if (!Modified || m_closeAgreed) return true;
+    const auto answer = prompt().question(this, QStringLiteral("Save changes to %1?").arg(PathName),
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes) {
+        // The window closes whether or not a file was written; a write error is shown first.
+        RunGuarded(this, [this] { Save1Click(); });
+    }
+    return true;
+}
+
+void TEventForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (EventForm == this) EventForm = nullptr;
+    if (FrameForm) QMetaObject::invokeMethod(FrameForm, [] { if (FrameForm) FrameForm->MRUDisplay(); }, Qt::QueuedConnection);
+}
+
+void TEventForm::Open1Click() {
+    if (!FormCloseQuery()) return;
+    // The user has answered for this document; the frame's replacement does not ask again.
+    const QPointer<TEventForm> self(this);
+    m_closeAgreed = true;
+    if (FrameForm) FrameForm->Open1Click();
+    if (self) m_closeAgreed = false;
+}
+
+void TEventForm::MRUClick(int index) {
+    if (!FormCloseQuery()) return;
+    const QPointer<TEventForm> self(this);
+    m_closeAgreed = true;
+    if (FrameForm) FrameForm->MRUOpen(index);
+    if (self) m_closeAgreed = false;
+}
+
+void TEventForm::MRUDisplay() {
+    const QStringList files = FrameForm ? FrameForm->RecentFiles : QStringList();
+    for (int k = 0; k < 4; ++k) {
+        const QString entry = files.value(k);
+        MRU[k]->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(entry).fileName()));
+        MRU[k]->setToolTip(entry);
+        MRU[k]->setStatusTip(entry);
+        MRU[k]->setVisible(!entry.isEmpty());
+    }
+    MRUSeparator->setVisible(MRU[0]->isVisible());
+}
+
+void TEventForm::PrinterSetup1Click() { prompt().printerSetup(this, &m_printer); }
+
+void TEventForm::Print1Click() {
+    if (!prompt().printDialog(this, &m_printer)) return;
+    // A picture of the whole window, scaled to the page with its proportions kept.
+    const QPixmap picture = grab();
+    QPainter p;
+    if (!p.begin(&m_printer)) throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
+    const QRect page = p.viewport();
+    QSize size = picture.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    p.drawPixmap(QRect(QPoint(0, 0), size), picture);
+    p.end();
+}
+
+void TEventForm::SavePreference() {
+    auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    QWidget* w = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+    const int state = WindowStateValue(w->windowState());
+    if (state == 0) {
+        s->setValue(QStringLiteral("Top"), w->y());
+        s->setValue(QStringLiteral("Left"), w->x());
+        s->setValue(QStringLiteral("Height"), w->height());
+        s->setValue(QStringLiteral("Width"), w->width());
+    }
+    s->setValue(QStringLiteral("WindowState"), state);
+    s->setValue(QStringLiteral("ZoomIndex"), ZoomIndex);
+    s->setValue(QStringLiteral("RecordSplitter"), RecordPanel->width());
+    s->setValue(QStringLiteral("EventSplitter"), EventPanel->width());
+    s->setValue(QStringLiteral("AnnotationPanelVisible"), AnnotationPanel->isVisible() ? 1 : 0);
+}
+
+void TEventForm::GetPreference() {
+    if (!GroupExists(kGroup)) return;
+    auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    // A value missing from the group keeps the window's own.
+    const auto w = ReadInt(*s, QStringLiteral("Width"));
+    const auto h = ReadInt(*s, QStringLiteral("Height"));
+    const auto top = ReadInt(*s, QStringLiteral("Top"));
+    const auto left = ReadInt(*s, QStringLiteral("Left"));
+    if (w && h && top && left) {
+        storedGeometry = QRect(*left, *top, *w, *h);
+    }
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState"))) storedState = WindowStateFromValue(*state);
+    if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex"))) {
+        // Only the low 8 bits are kept; a level past the nine zooms reads as the first.
+        const int z = *zoom & 0xff;
+        ZoomIndex = static_cast<quint8>(z < 9 ? z : 0);
+    }
+    const auto recordWidth = ReadInt(*s, QStringLiteral("RecordSplitter"));
+    const auto eventWidth = ReadInt(*s, QStringLiteral("EventSplitter"));
+    if (recordWidth) RecordSplitter->setSizes({*recordWidth, std::max(1, 400 - *recordWidth)});
+    if (eventWidth) EventSplitter->setSizes({400, *eventWidth});
+    if (const auto annotations = ReadBool(*s, QStringLiteral("AnnotationPanelVisible")))
+        AnnotationPanel->setVisible(*annotations);
+}
+
+} // namespace zuka
