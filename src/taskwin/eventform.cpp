@@ -35,13 +35,6 @@ constexpr int kEventItemHeight = 18;
 
 QColor toQColor(TColor c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
 
-// The swatch label of a hot key: keypad digits as "#0".."#9", other codes as their character.
-QString keyLabel(uint16_t key) {
-    if (key >= 96 && key <= 105) return QStringLiteral("#%1").arg(key - 96);
-    if (key == 0) return {};
-    return QString(QChar(key));
-}
-
 // "1: Left Hand": the record's number and name, 30 pixels high beside its bar.
 class RecordDelegate : public QStyledItemDelegate {
 public:
@@ -87,7 +80,7 @@ public:
                 const QColor c = toQColor(MA.EventColor(r, index.row()));
                 swatch.fill(c);
                 s.setPen(Qt::white);
-                label = keyLabel(MA.EventKey(r, index.row()));
+                label = TEventForm::HotKeyLabel(MA.EventKey(r, index.row()));
             }
             s.setPen(isNull ? Qt::black : Qt::white);
             s.drawText(QRect(5, 1, 15, 16), Qt::AlignLeft | Qt::AlignTop, label);
@@ -128,6 +121,12 @@ void TimelineImage::paintEvent(QPaintEvent* event) {
 void TimelineImage::mousePressEvent(QMouseEvent* event) { emit mouseDown(event); }
 
 TColor TEventForm::ColorList(int index) { return DefaultEventColor(index); }
+
+QString TEventForm::HotKeyLabel(uint16_t key) {
+    if (key >= 96 && key <= 105) return QStringLiteral("#%1").arg(key - 96); // the keypad digits
+    if (key == 0) return {};
+    return QString(QChar(key));
+}
 
 TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Task Analysis"));

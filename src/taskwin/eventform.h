@@ -103,6 +103,8 @@ public:
     static const int ZoomFrames[9];
     static const char* const ZoomCaptions[9];
     static TColor ColorList(int index);
+    // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
+    static QString HotKeyLabel(uint16_t key);
 
     // The polling cycle and the timeline.
     void UpdateForm();

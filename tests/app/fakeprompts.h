@@ -20,6 +20,7 @@ public:
     QStringList questions;
     std::deque<QMessageBox::StandardButton> answers;   // for question(); Cancel when empty
     std::deque<QString> fileNames;                      // for open/save; "" (cancel) when empty
+    std::deque<int> filterChoices;                      // save dialogs: the filter position chosen
     std::deque<std::function<int(QDialog*)>> dialogs;   // for execDialog(); reject when empty
     QString pdfPath;                                    // print dialog: print to this PDF, or cancel
     int printDialogs = 0;
@@ -36,7 +37,12 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
         return nextFileName();
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString& filter,
+                         QString* selectedFilter) override {
+        if (selectedFilter && !filterChoices.empty()) {
+            *selectedFilter = filter.split(QStringLiteral(";;")).value(filterChoices.front());
+            filterChoices.pop_front();
+        }
         return nextFileName();
     }
     bool printDialog(QWidget*, QPrinter* printer) override {
