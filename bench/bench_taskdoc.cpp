@@ -19,7 +19,8 @@ constexpr int kElements = 12;
 
 void fill(TBKEvent& doc, int records, int perRecord, quint32 seed) {
     QRandomGenerator rng(seed);
-    static const char16_t* notes[] = {u"hesitates", u"drops part", u"looks at the clock", u"re-grasp"};
+    static const char16_t* notes[] = {u"hesitates", u"drops part", u"looks at the clock",
+                                      u"re-grasp"};
     for (int r = 0; r < records; ++r) {
         doc.ParentList.append(QStringLiteral("N"));
         doc.Add(QStringLiteral("Record %1").arg(r + 1));
@@ -86,7 +87,8 @@ void Baseline_ReadFileLineByLine(benchmark::State& state) {
         LineReader reader(ReadFileBytes(f.docPath));
         QStringView line;
         qsizetype chars = 0;
-        while (reader.next(line)) chars += line.size();
+        while (reader.next(line))
+            chars += line.size();
         benchmark::DoNotOptimize(chars);
     }
     state.SetBytesProcessed(state.iterations() * f.docBytes.size());
@@ -114,7 +116,8 @@ void MemoryPerBreakpoint(benchmark::State& state) {
         doc->Open(f.docPath);
         const size_t after = mallinfo2().uordblks;
         qsizetype count = 0;
-        for (int r = 0; r < doc->RecordCount(); ++r) count += doc->BKEvent(r)->Count();
+        for (int r = 0; r < doc->RecordCount(); ++r)
+            count += doc->BKEvent(r)->Count();
         perBreakpoint = static_cast<double>(after - before) / static_cast<double>(count);
         delete doc;
     }
@@ -126,7 +129,8 @@ BENCHMARK(MemoryPerBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Baseline_WriteSameBytes(benchmark::State& state) {
     auto& f = fixture();
-    for (auto _ : state) WriteFileAtomically(f.outPath, f.docBytes);
+    for (auto _ : state)
+        WriteFileAtomically(f.outPath, f.docBytes);
     state.SetBytesProcessed(state.iterations() * f.docBytes.size());
 }
 BENCHMARK(Baseline_WriteSameBytes)->Unit(benchmark::kMillisecond);
@@ -144,7 +148,8 @@ BENCHMARK(Baseline_WriteSameBytesInPlace)->Unit(benchmark::kMillisecond);
 
 void Save(benchmark::State& state) {
     auto& f = fixture();
-    for (auto _ : state) f.tenRecords.Save(f.outPath);
+    for (auto _ : state)
+        f.tenRecords.Save(f.outPath);
     state.SetBytesProcessed(state.iterations() * f.docBytes.size());
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond);
@@ -175,7 +180,8 @@ void GetBKIndex(benchmark::State& state) {
     auto& f = fixture();
     const int last = f.oneRecord.GetBK(0, 1 << 30, bkTTime);
     QRandomGenerator rng(3);
-    for (auto _ : state) benchmark::DoNotOptimize(f.oneRecord.GetBKIndex(0, rng.bounded(last)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.oneRecord.GetBKIndex(0, rng.bounded(last)));
 }
 BENCHMARK(GetBKIndex);
 
@@ -186,7 +192,8 @@ void AddBK(benchmark::State& state) {
     f.oneRecord.Clone(doc);
     const int last = doc.GetBK(0, 1 << 30, bkTTime);
     QRandomGenerator rng(4);
-    for (auto _ : state) doc.AddBK(0, rng.bounded(last), rng.bounded(kElements));
+    for (auto _ : state)
+        doc.AddBK(0, rng.bounded(last), rng.bounded(kElements));
 }
 BENCHMARK(AddBK)->Unit(benchmark::kMicrosecond);
 
@@ -212,7 +219,8 @@ void RemoveDupEvts(benchmark::State& state) {
         f.tenRecords.Clone(doc);
         // Every 50th breakpoint gets a twin at its frame.
         for (int r = 0; r < doc.RecordCount(); ++r)
-            for (int i = 0; i < doc.BKEvent(r)->Count(); i += 50) doc.AddBK(r, doc.GetBK(r, i, bkTTime), 98);
+            for (int i = 0; i < doc.BKEvent(r)->Count(); i += 50)
+                doc.AddBK(r, doc.GetBK(r, i, bkTTime), 98);
         state.ResumeTiming();
         doc.RemoveDupEvts();
         benchmark::DoNotOptimize(doc.BKEvent(0)->Count());

@@ -10,7 +10,8 @@
 namespace zuka {
 
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("About"));
     auto* v = new QVBoxLayout(this);
     auto* icon = new QLabel;
@@ -46,8 +47,12 @@ void TAboutBox::showAsSplash(int ms) {
     Timer1->start(ms);
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent*) { close(); }
+void TAboutBox::keyPressEvent(QKeyEvent*) {
+    close();
+}
 
-void TAboutBox::mousePressEvent(QMouseEvent*) { close(); }
+void TAboutBox::mousePressEvent(QMouseEvent*) {
+    close();
+}
 
 } // namespace zuka

@@ -67,13 +67,14 @@ QString homeFolder() {
 
 // Keys typed into a text field stay there.
 bool isTextEntry(QObject* o) {
-    return qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o) || qobject_cast<QTextEdit*>(o) ||
-           qobject_cast<QPlainTextEdit*>(o);
+    return qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o) ||
+           qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o);
 }
 
 } // namespace
 
-TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* parent) : QMainWindow(parent) {
+TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* parent)
+    : QMainWindow(parent) {
     FrameForm = this;
     setWindowTitle(QStringLiteral("Tarnholm      Zukascope Task Analysis"));
     resize(675, 403);
@@ -119,7 +120,8 @@ TFrameForm::~TFrameForm() {
     SaveRecentFiles(RecentFiles);
     DetachStatusLine();
     // Children go first, while the references they clear still point here.
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) delete sub;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        delete sub;
     if (DVForm) {
         delete DVForm;
         DVForm = nullptr;
@@ -157,12 +159,13 @@ void TFrameForm::buildMenus() {
     Open1 = File1->addAction(QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), this,
                              [this] { RunGuarded(this, [this] { Open1Click(); }); });
     File1->addSeparator();
-    SaveAs1 = File1->addAction(QStringLiteral("Save As..."), QKeySequence(Qt::CTRL | Qt::Key_S), this,
-                               [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
+    SaveAs1 = File1->addAction(QStringLiteral("Save As..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                               this, [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
     SaveAs1->setVisible(false);
     File1->addSeparator();
     for (int i = 0; i < 4; ++i)
-        MRU[i] = File1->addAction(QString(), this, [this, i] { RunGuarded(this, [this, i] { MRUOpen(i); }); });
+        MRU[i] = File1->addAction(QString(), this,
+                                  [this, i] { RunGuarded(this, [this, i] { MRUOpen(i); }); });
     MRUSeparator = File1->addSeparator();
     File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
 
@@ -170,7 +173,8 @@ void TFrameForm::buildMenus() {
     Windows1->addAction(QStringLiteral("&Tile"), this, [this] { Tile1Click(); });
     Windows1->addAction(QStringLiteral("&Cascade"), this, [this] { Cascade1Click(); });
     Windows1->addSeparator();
-    Windows1->addAction(QStringLiteral("Save Preferences"), this, [this] { SavePreferences1Click(); });
+    Windows1->addAction(QStringLiteral("Save Preferences"), this,
+                        [this] { SavePreferences1Click(); });
     Windows1->addSeparator();
     Video1 = Windows1->addAction(QStringLiteral("Video"), this, [this] { Video1Click(); });
     Video1->setCheckable(true);
@@ -197,7 +201,8 @@ void TFrameForm::rebuildMenuBar() {
     }
     menuBar()->clear();
     menuBar()->addMenu(file);
-    for (QMenu* m : middle) menuBar()->addMenu(m);
+    for (QMenu* m : middle)
+        menuBar()->addMenu(m);
     menuBar()->addMenu(Windows1);
     menuBar()->addMenu(Help1);
 }
@@ -210,8 +215,8 @@ void TFrameForm::fillWindowList() {
     m_windowListActions << Windows1->addSeparator();
     int n = 1;
     for (QMdiSubWindow* sub : subs) {
-        QAction* a = Windows1->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()), this,
-                                         [this, sub] { m_mdi->setActiveSubWindow(sub); });
+        QAction* a = Windows1->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()),
+                                         this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());
         m_windowListActions << a;
@@ -244,15 +249,18 @@ void TFrameForm::OpenFile(const QString& FileName) {
 void TFrameForm::NewEventForm(const QString& FileName) {
     if (EventForm) {
         if (!EventForm->FormCloseQuery()) return;
-        QWidget* old = EventForm->subWindow() ? static_cast<QWidget*>(EventForm->subWindow()) : EventForm;
+        QWidget* old =
+            EventForm->subWindow() ? static_cast<QWidget*>(EventForm->subWindow()) : EventForm;
         EventForm = nullptr;
         delete old; // at once, so that the new window is the only one
     }
     auto* form = new TEventForm;
     EventForm = form;
     QMdiSubWindow* sub = addChild(form);
-    if (form->storedGeometry) sub->setGeometry(*form->storedGeometry);
-    else sub->resize(640, 360);
+    if (form->storedGeometry)
+        sub->setGeometry(*form->storedGeometry);
+    else
+        sub->resize(640, 360);
     sub->show();
     if (form->storedState) sub->setWindowState(*form->storedState);
 
@@ -267,8 +275,10 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     } else if (ext == u"MAF" || ext == u"MDF" || ext == u"MDF3") {
         if (!form->Open(FileName)) {
             untitled();
-            prompt().message(this, QFileInfo(FileName).fileName() +
-                                       QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"));
+            prompt().message(
+                this,
+                QFileInfo(FileName).fileName() +
+                    QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"));
         }
     } else if (ext == u"MDT") {
         form->OpenDefault(FileName);
@@ -308,7 +318,8 @@ void TFrameForm::NewBioMechForm(const QString& FileName) {
     sub->setWindowTitle(form->windowTitle());
     form->Modified = false;
     form->GetPreference();
-    form->ZoomComboBox->setCurrentIndex(std::min<int>(form->ZoomIndex, form->ZoomComboBox->count() - 1));
+    form->ZoomComboBox->setCurrentIndex(
+        std::min<int>(form->ZoomIndex, form->ZoomComboBox->count() - 1));
     form->AmpUpDown->setValue(form->AmpIndex);
     form->Plot(1, 0);
 }
@@ -343,8 +354,10 @@ void TFrameForm::AddRecentFile(const QString& path) {
 
 void TFrameForm::NewFileClick(int tag) {
     RunGuarded(this, [this, tag] {
-        if (tag == 0) NewEventForm(QString());
-        else if (tag == 2) NewBioMechForm(QString());
+        if (tag == 0)
+            NewEventForm(QString());
+        else if (tag == 2)
+            NewBioMechForm(QString());
     });
 }
 
@@ -369,15 +382,21 @@ void TFrameForm::SaveAs1Click() {
     BioMechForm->Modified = false;
 }
 
-void TFrameForm::Exit1Click() { close(); }
+void TFrameForm::Exit1Click() {
+    close();
+}
 
-void TFrameForm::Tile1Click() { m_mdi->tileSubWindows(); }
+void TFrameForm::Tile1Click() {
+    m_mdi->tileSubWindows();
+}
 
-void TFrameForm::Cascade1Click() { m_mdi->cascadeSubWindows(); }
+void TFrameForm::Cascade1Click() {
+    m_mdi->cascadeSubWindows();
+}
 
 void TFrameForm::SavePreferences1Click() {
-    if (prompt().question(this, QStringLiteral("Saving new preferences"), QMessageBox::Yes | QMessageBox::Cancel) !=
-        QMessageBox::Yes)
+    if (prompt().question(this, QStringLiteral("Saving new preferences"),
+                          QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     SavePreference();
     if (EventForm) EventForm->SavePreference();
@@ -400,7 +419,9 @@ void TFrameForm::Contents1Click() {
     m_help->raise();
 }
 
-HelpWindow* TFrameForm::helpWindow() const { return m_help; }
+HelpWindow* TFrameForm::helpWindow() const {
+    return m_help;
+}
 
 void TFrameForm::About1Click() {
     TAboutBox box(this);
@@ -440,7 +461,8 @@ void TFrameForm::GetPreference() {
     }
     move(left, top);
     resize(w, h);
-    if (const auto state = ReadInt(*s, QStringLiteral("WindowState"))) setWindowState(WindowStateFromValue(*state));
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
+        setWindowState(WindowStateFromValue(*state));
 }
 
 void TFrameForm::showEvent(QShowEvent* event) {
@@ -456,7 +478,8 @@ void TFrameForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) {
         const auto* e = static_cast<QWindowStateChangeEvent*>(event);
         // Restored from the minimised state: the video window comes back too.
-        if ((e->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) && DVForm)
+        if ((e->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized) &&
+            DVForm)
             DVForm->FormActivate();
     }
 }

@@ -24,7 +24,8 @@ class TFrameForm : public QMainWindow {
     Q_OBJECT
 public:
     // `makeVideoWindow` creates the video window at start-up (none when empty).
-    explicit TFrameForm(std::function<VideoWindow*()> makeVideoWindow = {}, QWidget* parent = nullptr);
+    explicit TFrameForm(std::function<VideoWindow*()> makeVideoWindow = {},
+                        QWidget* parent = nullptr);
     ~TFrameForm() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }

@@ -32,7 +32,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 QString HelpWindow::guideFolder() {
     const QString app = QCoreApplication::applicationDirPath();
     // Installed beside the program, or in the source tree of a build.
-    const QStringList candidates = {app + QStringLiteral("/../share/zukascope/docs"), app + QStringLiteral("/docs"),
+    const QStringList candidates = {app + QStringLiteral("/../share/zukascope/docs"),
+                                    app + QStringLiteral("/docs"),
 #ifdef ZUKA_SOURCE_DOCS
                                     QStringLiteral(ZUKA_SOURCE_DOCS)
 #endif

@@ -25,9 +25,11 @@ QMessageBox::StandardButton WidgetPrompts::question(QWidget* parent, const QStri
     return QMessageBox::question(parent, QApplication::applicationName(), text, buttons);
 }
 
-bool WidgetPrompts::inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+bool WidgetPrompts::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                             QString& value) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = text;
     return ok;
 }
@@ -52,14 +54,18 @@ bool WidgetPrompts::printerSetup(QWidget* parent, QPrinter* printer) {
     return d.exec() == QDialog::Accepted;
 }
 
-int WidgetPrompts::execDialog(QDialog* dialog) { return dialog->exec(); }
+int WidgetPrompts::execDialog(QDialog* dialog) {
+    return dialog->exec();
+}
 
 Prompts& prompt() {
     static WidgetPrompts real;
     return g_installed ? *g_installed : real;
 }
 
-void setPrompts(Prompts* p) { g_installed = p; }
+void setPrompts(Prompts* p) {
+    g_installed = p;
+}
 
 void RunGuarded(QWidget* parent, const std::function<void()>& command) {
     try {

@@ -22,8 +22,10 @@ public:
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& text,
                                                  QMessageBox::StandardButtons buttons) = 0;
     // A one-line input box; false when cancelled.
-    virtual bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value) = 0;
-    // File dialogs; an empty result means cancelled. `filter` uses Qt's "Text (*.txt);;All (*)" form.
+    virtual bool inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                          QString& value) = 0;
+    // File dialogs; an empty result means cancelled. `filter` uses Qt's "Text (*.txt);;All (*)"
+    // form.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter, QString* selectedFilter = nullptr) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& initial,
@@ -41,11 +43,12 @@ public:
     void message(QWidget* parent, const QString& text) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
-    bool inputBox(QWidget* parent, const QString& caption, const QString& prompt, QString& value) override;
-    QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
-                         QString* selectedFilter) override;
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& initial, const QString& filter,
-                         QString* selectedFilter) override;
+    bool inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                  QString& value) override;
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter, QString* selectedFilter) override;
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& initial,
+                         const QString& filter, QString* selectedFilter) override;
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool printerSetup(QWidget* parent, QPrinter* printer) override;
     int execDialog(QDialog* dialog) override;

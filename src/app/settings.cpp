@@ -30,14 +30,19 @@ void writeString(const QString& group, const QString& name, const QString& value
 } // namespace
 
 std::unique_ptr<QSettings> OpenSettings() {
-    if (!overridePath().isEmpty()) return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TNZUKA"),
-                                       QStringLiteral("Zukascope"));
+    if (!overridePath().isEmpty())
+        return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QStringLiteral("TNZUKA"), QStringLiteral("Zukascope"));
 }
 
-void UseSettingsFile(const QString& path) { overridePath() = path; }
+void UseSettingsFile(const QString& path) {
+    overridePath() = path;
+}
 
-bool GroupExists(const QString& group) { return OpenSettings()->childGroups().contains(group); }
+bool GroupExists(const QString& group) {
+    return OpenSettings()->childGroups().contains(group);
+}
 
 std::optional<int> ReadInt(QSettings& s, const QString& name) {
     if (!s.contains(name)) return std::nullopt;
@@ -52,27 +57,39 @@ std::optional<bool> ReadBool(QSettings& s, const QString& name) {
     return *v != 0;
 }
 
-QString ReadLastDir() { return readString(kDirectory, QStringLiteral("LastDir")); }
-void WriteLastDir(const QString& folder) { writeString(kDirectory, QStringLiteral("LastDir"), folder); }
-QString ReadLastVideoDir() { return readString(kDirectory, QStringLiteral("LastVideoDir")); }
-void WriteLastVideoDir(const QString& folder) { writeString(kDirectory, QStringLiteral("LastVideoDir"), folder); }
+QString ReadLastDir() {
+    return readString(kDirectory, QStringLiteral("LastDir"));
+}
+void WriteLastDir(const QString& folder) {
+    writeString(kDirectory, QStringLiteral("LastDir"), folder);
+}
+QString ReadLastVideoDir() {
+    return readString(kDirectory, QStringLiteral("LastVideoDir"));
+}
+void WriteLastVideoDir(const QString& folder) {
+    writeString(kDirectory, QStringLiteral("LastVideoDir"), folder);
+}
 
 void LoadRecentFiles(QStringList& list) {
     auto s = OpenSettings();
     s->beginGroup(kMRUFiles);
-    for (int i = 0; i < 4; ++i) list.append(s->value(QString::number(i)).toString());
+    for (int i = 0; i < 4; ++i)
+        list.append(s->value(QString::number(i)).toString());
 }
 
 void SaveRecentFiles(const QStringList& list) {
     auto s = OpenSettings();
     s->beginGroup(kMRUFiles);
-    for (int i = 0; i < 4; ++i) s->setValue(QString::number(i), list.value(i));
+    for (int i = 0; i < 4; ++i)
+        s->setValue(QString::number(i), list.value(i));
 }
 
 void AddRecentFile(QStringList& list, const QString& path) {
     list.removeAll(path);
-    while (list.size() > 3) list.removeLast();
-    while (list.size() < 3) list.append(QString());
+    while (list.size() > 3)
+        list.removeLast();
+    while (list.size() < 3)
+        list.append(QString());
     list.prepend(path);
     WriteLastDir(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
 }

@@ -11,9 +11,13 @@ StatusLineTargets& targets() {
 }
 } // namespace
 
-void AttachStatusLine(StatusLineTargets t) { targets() = std::move(t); }
+void AttachStatusLine(StatusLineTargets t) {
+    targets() = std::move(t);
+}
 
-void DetachStatusLine() { targets() = StatusLineTargets{}; }
+void DetachStatusLine() {
+    targets() = StatusLineTargets{};
+}
 
 void SetStatusText(int index, const QString& text) {
     auto& t = targets();
@@ -33,8 +37,7 @@ void SetProgress(int value) {
 }
 
 void ProgressReporter::step(long long done) {
-    const int pct = m_total <= 0 ? 100
-                                 : static_cast<int>(RoundHalfEven(100.0L * done / m_total));
+    const int pct = m_total <= 0 ? 100 : static_cast<int>(RoundHalfEven(100.0L * done / m_total));
     if (pct != m_last) {
         m_last = pct;
         SetProgress(pct);

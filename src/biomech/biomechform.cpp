@@ -45,20 +45,26 @@ TBioMechForm::~TBioMechForm() {
 }
 
 void TBioMechForm::Open(const QString& FileName) {
-    if (!QFile::exists(FileName)) throw FileError::cannotOpen(FileName, QStringLiteral("No such file"));
+    if (!QFile::exists(FileName))
+        throw FileError::cannotOpen(FileName, QStringLiteral("No such file"));
     PathName = FileName;
 }
 
-void TBioMechForm::SaveBDFFIle(const QString& FileName) { PathName = FileName; }
+void TBioMechForm::SaveBDFFIle(const QString& FileName) {
+    PathName = FileName;
+}
 
-void TBioMechForm::Plot(int, int) { update(); }
+void TBioMechForm::Plot(int, int) {
+    update();
+}
 
 bool TBioMechForm::FormCloseQuery() {
     if (!Modified) return true;
     const auto answer = prompt().question(this, QStringLiteral("Save changes to %1?").arg(PathName),
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
-    if (answer == QMessageBox::Yes && FrameForm) RunGuarded(this, [] { FrameForm->SaveAs1Click(); });
+    if (answer == QMessageBox::Yes && FrameForm)
+        RunGuarded(this, [] { FrameForm->SaveAs1Click(); });
     return true;
 }
 
@@ -69,7 +75,13 @@ void TBioMechForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (BioMechForm == this) BioMechForm = nullptr;
-    if (FrameForm) QMetaObject::invokeMethod(FrameForm, [] { if (FrameForm) FrameForm->MRUDisplay(); }, Qt::QueuedConnection);
+    if (FrameForm)
+        QMetaObject::invokeMethod(
+            FrameForm,
+            [] {
+                if (FrameForm) FrameForm->MRUDisplay();
+            },
+            Qt::QueuedConnection);
 }
 
 void TBioMechForm::GetPreference() {
@@ -82,8 +94,10 @@ void TBioMechForm::GetPreference() {
     const auto height = ReadInt(*s, QStringLiteral("Height"));
     const auto width = ReadInt(*s, QStringLiteral("Width"));
     if (top && left && height && width) w->setGeometry(*left, *top, *width, *height);
-    if (const auto state = ReadInt(*s, QStringLiteral("WindowState"))) w->setWindowState(WindowStateFromValue(*state));
-    if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex"))) ZoomIndex = static_cast<quint8>(*zoom & 0xff);
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
+        w->setWindowState(WindowStateFromValue(*state));
+    if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex")))
+        ZoomIndex = static_cast<quint8>(*zoom & 0xff);
     if (const auto amp = ReadInt(*s, QStringLiteral("AmpIndex"))) AmpIndex = *amp <= 0 ? 50 : *amp;
 }
 

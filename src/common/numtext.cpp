@@ -22,7 +22,8 @@ QString FormatFixed(long double value, int decimals, QChar decimalSeparator) {
 
     // 18 significant digits, correctly rounded: "d.ddddddddddddddddde+XX".
     char buf[64];
-    const auto w = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 17);
+    const auto w =
+        std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, 17);
     *w.ptr = '\0';
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
@@ -30,7 +31,8 @@ QString FormatFixed(long double value, int decimals, QChar decimalSeparator) {
     digits.reserve(18);
     digits.push_back(p[0]);
     const char* q = p + 2;
-    while (*q != 'e') digits.push_back(*q++);
+    while (*q != 'e')
+        digits.push_back(*q++);
     const int exponent = std::atoi(q + 1);
 
     // digits[0] stands for 10^exponent; keep the digits down to 10^-decimals.
@@ -44,7 +46,8 @@ QString FormatFixed(long double value, int decimals, QChar decimalSeparator) {
         digits.resize(keep);
         if (roundUp) {
             int i = keep - 1;
-            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
             if (i >= 0) {
                 ++digits[i];
             } else {
@@ -89,7 +92,8 @@ QString FormatFixedWidth(long double value, int width, int decimals, QChar decim
 int StrToInt(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
     if (i >= n) throw ConvertError::notInteger(text);
@@ -133,7 +137,8 @@ double StrToFloat(QStringView text, QChar decimalSeparator) {
     if (i < n && (t[i] == u'e' || t[i] == u'E')) {
         s.push_back('e');
         ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-')) s.push_back(static_cast<char>(t[i++].unicode()));
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            s.push_back(static_cast<char>(t[i++].unicode()));
         int expDigits = 0;
         for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i, ++expDigits)
             s.push_back(static_cast<char>(t[i].unicode()));
@@ -156,8 +161,8 @@ long double RoundSignificant(long double value, int digits) {
     if (value == 0 || !std::isfinite(value)) return value;
     // to_chars/from_chars never look at the C library's locale.
     char buf[64];
-    const auto w = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 digits - 1);
+    const auto w =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
     long double rounded = value;
     std::from_chars(buf, w.ptr, rounded);
     return rounded;

@@ -16,7 +16,8 @@ const char* const kAnsiCodePage = "windows-1252";
 
 bool isAscii(const char* data, qsizetype size) {
     unsigned char acc = 0;
-    for (qsizetype i = 0; i < size; ++i) acc |= static_cast<unsigned char>(data[i]);
+    for (qsizetype i = 0; i < size; ++i)
+        acc |= static_cast<unsigned char>(data[i]);
     return acc < 0x80;
 }
 
@@ -87,7 +88,8 @@ bool LineReader::next(QStringView& line) {
     if (isAscii) {
         m_line.resize(ascii.size());
         QChar* out = m_line.data();
-        for (qsizetype k = 0; k < ascii.size(); ++k) out[k] = QChar(static_cast<char16_t>(ascii[k]));
+        for (qsizetype k = 0; k < ascii.size(); ++k)
+            out[k] = QChar(static_cast<char16_t>(ascii[k]));
         line = m_line;
     }
     return true;
@@ -99,7 +101,8 @@ bool LineReader::nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool&
         if (m_pos >= n) return false;
         const QChar* d = m_whole.constData();
         qsizetype i = m_pos;
-        while (i < n && d[i] != u'\n' && d[i] != u'\r') ++i;
+        while (i < n && d[i] != u'\n' && d[i] != u'\r')
+            ++i;
         text = QStringView(d + m_pos, i - m_pos);
         isAscii = false;
         m_pos = (i < n && d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n') ? i + 2 : i + 1;
@@ -111,7 +114,8 @@ bool LineReader::nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool&
     const char* d = m_bytes.constData();
     qsizetype i = m_pos;
     unsigned char high = 0;
-    while (i < n && d[i] != '\n' && d[i] != '\r') high |= static_cast<unsigned char>(d[i++]);
+    while (i < n && d[i] != '\n' && d[i] != '\r')
+        high |= static_cast<unsigned char>(d[i++]);
     const qsizetype len = i - m_pos;
     isAscii = high < 0x80; // ASCII reads the same in every encoding here
     if (isAscii) {
@@ -135,17 +139,21 @@ QByteArray ReadFileBytes(const QString& path) {
     return bytes;
 }
 
-TextLines ReadTextFile(const QString& path) { return ParseTextLines(ReadFileBytes(path)); }
+TextLines ReadTextFile(const QString& path) {
+    return ParseTextLines(ReadFileBytes(path));
+}
 
 void AppendAnsi(QByteArray& out, QStringView text) {
     const qsizetype n = text.size();
     bool ascii = true;
-    for (qsizetype i = 0; i < n && ascii; ++i) ascii = text[i].unicode() < 0x80;
+    for (qsizetype i = 0; i < n && ascii; ++i)
+        ascii = text[i].unicode() < 0x80;
     if (ascii) {
         const qsizetype at = out.size();
         out.resize(at + n);
         char* dst = out.data() + at;
-        for (qsizetype i = 0; i < n; ++i) dst[i] = static_cast<char>(text[i].unicode());
+        for (qsizetype i = 0; i < n; ++i)
+            dst[i] = static_cast<char>(text[i].unicode());
         return;
     }
     // The converter marks a character it cannot map with SUB (0x1A); Windows writes "?" there.

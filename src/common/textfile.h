@@ -61,8 +61,8 @@ void AppendAnsi(QByteArray& out, QStringView text);
 // Appends the text and CR LF.
 void AppendLine(QByteArray& out, QStringView text);
 
-// Writes the bytes to a temporary file beside `path` and renames it over `path`, so an existing file
-// is either replaced whole or left as it was. Throws FileError when that cannot be done.
+// Writes the bytes to a temporary file beside `path` and renames it over `path`, so an existing
+// file is either replaced whole or left as it was. Throws FileError when that cannot be done.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace zuka

@@ -47,7 +47,9 @@ QList<int> TMagnitudeReportForm::checkedRecords() const {
     return out;
 }
 
-QString TMagnitudeReportForm::prefix() const { return OutFilePrefixEdit->text(); }
+QString TMagnitudeReportForm::prefix() const {
+    return OutFilePrefixEdit->text();
+}
 
 void MagnitudeReport(QWidget* parent, const TBKEvent& MA) {
     TMagnitudeReportForm form(MA, parent);

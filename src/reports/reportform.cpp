@@ -82,10 +82,12 @@ TReportForm::TReportForm(QMdiArea* area) {
     ReportSetting = new TReportSettingForm(this);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("Save &As..."), this, [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
+    file->addAction(QStringLiteral("Save &As..."), this,
+                    [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
     file->addSeparator();
     file->addAction(QStringLiteral("Printer Setup..."), this, [this] { PrinterSetup1Click(); });
-    file->addAction(QStringLiteral("Print..."), this, [this] { RunGuarded(this, [this] { Print1Click(); }); });
+    file->addAction(QStringLiteral("Print..."), this,
+                    [this] { RunGuarded(this, [this] { Print1Click(); }); });
     file->addSeparator();
     file->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); });
 
@@ -141,10 +143,18 @@ TReportForm* TReportForm::Run(QMdiArea* area, ReportKind kind, int CurList, cons
     bool cancelled = true;
     RunGuarded(form->frameWindow(), [&] {
         switch (kind) {
-        case ReportKind::TimeStudy: cancelled = form->TimeStudyReport(CurList, MA); break;
-        case ReportKind::Frequency: cancelled = form->FrequencyReport(CurList, MA); break;
-        case ReportKind::RawTime: cancelled = form->RawTimeReport(CurList, MA); break;
-        case ReportKind::Duration: cancelled = form->DurationReport2(CurList, MA); break;
+        case ReportKind::TimeStudy:
+            cancelled = form->TimeStudyReport(CurList, MA);
+            break;
+        case ReportKind::Frequency:
+            cancelled = form->FrequencyReport(CurList, MA);
+            break;
+        case ReportKind::RawTime:
+            cancelled = form->RawTimeReport(CurList, MA);
+            break;
+        case ReportKind::Duration:
+            cancelled = form->DurationReport2(CurList, MA);
+            break;
         }
     });
     if (cancelled) {
@@ -176,14 +186,17 @@ void TReportForm::fill(const ReportTable& t) {
             if (text.isEmpty()) continue;
             // Numbers come padded on the left: show them right-aligned. The item keeps the text.
             auto* item = new QTableWidgetItem(text);
-            item->setTextAlignment((text.startsWith(u' ') ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            item->setTextAlignment((text.startsWith(u' ') ? Qt::AlignRight : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
             ReportGrid->setItem(r - 1, c - 1, item);
         }
     }
     ReportGrid->horizontalHeader()->setDefaultSectionSize(t.defaultColumnWidth);
-    for (int c = 0; c < ReportGrid->columnCount(); ++c) ReportGrid->setColumnWidth(c, t.defaultColumnWidth);
+    for (int c = 0; c < ReportGrid->columnCount(); ++c)
+        ReportGrid->setColumnWidth(c, t.defaultColumnWidth);
     if (auto* corner = ReportGrid->findChild<QAbstractButton*>()) {
-        for (auto* old : corner->findChildren<CornerText*>(Qt::FindDirectChildrenOnly)) delete old;
+        for (auto* old : corner->findChildren<CornerText*>(Qt::FindDirectChildrenOnly))
+            delete old;
         auto* text = new CornerText(corner, t.cell(0, 0));
         corner->installEventFilter(text);
         corner->update();
@@ -195,7 +208,9 @@ int TReportForm::columnWidth(int c) const {
     return c == 0 ? kColumn0Width : ReportGrid->columnWidth(c - 1);
 }
 
-void TReportForm::SaveFile(const QString& FileName) const { WriteFileAtomically(FileName, m_table.savedText()); }
+void TReportForm::SaveFile(const QString& FileName) const {
+    WriteFileAtomically(FileName, m_table.savedText());
+}
 
 QStringList TReportForm::PrintLines() const {
     QStringList lines = Memo1->toPlainText().split(u'\n');
@@ -213,7 +228,8 @@ QStringList TReportForm::PrintLines() const {
 
 void TReportForm::Print(QPrinter& printer) const {
     QPainter p;
-    if (!p.begin(&printer)) throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
+    if (!p.begin(&printer))
+        throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
     QFont font(QStringLiteral("Courier"), 10);
     font.setStyleHint(QFont::TypeWriter);
     p.setFont(font);
@@ -240,12 +256,16 @@ void TReportForm::SaveAs1Click() {
     SaveFile(name);
 }
 
-void TReportForm::PrinterSetup1Click() { prompt().printerSetup(this, &m_printer); }
+void TReportForm::PrinterSetup1Click() {
+    prompt().printerSetup(this, &m_printer);
+}
 
 void TReportForm::Print1Click() {
     if (prompt().printDialog(this, &m_printer)) Print(m_printer);
 }
 
-void TReportForm::Close1Click() { frameWindow()->close(); }
+void TReportForm::Close1Click() {
+    frameWindow()->close();
+}
 
 } // namespace zuka

@@ -97,7 +97,9 @@ void TReportSettingForm::SelectedRangeRBClick() {
     EndTCSpinEdit->setEnabled(selected);
 }
 
-void TReportSettingForm::DetailCheckBoxClick() { AnnotateCHeckBox->setEnabled(DetailCheckBox->isChecked()); }
+void TReportSettingForm::DetailCheckBoxClick() {
+    AnnotateCHeckBox->setEnabled(DetailCheckBox->isChecked());
+}
 
 void TReportSettingForm::setUnits(const QStringList& units, int selected) {
     UnitComboBox->clear();

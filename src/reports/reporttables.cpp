@@ -22,17 +22,20 @@ constexpr std::array<double, 4> kErrorFractions = {0.01, 0.05, 0.1, 0.2};
 struct Fmt {
     int w;
     QChar sep;
-    QString fixed3(long double v) const { return FormatFixedWidth(v, w, 3, sep); } // "%*.3f"
-    QString right(long long v) const { return QString::number(v).rightJustified(w); } // "%*d"
-    QString left(long long v) const { return QString::number(v).leftJustified(w); }  // "%-*d"
-    QString right(const QString& s) const { return s.rightJustified(w); }            // "%*s"
-    QString left(const QString& s) const { return s.leftJustified(w); }              // "%-*s"
+    QString fixed3(long double v) const { return FormatFixedWidth(v, w, 3, sep); }     // "%*.3f"
+    QString right(long long v) const { return QString::number(v).rightJustified(w); }  // "%*d"
+    QString left(long long v) const { return QString::number(v).leftJustified(w); }    // "%-*d"
+    QString right(const QString& s) const { return s.rightJustified(w); }              // "%*s"
+    QString left(const QString& s) const { return s.leftJustified(w); }                // "%-*s"
     QString leftCut(const QString& s) const { return s.leftJustified(w, u' ', true); } // "%-*.*s"
 };
 
-QString unitText(const QStringList& units, int index) { return units.value(index); }
+QString unitText(const QStringList& units, int index) {
+    return units.value(index);
+}
 
-QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList, const QString& unit) {
+QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList,
+                        const QString& unit) {
     QStringList h;
     h << title;
     h << QStringLiteral("File Name : ") + QFileInfo(MA.MAFFileName).fileName();
@@ -71,11 +74,14 @@ ElementStat element(const TBKStatRec& r) {
 }
 
 // Rows r .. r + 6 shared by both reports; `factor` converts the mean's unit.
-void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double factor, double e, const Fmt& f) {
-    const QString labels[] = {QStringLiteral("Mean"),      QStringLiteral("SD"),       QStringLiteral("N"),
-                              QStringLiteral("%Error"),    QStringLiteral("95%CI Low"), QStringLiteral("95%CI Hi"),
-                              requiredNLabel(e)};
-    for (int i = 0; i < 7; ++i) t.cell(0, r + i) = f.leftCut(labels[i]);
+void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double factor, double e,
+                         const Fmt& f) {
+    const QString labels[] = {
+        QStringLiteral("Mean"),   QStringLiteral("SD"),        QStringLiteral("N"),
+        QStringLiteral("%Error"), QStringLiteral("95%CI Low"), QStringLiteral("95%CI Hi"),
+        requiredNLabel(e)};
+    for (int i = 0; i < 7; ++i)
+        t.cell(0, r + i) = f.leftCut(labels[i]);
     for (size_t k = 0; k < B.size(); ++k) {
         const ElementStat x = element(B[k]);
         const int c = static_cast<int>(k) + 1;
@@ -92,7 +98,8 @@ void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double fa
 } // namespace
 
 double ReportSettings::errorFraction() const {
-    return errorIndex >= 0 && errorIndex < 4 ? kErrorFractions[static_cast<size_t>(errorIndex)] : 0.0;
+    return errorIndex >= 0 && errorIndex < 4 ? kErrorFractions[static_cast<size_t>(errorIndex)]
+                                             : 0.0;
 }
 
 QString& ReportTable::cell(int col, int row) {
@@ -130,11 +137,18 @@ QStringList FrequencyUnits() {
     return {QStringLiteral("events/milliseconds"), QStringLiteral("events/seconds"),
             QStringLiteral("events/minutes")};
 }
-QStringList ListingUnits() { return TimeStudyUnits(); }
-int DefaultTimeUnit() { return 1; }
-int DefaultFrequencyUnit() { return 1; }
+QStringList ListingUnits() {
+    return TimeStudyUnits();
+}
+int DefaultTimeUnit() {
+    return 1;
+}
+int DefaultFrequencyUnit() {
+    return 1;
+}
 QStringList ErrorPercentages() {
-    return {QStringLiteral("1%"), QStringLiteral("5%"), QStringLiteral("10%"), QStringLiteral("20%")};
+    return {QStringLiteral("1%"), QStringLiteral("5%"), QStringLiteral("10%"),
+            QStringLiteral("20%")};
 }
 
 ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
@@ -148,7 +162,8 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
 
     ReportTable t = statisticsTable(MA, CurList, s);
     t.caption = QStringLiteral("Time Study Report");
-    t.header = headerLines(QStringLiteral("Time Study Report"), MA, CurList, unitText(TimeStudyUnits(), s.unitIndex));
+    t.header = headerLines(QStringLiteral("Time Study Report"), MA, CurList,
+                           unitText(TimeStudyUnits(), s.unitIndex));
 
     int r = 1;
     if (s.detail) {
@@ -180,7 +195,8 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
     t.cell(0, r + 7) = fmt.leftCut(QStringLiteral("Total Time"));
     t.cell(0, r + 8) = fmt.leftCut(QStringLiteral("%Total Cycle Time"));
     float total = 0; // frames, summed in single precision
-    for (const TBKStatRec& x : B) total += static_cast<float>(x.N * x.Avg);
+    for (const TBKStatRec& x : B)
+        total += static_cast<float>(x.N * x.Avg);
     for (int k = 0; k < E; ++k) {
         const TBKStatRec& x = B[static_cast<size_t>(k)];
         t.cell(k + 1, r + 7) = fmt.fixed3(x.N * x.Avg * f);
@@ -203,7 +219,8 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
 
     ReportTable t = statisticsTable(MA, CurList, s);
     t.caption = QStringLiteral("Frequency Report");
-    t.header = headerLines(QStringLiteral("Frequency Report"), MA, CurList, unitText(FrequencyUnits(), s.unitIndex));
+    t.header = headerLines(QStringLiteral("Frequency Report"), MA, CurList,
+                           unitText(FrequencyUnits(), s.unitIndex));
 
     int r = 1;
     if (s.detail) {
@@ -230,7 +247,8 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
                     ++intervals;
                     ++row;
                 }
-                if (k < E) t.cell(k + 1, row) = fmt.fixed3(1.0L / (static_cast<long double>(v) - d) * u);
+                if (k < E)
+                    t.cell(k + 1, row) = fmt.fixed3(1.0L / (static_cast<long double>(v) - d) * u);
                 t.cell(0, row) = fmt.left(intervals);
             }
             previous[static_cast<size_t>(k)] = v;
@@ -252,10 +270,13 @@ ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& 
     const Fmt fmt{s.labelWidth, sep};
     ReportTable t;
     t.caption = QStringLiteral("Breakpoint Report");
-    t.header = headerLines(QStringLiteral("Raw Time Report"), MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.header = headerLines(QStringLiteral("Raw Time Report"), MA, CurList,
+                           unitText(ListingUnits(), s.unitIndex));
     t.defaultColumnWidth = 7 * s.labelWidth;
-    const char* headings[] = {"Breakpoint", "Breakpoint Time", "Breakpoint Number", "Breakpoint Name", "Annotation"};
-    for (int c = 0; c < 5; ++c) t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    const char* headings[] = {"Breakpoint", "Breakpoint Time", "Breakpoint Number",
+                              "Breakpoint Name", "Annotation"};
+    for (int c = 0; c < 5; ++c)
+        t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
     const TBKList& l = *MA.BKEvent(CurList);
     int row = 0;
     for (qsizetype i = 0; i < l.Count(); ++i) {
@@ -280,11 +301,18 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
     const Fmt fmt{s.labelWidth, sep};
     ReportTable t;
     t.caption = QStringLiteral("Duration Report");
-    t.header = headerLines(QStringLiteral("Duration Report"), MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.header = headerLines(QStringLiteral("Duration Report"), MA, CurList,
+                           unitText(ListingUnits(), s.unitIndex));
     t.defaultColumnWidth = 7 * s.labelWidth;
-    const char* headings[] = {"Breakpoint",  "Breakpoint Name",        "Breakpoint Number", "Breakpoint Duration",
-                              "Annotation", "Video/CD Data FileName", "Frame#"};
-    for (int c = 0; c < 7; ++c) t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    const char* headings[] = {"Breakpoint",
+                              "Breakpoint Name",
+                              "Breakpoint Number",
+                              "Breakpoint Duration",
+                              "Annotation",
+                              "Video/CD Data FileName",
+                              "Frame#"};
+    for (int c = 0; c < 7; ++c)
+        t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
     const QString fileName = QFileInfo(MA.MAFFileName).fileName();
     const qsizetype dot = fileName.indexOf(u'.');
     const QString stem = dot < 0 ? QString() : fileName.left(dot);
@@ -321,12 +349,15 @@ QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
     QByteArray out;
     AppendLine(out, u"Zukascope Text Analysis File (ZKT)");
     AppendLine(out, MA.RecordLabels.value(record));
-    for (int i = 0; i < 4; ++i) out += "\r\n";
-    const long long span = l.isEmpty() ? 0 : static_cast<long long>(l.at(l.Count() - 1).time()) - l.at(0).time();
+    for (int i = 0; i < 4; ++i)
+        out += "\r\n";
+    const long long span =
+        l.isEmpty() ? 0 : static_cast<long long>(l.at(l.Count() - 1).time()) - l.at(0).time();
     out += QByteArray::number(span) + "\r\n";
     for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
         const int from = l.at(i).time(), to = l.at(i + 1).time();
-        const QByteArray magnitude = FormatFixed(MA.Magnitude(record, l.at(i).event()), 3, u'.').toLatin1();
+        const QByteArray magnitude =
+            FormatFixed(MA.Magnitude(record, l.at(i).event()), 3, u'.').toLatin1();
         for (int frame = from; frame < to; ++frame) {
             out += QByteArray::number(frame);
             out += '\t';
@@ -337,11 +368,12 @@ QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
     return out;
 }
 
-QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records, const QString& prefix,
-                                const QString& folder) {
+QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
+                                const QString& prefix, const QString& folder) {
     QStringList names;
     for (int r : records) {
-        const QString name = CleanFileName(prefix + u'-' + MA.RecordLabels.value(r) + QStringLiteral(".bsf"));
+        const QString name =
+            CleanFileName(prefix + u'-' + MA.RecordLabels.value(r) + QStringLiteral(".bsf"));
         WriteFileAtomically(QDir(folder).filePath(name), MagnitudeFileBytes(MA, r));
         names << name;
     }

@@ -67,8 +67,8 @@ QString CleanFileName(const QString& name);
 // The magnitude report: one file per record, named CleanFileName(prefix + "-" + label + ".bsf"),
 // written into `folder`. Returns the file names in record order. A file that cannot be written
 // throws FileError; files written before it stay.
-QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records, const QString& prefix,
-                                const QString& folder);
+QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
+                                const QString& prefix, const QString& folder);
 // The text of one magnitude file.
 QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record);
 

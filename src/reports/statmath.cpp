@@ -12,13 +12,14 @@ namespace zuka {
 namespace {
 
 constexpr int kRows = 120;
-constexpr std::array<double, 9> kUpperTail = {0.0005, 0.0025, 0.005, 0.025, 0.05, 0.10, 0.15, 0.20, 0.25};
+constexpr std::array<double, 9> kUpperTail = {0.0005, 0.0025, 0.005, 0.025, 0.05,
+                                              0.10,   0.15,   0.20,  0.25};
 
 // Rows of the 95 % column as the program's table has always held them; every other value is the
 // exact quantile (these lie within five parts in a million of it).
 constexpr std::pair<int, double> kHeld95[] = {
-    {1, 12.7061503},    {2, 4.302655725},   {3, 3.182449291},   {5, 2.570577635},
-    {10, 2.228139238},  {30, 2.042270353},  {60, 2.000297172},  {120, 1.979929038},
+    {1, 12.7061503},   {2, 4.302655725},  {3, 3.182449291},  {5, 2.570577635},
+    {10, 2.228139238}, {30, 2.042270353}, {60, 2.000297172}, {120, 1.979929038},
 };
 
 using Table = std::array<std::array<double, kRows + 1>, 9>;
@@ -29,7 +30,8 @@ Table makeTable() {
         for (int r = 1; r <= kRows; ++r)
             t[c][static_cast<size_t>(r)] =
                 boost::math::quantile(boost::math::students_t(r), 1.0 - kUpperTail[c]);
-    for (const auto& [row, value] : kHeld95) t[3][static_cast<size_t>(row)] = value;
+    for (const auto& [row, value] : kHeld95)
+        t[3][static_cast<size_t>(row)] = value;
     return t;
 }
 

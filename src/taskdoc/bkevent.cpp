@@ -22,7 +22,9 @@ template <class Vec> void moveItem(Vec& v, int from, int to) {
 
 } // namespace
 
-void TBKEvent::checkRecord(int RecordIndex) const { checkIndex(BKLookUp, RecordIndex); }
+void TBKEvent::checkRecord(int RecordIndex) const {
+    checkIndex(BKLookUp, RecordIndex);
+}
 
 TBKList& TBKEvent::list(int RecordIndex) {
     checkRecord(RecordIndex);
@@ -37,7 +39,8 @@ const TBKList& TBKEvent::list(int RecordIndex) const {
 // ---- records
 
 void TBKEvent::Clear() {
-    while (!RecordLabels.isEmpty()) Delete(0);
+    while (!RecordLabels.isEmpty())
+        Delete(0);
 }
 
 int TBKEvent::Add(const QString& ListLabel) {
@@ -168,7 +171,9 @@ double TBKEvent::Magnitude(int RecordIndex, int EventIndex) const {
 
 // ---- breakpoints
 
-void TBKEvent::AddBK(int BKList, int TC, int Event) { list(BKList).AddEntry(BKEntry::make(TC, Event)); }
+void TBKEvent::AddBK(int BKList, int TC, int Event) {
+    list(BKList).AddEntry(BKEntry::make(TC, Event));
+}
 
 int TBKEvent::GetBKIndex(int BKList, int TC) const {
     if (BKLookUp.empty()) return -1;
@@ -216,8 +221,9 @@ QString TBKEvent::checkConsistency() const {
     const auto n = RecordLabels.size();
     if (ParentList.size() != n || static_cast<qsizetype>(EventInfoLookUp.size()) != n ||
         static_cast<qsizetype>(BKLookUp.size()) != n)
-        return QStringLiteral("record lists differ in length: %1 labels, %2 parent marks, %3 element "
-                              "lists, %4 breakpoint lists")
+        return QStringLiteral(
+                   "record lists differ in length: %1 labels, %2 parent marks, %3 element "
+                   "lists, %4 breakpoint lists")
             .arg(n)
             .arg(ParentList.size())
             .arg(EventInfoLookUp.size())

@@ -14,9 +14,9 @@ namespace zuka {
 
 using TColor = int32_t; // 0x00BBGGRR
 
-constexpr int kNullEvent = 99;            // a stretch in which no element of the record goes on
+constexpr int kNullEvent = 99; // a stretch in which no element of the record goes on
 constexpr TColor kWhite = 0x00FFFFFF;
-constexpr int kFullRangeEnd = 9999999;    // frames; the reports' "Full" range ends here
+constexpr int kFullRangeEnd = 9999999; // frames; the reports' "Full" range ends here
 
 struct TEventInfoRec {
     QString Name;

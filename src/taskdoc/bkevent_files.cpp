@@ -25,15 +25,19 @@ public:
         QStringView line;
         if (!m_reader.next(line)) {
             const qsizetype n = m_reader.linesRead();
-            if (n == 0) throw ListIndexError(QStringLiteral("List index out of bounds (0): the file is empty"));
-            throw ListIndexError(QStringLiteral("List index out of bounds (%1): the file ends after line %1, "
-                                                "before all the lines its counts announce")
-                                     .arg(n));
+            if (n == 0)
+                throw ListIndexError(
+                    QStringLiteral("List index out of bounds (0): the file is empty"));
+            throw ListIndexError(
+                QStringLiteral("List index out of bounds (%1): the file ends after line %1, "
+                               "before all the lines its counts announce")
+                    .arg(n));
         }
         return line;
     }
 
-    // The next line straight into a breakpoint: plain ASCII lines, nearly all of them, skip decoding.
+    // The next line straight into a breakpoint: plain ASCII lines, nearly all of them, skip
+    // decoding.
     BKEntry nextBreakpoint() {
         QByteArrayView ascii;
         QStringView text;
@@ -64,7 +68,9 @@ private:
     LineReader m_reader;
 };
 
-void appendInt(QByteArray& out, long long v) { out += QByteArray::number(v); }
+void appendInt(QByteArray& out, long long v) {
+    out += QByteArray::number(v);
+}
 
 void appendElement(QByteArray& out, const TEventInfoRec& e, bool oldVersion, QChar sep) {
     AppendAnsi(out, e.Name);
@@ -121,7 +127,8 @@ char* writeBreakpoint(char* p, const BKEntry& e) {
         const QChar* c = e.text.constData();
         const qsizetype n = e.text.size();
         qsizetype i = 0;
-        for (; i < n && c[i].unicode() < 0x80; ++i) p[i] = static_cast<char>(c[i].unicode());
+        for (; i < n && c[i].unicode() < 0x80; ++i)
+            p[i] = static_cast<char>(c[i].unicode());
         if (i == n) {
             p += n;
         } else {
@@ -154,10 +161,12 @@ QStringList SplitFields(QStringView line) {
     qsizetype i = 0;
     const qsizetype n = line.size();
     while (true) {
-        while (i < n && line[i] == u'\t') ++i;
+        while (i < n && line[i] == u'\t')
+            ++i;
         if (i >= n) break;
         const qsizetype start = i;
-        while (i < n && line[i] != u'\t') ++i;
+        while (i < n && line[i] != u'\t')
+            ++i;
         fields.append(line.sliced(start, i - start).toString());
     }
     return fields;
@@ -224,7 +233,8 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
         const int m = in.nextInt();
         TBKList& bks = list(r);
         bks.Clear();
-        for (int i = 0; i < m; ++i) bks.AddEntry(in.nextBreakpoint());
+        for (int i = 0; i < m; ++i)
+            bks.AddEntry(in.nextBreakpoint());
     }
     return true;
 }
@@ -256,7 +266,8 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
     QByteArray out;
     if (RecordLabels.isEmpty()) return out;
     qsizetype total = 0;
-    for (const auto& l : BKLookUp) total += l.Count();
+    for (const auto& l : BKLookUp)
+        total += l.Count();
     out.reserve(total * 16 + 4096);
     AppendLine(out, oldVersion ? kHeaderMAF : kHeaderMAF3);
     appendInt(out, RecordCount());
@@ -267,7 +278,8 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
         const auto& elements = EventInfoLookUp[static_cast<size_t>(r)];
         appendInt(out, static_cast<long long>(elements.size()));
         out += "\r\n";
-        for (const auto& e : elements) appendElement(out, e, oldVersion, sep);
+        for (const auto& e : elements)
+            appendElement(out, e, oldVersion, sep);
         const TBKList& bks = BKLookUp[static_cast<size_t>(r)];
         appendInt(out, bks.Count());
         out += "\r\n";
@@ -282,11 +294,13 @@ QByteArray TBKEvent::TemplateBytes(bool oldVersion, QChar sep) const {
     AppendLine(out, oldVersion ? kHeaderDefault : kHeaderDefault2);
     appendInt(out, RecordCount());
     out += "\r\n";
-    for (const QString& label : RecordLabels) AppendLine(out, label);
+    for (const QString& label : RecordLabels)
+        AppendLine(out, label);
     for (const auto& elements : EventInfoLookUp) {
         appendInt(out, static_cast<long long>(elements.size()));
         out += "\r\n";
-        for (const auto& e : elements) appendElement(out, e, oldVersion, sep);
+        for (const auto& e : elements)
+            appendElement(out, e, oldVersion, sep);
     }
     return out;
 }

@@ -34,7 +34,8 @@ void fillStats(const Samples& samples, TBKStat& B) {
                 s.SD = x[0];
             } else {
                 long double sq = 0;
-                for (long double v : x) sq += (s.Avg - v) * (s.Avg - v);
+                for (long double v : x)
+                    sq += (s.Avg - v) * (s.Avg - v);
                 s.SD = std::sqrt(sq / (s.N - 1));
             }
         }
@@ -66,8 +67,8 @@ void TBKEvent::BKStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
         int prevT = 0, prevE = 0;
         walk(l, [&](int t, int e, bool last) {
             // The previous breakpoint begins an occurrence that this one ends.
-            if (havePrev && prevT >= StartTC && prevT <= EndTC && t <= EndTC && prevE != kNullEvent &&
-                prevE >= 0 && prevE < E)
+            if (havePrev && prevT >= StartTC && prevT <= EndTC && t <= EndTC &&
+                prevE != kNullEvent && prevE >= 0 && prevE < E)
                 samples[static_cast<size_t>(prevE)].push_back(static_cast<long double>(t) - prevT);
             havePrev = true;
             prevT = t;

@@ -16,7 +16,9 @@ int eventKey(int ev) {
     return (('0' + ev / 10) << 8) | ('0' + ev % 10);
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 // Characters [from, from + n) of s, as much of them as s has (the platform's Copy).
 QStringView copyOf(QStringView s, qsizetype from, qsizetype n) {
@@ -28,10 +30,18 @@ QStringView copyOf(QStringView s, qsizetype from, qsizetype n) {
 
 namespace {
 
-QString toQString(QStringView s) { return s.toString(); }
-QString toQString(QByteArrayView s) { return QString::fromLatin1(s); }
-char16_t unit(QChar c) { return c.unicode(); }
-char16_t unit(char c) { return static_cast<unsigned char>(c); }
+QString toQString(QStringView s) {
+    return s.toString();
+}
+QString toQString(QByteArrayView s) {
+    return QString::fromLatin1(s);
+}
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 // Reads a breakpoint string of either kind of characters.
 template <class View> BKEntry parseBK(View s) {
@@ -39,7 +49,8 @@ template <class View> BKEntry parseBK(View s) {
     const auto digit = [&](qsizetype i) { return at(i) >= u'0' && at(i) <= u'9'; };
     BKEntry e;
     bool fits = s.size() >= 11 && at(8) == u' ' && (s.size() == 11 || at(11) == u' ');
-    for (int i = 0; fits && i < 8; ++i) fits = digit(i);
+    for (int i = 0; fits && i < 8; ++i)
+        fits = digit(i);
     int ev = 0;
     if (fits) {
         const char16_t a = at(9), b = at(10);
@@ -58,7 +69,8 @@ template <class View> BKEntry parseBK(View s) {
         return e;
     }
     int tc = 0;
-    for (int i = 0; i < 8; ++i) tc = tc * 10 + (at(i) - u'0');
+    for (int i = 0; i < 8; ++i)
+        tc = tc * 10 + (at(i) - u'0');
     e.tc = tc;
     e.ev = static_cast<int8_t>(ev);
     e.blank = s.size() > 11;
@@ -68,9 +80,13 @@ template <class View> BKEntry parseBK(View s) {
 
 } // namespace
 
-BKEntry BKEntry::fromString(QStringView s) { return parseBK(s); }
+BKEntry BKEntry::fromString(QStringView s) {
+    return parseBK(s);
+}
 
-BKEntry BKEntry::fromLatin1(QByteArrayView s) { return parseBK(s); }
+BKEntry BKEntry::fromLatin1(QByteArrayView s) {
+    return parseBK(s);
+}
 
 BKEntry BKEntry::make(long long tc, int ev, bool blank, const QString& annotation) {
     BKEntry e;
@@ -92,7 +108,8 @@ QString BKEntry::toString() const {
     QString s(blank ? 12 + text.size() : 11, Qt::Uninitialized);
     QChar* d = s.data();
     int v = tc;
-    for (int i = 7; i >= 0; --i, v /= 10) d[i] = QChar(u'0' + v % 10);
+    for (int i = 7; i >= 0; --i, v /= 10)
+        d[i] = QChar(u'0' + v % 10);
     d[8] = u' ';
     const int k = eventKey(ev);
     d[9] = QChar(k >> 8);
@@ -104,9 +121,13 @@ QString BKEntry::toString() const {
     return s;
 }
 
-int BKEntry::time() const { return raw ? StrToInt(copyOf(text, 0, 8)) : tc; }
+int BKEntry::time() const {
+    return raw ? StrToInt(copyOf(text, 0, 8)) : tc;
+}
 
-int BKEntry::event() const { return raw ? StrToInt(copyOf(text, 9, 2)) : ev; }
+int BKEntry::event() const {
+    return raw ? StrToInt(copyOf(text, 9, 2)) : ev;
+}
 
 QString BKEntry::message() const {
     if (raw) return copyOf(text, 12, text.size()).toString();
@@ -154,9 +175,9 @@ TBKList::Pos TBKList::lowerBound(const BKEntry& e, bool& found) const {
     }
     if (lo == m_chunks.size()) return {lo - 1, m_chunks[lo - 1].size()};
     const auto& chunk = m_chunks[lo];
-    const auto it = std::lower_bound(chunk.begin(), chunk.end(), e, [](const BKEntry& x, const BKEntry& y) {
-        return CompareBK(x, y) < 0;
-    });
+    const auto it =
+        std::lower_bound(chunk.begin(), chunk.end(), e,
+                         [](const BKEntry& x, const BKEntry& y) { return CompareBK(x, y) < 0; });
     found = it != chunk.end() && CompareBK(*it, e) == 0;
     return {lo, static_cast<size_t>(it - chunk.begin())};
 }
@@ -248,15 +269,16 @@ qsizetype TBKList::Replace(qsizetype i, BKEntry e) {
 qsizetype TBKList::LastAtOrBefore(int tc) const {
     if (m_rawCount > 0) {
         qsizetype i = 0;
-        while (i < m_count && at(i).time() <= tc) ++i;
+        while (i < m_count && at(i).time() <= tc)
+            ++i;
         return i - 1;
     }
     // Without damaged strings the list is sorted by time code.
-    const auto c = std::partition_point(m_chunks.begin(), m_chunks.end(), [tc](const auto& chunk) {
-        return chunk.back().tc <= tc;
-    });
+    const auto c = std::partition_point(m_chunks.begin(), m_chunks.end(),
+                                        [tc](const auto& chunk) { return chunk.back().tc <= tc; });
     if (c == m_chunks.end()) return m_count - 1;
-    const auto it = std::partition_point(c->begin(), c->end(), [tc](const BKEntry& e) { return e.tc <= tc; });
+    const auto it =
+        std::partition_point(c->begin(), c->end(), [tc](const BKEntry& e) { return e.tc <= tc; });
     return m_starts[static_cast<size_t>(c - m_chunks.begin())] + (it - c->begin()) - 1;
 }
 
@@ -271,8 +293,9 @@ void TBKList::assign(std::vector<BKEntry> entries) {
     const auto less = [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) < 0; };
     if (!std::is_sorted(entries.begin(), entries.end(), less))
         std::stable_sort(entries.begin(), entries.end(), less);
-    const auto last = std::unique(entries.begin(), entries.end(),
-                                  [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) == 0; });
+    const auto last =
+        std::unique(entries.begin(), entries.end(),
+                    [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) == 0; });
     entries.erase(last, entries.end());
     assignSorted(std::move(entries));
 }

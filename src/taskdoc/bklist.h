@@ -1,10 +1,10 @@
 #pragma once
 // TBKList: one record's breakpoints, a sorted list of breakpoint strings without duplicates.
 //
-// A breakpoint string is "%8.8d %2d" (time code, blank, event index), optionally followed by a blank
-// and an annotation. The list keeps the strings in ascending order compared case-insensitively and
-// stores a string only once, letter case ignored. That order sorts by time code, then event index
-// (a blank before a digit), then annotation.
+// A breakpoint string is "%8.8d %2d" (time code, blank, event index), optionally followed by a
+// blank and an annotation. The list keeps the strings in ascending order compared
+// case-insensitively and stores a string only once, letter case ignored. That order sorts by time
+// code, then event index (a blank before a digit), then annotation.
 //
 // Hours of video coded frame by frame give records of hundreds of thousands of breakpoints, so a
 // string in the usual layout is held as its numbers (and its annotation) rather than as text, and
@@ -71,7 +71,8 @@ public:
     // Whole-list access for the statistics and bulk edits.
     template <class F> void forEach(F&& f) const {
         for (const auto& chunk : m_chunks)
-            for (const BKEntry& e : chunk) f(e);
+            for (const BKEntry& e : chunk)
+                f(e);
     }
     std::vector<BKEntry> entries() const;
     // Takes entries in any order; sorts them and keeps the first of equal strings.

@@ -25,26 +25,31 @@
 namespace zuka {
 
 const int TEventForm::ZoomFrames[9] = {30, 150, 450, 900, 1800, 9000, 27000, 54000, 108000};
-const char* const TEventForm::ZoomCaptions[9] = {" 1 Sec ", " 5 Sec",  " 15 Sec", " 30 Sec", " 1 Min",
-                                                 " 5 Min",  " 15 Min", " 30 Min", " 1 Hour"};
+const char* const TEventForm::ZoomCaptions[9] = {
+    " 1 Sec ", " 5 Sec", " 15 Sec", " 30 Sec", " 1 Min", " 5 Min", " 15 Min", " 30 Min", " 1 Hour"};
 
 namespace {
 
 constexpr int kRecordItemHeight = 30; // the same pitch as the timeline bands
 constexpr int kEventItemHeight = 18;
 
-QColor toQColor(TColor c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+QColor toQColor(TColor c) {
+    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
 
 // "1: Left Hand": the record's number and name, 30 pixels high beside its bar.
 class RecordDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
+        p->setPen(selected ? option.palette.highlightedText().color()
+                           : option.palette.text().color());
         p->setFont(option.font);
-        const QString text = QStringLiteral("%1: %2").arg(index.row() + 1).arg(index.data().toString());
+        const QString text =
+            QStringLiteral("%1: %2").arg(index.row() + 1).arg(index.data().toString());
         p->drawText(option.rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -55,8 +60,10 @@ public:
 // A 20 x 17 swatch in the element's colour with its hot key, then the element's name.
 class EventDelegate : public QStyledItemDelegate {
 public:
-    EventDelegate(const TEventForm* form, QObject* parent) : QStyledItemDelegate(parent), m_form(form) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    EventDelegate(const TEventForm* form, QObject* parent)
+        : QStyledItemDelegate(parent), m_form(form) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
         QImage swatch(20, 17, QImage::Format_RGB32);
@@ -68,7 +75,8 @@ public:
             s.setFont(font);
             const TBKEvent& MA = m_form->MA;
             const int r = m_form->CurList;
-            const bool isNull = r < 0 || r >= MA.RecordCount() || index.row() >= MA.CountEventInfo(r);
+            const bool isNull =
+                r < 0 || r >= MA.RecordCount() || index.row() >= MA.CountEventInfo(r);
             QString label;
             if (isNull) {
                 swatch.fill(Qt::white);
@@ -86,8 +94,10 @@ public:
             s.drawText(QRect(5, 1, 15, 16), Qt::AlignLeft | Qt::AlignTop, label);
         }
         p->drawImage(option.rect.left() + 1, option.rect.top() + 1, swatch);
-        p->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        p->drawText(option.rect.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        p->setPen(selected ? option.palette.highlightedText().color()
+                           : option.palette.text().color());
+        p->drawText(option.rect.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data().toString());
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), kEventItemHeight};
@@ -107,7 +117,8 @@ QToolButton* speedButton(const QString& text, const QString& hint) {
 
 } // namespace
 
-TimelineImage::TimelineImage(const QImage& bitmap, QWidget* parent) : QWidget(parent), m_bitmap(bitmap) {
+TimelineImage::TimelineImage(const QImage& bitmap, QWidget* parent)
+    : QWidget(parent), m_bitmap(bitmap) {
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -118,9 +129,13 @@ void TimelineImage::paintEvent(QPaintEvent* event) {
     p.drawImage(event->rect().topLeft(), m_bitmap, event->rect());
 }
 
-void TimelineImage::mousePressEvent(QMouseEvent* event) { emit mouseDown(event); }
+void TimelineImage::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(event);
+}
 
-TColor TEventForm::ColorList(int index) { return DefaultEventColor(index); }
+TColor TEventForm::ColorList(int index) {
+    return DefaultEventColor(index);
+}
 
 QString TEventForm::HotKeyLabel(uint16_t key) {
     if (key >= 96 && key <= 105) return QStringLiteral("#%1").arg(key - 96); // the keypad digits
@@ -136,7 +151,8 @@ TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
     GetPreference();
     EventFormTimer = new QTimer(this);
     EventFormTimer->setInterval(50); // ms
-    connect(EventFormTimer, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { UpdateForm(); }); });
+    connect(EventFormTimer, &QTimer::timeout, this,
+            [this] { RunGuarded(this, [this] { UpdateForm(); }); });
     EventFormTimer->start();
 }
 
@@ -173,7 +189,8 @@ void TEventForm::buildLayout() {
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("Zoom")));
     ZoomComboBox = new QComboBox;
-    for (const char* caption : ZoomCaptions) ZoomComboBox->addItem(QString::fromLatin1(caption));
+    for (const char* caption : ZoomCaptions)
+        ZoomComboBox->addItem(QString::fromLatin1(caption));
     top->addWidget(ZoomComboBox);
     mainLayout->addWidget(topPanel);
 
@@ -239,7 +256,8 @@ void TEventForm::buildLayout() {
     LoopBtn = speedButton(QStringLiteral("@"), QStringLiteral("Loop Current Event Element"));
     LoopBtn->setCheckable(true);
     NextButton = speedButton(QStringLiteral(">"), QStringLiteral("Goto Next Event Breakpoint"));
-    for (QToolButton* b : {AssignButton, DeleteButton, PrevButton, LoopBtn, NextButton}) buttonLayout->addWidget(b);
+    for (QToolButton* b : {AssignButton, DeleteButton, PrevButton, LoopBtn, NextButton})
+        buttonLayout->addWidget(b);
     buttonLayout->addStretch();
     eventLayout->addWidget(buttons);
     EventSplitter->addWidget(EventPanel);
@@ -254,9 +272,11 @@ void TEventForm::buildLayout() {
     connect(ZoomComboBox, &QComboBox::activated, this, [this] { ZoomComboBoxChange(); });
     connect(ListLblListBox, &QListWidget::itemClicked, this, [this] { ListLblListBoxChange(); });
     connect(ListLblListBox, &QListWidget::currentRowChanged, this, [this] {
-        if (ListLblListBox->currentRow() >= 0 && ListLblListBox->currentRow() != CurList) ListLblListBoxChange();
+        if (ListLblListBox->currentRow() >= 0 && ListLblListBox->currentRow() != CurList)
+            ListLblListBoxChange();
     });
-    connect(BKWindImage, &TimelineImage::mouseDown, this, [this](QMouseEvent* e) { BKWindImageMouseDown(e); });
+    connect(BKWindImage, &TimelineImage::mouseDown, this,
+            [this](QMouseEvent* e) { BKWindImageMouseDown(e); });
     connect(RecordSplitter, &QSplitter::splitterMoved, this, [this] { FormResize(); });
     connect(EventSplitter, &QSplitter::splitterMoved, this, [this] { FormResize(); });
     // The bars follow the record list when it scrolls.
@@ -277,28 +297,35 @@ void TEventForm::buildMenus() {
                      [this] { RunGuarded(this, [this] { Open1Click(); }); });
     Save1 = File1->addAction(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
                              [this] { RunGuarded(this, [this] { Save1Click(); }); });
-    SaveAs1 = File1->addAction(QStringLiteral("Save &As..."), this, [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
+    SaveAs1 = File1->addAction(QStringLiteral("Save &As..."), this,
+                               [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
     File1->addAction(QStringLiteral("&Set As Default Task Analysis"));
     File1->addAction(QStringLiteral("Printer Setup..."), this, [this] { PrinterSetup1Click(); });
     File1->addAction(QStringLiteral("Print..."), QKeySequence(Qt::CTRL | Qt::Key_P), this,
                      [this] { RunGuarded(this, [this] { Print1Click(); }); });
     for (int i = 0; i < 4; ++i)
-        MRU[i] = File1->addAction(QString(), this, [this, i] { RunGuarded(this, [this, i] { MRUClick(i); }); });
+        MRU[i] = File1->addAction(QString(), this,
+                                  [this, i] { RunGuarded(this, [this, i] { MRUClick(i); }); });
     MRUSeparator = File1->addSeparator();
     File1->addAction(QStringLiteral("E&xit"), this, [] {
         if (FrameForm) FrameForm->Exit1Click();
     });
-    for (QAction* a : File1->actions()) a->setShortcutContext(Qt::WindowShortcut);
+    for (QAction* a : File1->actions())
+        a->setShortcutContext(Qt::WindowShortcut);
 
     Reports1 = new QMenu(QStringLiteral("Re&ports"), this);
     const auto report = [this](ReportKind kind) {
         if (MA.RecordCount() == 0) return;
         TReportForm::Run(FrameForm ? FrameForm->mdiArea() : nullptr, kind, CurList, MA);
     };
-    Reports1->addAction(QStringLiteral("&Time Study..."), this, [report] { report(ReportKind::TimeStudy); });
-    Reports1->addAction(QStringLiteral("&Frequency..."), this, [report] { report(ReportKind::Frequency); });
-    Reports1->addAction(QStringLiteral("&Breakpoint..."), this, [report] { report(ReportKind::RawTime); });
-    Reports1->addAction(QStringLiteral("&Durations ..."), this, [report] { report(ReportKind::Duration); });
+    Reports1->addAction(QStringLiteral("&Time Study..."), this,
+                        [report] { report(ReportKind::TimeStudy); });
+    Reports1->addAction(QStringLiteral("&Frequency..."), this,
+                        [report] { report(ReportKind::Frequency); });
+    Reports1->addAction(QStringLiteral("&Breakpoint..."), this,
+                        [report] { report(ReportKind::RawTime); });
+    Reports1->addAction(QStringLiteral("&Durations ..."), this,
+                        [report] { report(ReportKind::Duration); });
     Reports1->addAction(QStringLiteral("&Magnitude..."), this,
                         [this] { RunGuarded(this, [this] { MagnitudeReport(this, MA); }); });
     // The menus are shown in the frame's menu bar; their shortcuts work while this window is.
@@ -306,15 +333,23 @@ void TEventForm::buildMenus() {
     MRUDisplay();
 }
 
-QList<QMenu*> TEventForm::mergedMenus() const { return {File1, Reports1}; }
+QList<QMenu*> TEventForm::mergedMenus() const {
+    return {File1, Reports1};
+}
 
-QMdiSubWindow* TEventForm::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* TEventForm::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
-int TEventForm::currentFrame() const { return DVForm ? DVForm->CurrentVideoFrameInt() : 0; }
+int TEventForm::currentFrame() const {
+    return DVForm ? DVForm->CurrentVideoFrameInt() : 0;
+}
 
 // ---- the polling cycle
 
-void TEventForm::UpdateForm() { UpDateEventWindow(); }
+void TEventForm::UpdateForm() {
+    UpDateEventWindow();
+}
 
 void TEventForm::UpDateEventWindow() {
     FrameIndex->setText(DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000"));
@@ -325,7 +360,8 @@ void TEventForm::UpDateEventWindow() {
 void TEventForm::GetCurrentBK() {
     CurList = ListLblListBox->currentRow();
     CurEvent = EventLblListBox->currentRow();
-    if (EventLblListBox->count() > 0 && CurEvent == EventLblListBox->count() - 1) CurEvent = kNullEvent;
+    if (EventLblListBox->count() > 0 && CurEvent == EventLblListBox->count() - 1)
+        CurEvent = kNullEvent;
     // A document without records has no current breakpoint.
     if (CurList < 0 || CurList >= MA.RecordCount()) {
         CurBKIndex = -1;
@@ -364,12 +400,14 @@ void TEventForm::UpDateTimeLine() {
     DrawCursor(BKPrevCursor, Qt::red);
     if (BKCursor == SearchCursor) DrawSearchCursor(0);
     DrawCursor(BKCursor, Qt::red);
-    BKWindImage->update(QRect(std::min(BKCursor, BKPrevCursor), 0, std::abs(BKCursor - BKPrevCursor) + 1,
-                              BKBitMap.height()));
+    BKWindImage->update(QRect(std::min(BKCursor, BKPrevCursor), 0,
+                              std::abs(BKCursor - BKPrevCursor) + 1, BKBitMap.height()));
     BKPrevCursor = BKCursor;
 }
 
-void TEventForm::ClearEventWindow() { BKBitMap.fill(Qt::white); }
+void TEventForm::ClearEventWindow() {
+    BKBitMap.fill(Qt::white);
+}
 
 void TEventForm::DrawCursor(int X, QColor C) {
     if (BKBitMap.isNull()) return;
@@ -407,7 +445,8 @@ void TEventForm::DrawTimeLine() {
         const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, static_cast<int>(l.Count()) - 1);
         for (int k = c; k <= d; ++k) {
             const int xk = xOf(MA.GetBK(i, k, bkTTime));
-            if (k == 0) outline(-1, y1, xk, y2, Qt::black); // the stretch before the first breakpoint
+            if (k == 0)
+                outline(-1, y1, xk, y2, Qt::black); // the stretch before the first breakpoint
             const int xNext = k == l.Count() - 1 ? width + 1 : xOf(MA.GetBK(i, k + 1, bkTTime));
             const int ev = MA.GetBK(i, k, bkTEvent);
             // The Null element, and a number that names no element of the record, show outlined.
@@ -474,7 +513,8 @@ void TEventForm::UpdateEventForm() {
 void TEventForm::ListLblListBoxChange() {
     EventLblListBox->clear();
     CurList = ListLblListBox->currentRow();
-    if (CurList >= 0 && CurList < MA.RecordCount() && MA.CountEventInfo(CurList) > 0) LoadEventLabels(CurList);
+    if (CurList >= 0 && CurList < MA.RecordCount() && MA.CountEventInfo(CurList) > 0)
+        LoadEventLabels(CurList);
     // When the records overflow, the bitmap is one band taller than they are (FormResize), so the
     // last bar can scroll level with the last record.
     setFocus();
@@ -487,7 +527,9 @@ void TEventForm::ZoomComboBoxChange() {
     ListLblListBox->setFocus();
 }
 
-void TEventForm::syncTimelineScroll(int row) { BKWindScrollBox->verticalScrollBar()->setValue(kBandPitch * row); }
+void TEventForm::syncTimelineScroll(int row) {
+    BKWindScrollBox->verticalScrollBar()->setValue(kBandPitch * row);
+}
 
 // ---- sizing
 
@@ -502,7 +544,9 @@ void TEventForm::FormShow() {
 void TEventForm::FormResize() {
     const int records = MA.RecordCount();
     const int viewportHeight = BKWindScrollBox->viewport()->height();
-    const int h = kBandPitch * records > ListLblListBox->height() ? kBandPitch * records + kBandPitch : viewportHeight;
+    const int h = kBandPitch * records > ListLblListBox->height()
+                      ? kBandPitch * records + kBandPitch
+                      : viewportHeight;
     const int w = BKWindScrollBox->viewport()->width();
     if (w < 1 || h < 1) return;
     if (BKBitMap.size() != QSize(w, h)) {

@@ -38,7 +38,8 @@ const QStringList& saveFilters() {
 
 QString withExtension(const QString& name, const QString& ext) {
     const QFileInfo fi(name);
-    const QString base = fi.suffix().isEmpty() ? name : name.left(name.size() - fi.suffix().size() - 1);
+    const QString base =
+        fi.suffix().isEmpty() ? name : name.left(name.size() - fi.suffix().size() - 1);
     return base + ext;
 }
 
@@ -63,7 +64,8 @@ bool TEventForm::Open(const QString& AFileName) {
 
 void TEventForm::copyRecordLabels() {
     QStringList labels;
-    for (int i = 0; i < ListLblListBox->count(); ++i) labels << ListLblListBox->item(i)->text();
+    for (int i = 0; i < ListLblListBox->count(); ++i)
+        labels << ListLblListBox->item(i)->text();
     if (labels.size() == MA.RecordCount()) MA.RecordLabels = labels;
 }
 
@@ -165,7 +167,13 @@ void TEventForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (EventForm == this) EventForm = nullptr;
-    if (FrameForm) QMetaObject::invokeMethod(FrameForm, [] { if (FrameForm) FrameForm->MRUDisplay(); }, Qt::QueuedConnection);
+    if (FrameForm)
+        QMetaObject::invokeMethod(
+            FrameForm,
+            [] {
+                if (FrameForm) FrameForm->MRUDisplay();
+            },
+            Qt::QueuedConnection);
 }
 
 void TEventForm::Open1Click() {
@@ -197,14 +205,17 @@ void TEventForm::MRUDisplay() {
     MRUSeparator->setVisible(MRU[0]->isVisible());
 }
 
-void TEventForm::PrinterSetup1Click() { prompt().printerSetup(this, &m_printer); }
+void TEventForm::PrinterSetup1Click() {
+    prompt().printerSetup(this, &m_printer);
+}
 
 void TEventForm::Print1Click() {
     if (!prompt().printDialog(this, &m_printer)) return;
     // A picture of the whole window, scaled to the page with its proportions kept.
     const QPixmap picture = grab();
     QPainter p;
-    if (!p.begin(&m_printer)) throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
+    if (!p.begin(&m_printer))
+        throw Error(QStringLiteral("Cannot start printing: the printer is not available"));
     const QRect page = p.viewport();
     QSize size = picture.size();
     size.scale(page.size(), Qt::KeepAspectRatio);
@@ -242,7 +253,8 @@ void TEventForm::GetPreference() {
     if (w && h && top && left) {
         storedGeometry = QRect(*left, *top, *w, *h);
     }
-    if (const auto state = ReadInt(*s, QStringLiteral("WindowState"))) storedState = WindowStateFromValue(*state);
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
+        storedState = WindowStateFromValue(*state);
     if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex"))) {
         // Only the low 8 bits are kept; a level past the nine zooms reads as the first.
         const int z = *zoom & 0xff;

@@ -10,10 +10,10 @@
 
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <algorithm>
 
 namespace zuka::tool {
 
@@ -72,7 +72,9 @@ int fail(const QString& message) {
     return kFileFailed;
 }
 
-QChar decimalSeparator() { return UserDecimalSeparator(); }
+QChar decimalSeparator() {
+    return UserDecimalSeparator();
+}
 
 enum class Kind { Document, Template, Invalid };
 
@@ -188,7 +190,8 @@ int info(const QStringList& args) {
     QString text;
     QTextStream o(&text);
     o << "File: " << path << "\n";
-    o << "Format: " << l.header << (l.kind == Kind::Template ? " (template)" : " (document)") << "\n";
+    o << "Format: " << l.header << (l.kind == Kind::Template ? " (template)" : " (document)")
+      << "\n";
     o << "Records: " << doc.RecordCount() << "\n";
     for (int r = 0; r < doc.RecordCount(); ++r) {
         const TBKList* bks = doc.BKEvent(r);
@@ -290,14 +293,16 @@ int report(const QStringList& args) {
         } else if (a == u"--header") {
             header = true;
         } else if (statistics && a == u"--error") {
-            static const QStringList errors = {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("10"),
-                                               QStringLiteral("20"), QStringLiteral("none")};
+            static const QStringList errors = {QStringLiteral("1"), QStringLiteral("5"),
+                                               QStringLiteral("10"), QStringLiteral("20"),
+                                               QStringLiteral("none")};
             if (!value(1) || !errors.contains(args[i + 1]))
                 return usage(QStringLiteral("--error needs 1, 5, 10, 20 or none"));
             const qsizetype e = errors.indexOf(args[++i]);
             s.errorIndex = e == 4 ? -1 : static_cast<int>(e);
         } else if (statistics && a == u"--width") {
-            if (!value(1) || !toInt(args[++i], s.labelWidth) || s.labelWidth < 0 || s.labelWidth > 20)
+            if (!value(1) || !toInt(args[++i], s.labelWidth) || s.labelWidth < 0 ||
+                s.labelWidth > 20)
                 return usage(QStringLiteral("--width needs a number from 0 to 20"));
         } else if (statistics && a == u"--numbers") {
             s.eventLabels = false;
@@ -334,7 +339,8 @@ int report(const QStringList& args) {
     }
     QByteArray out;
     if (header)
-        for (const QString& line : t.header) AppendLine(out, line);
+        for (const QString& line : t.header)
+            AppendLine(out, line);
     out += t.savedText();
     writeOut(out);
     return kOk;

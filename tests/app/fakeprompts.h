@@ -18,15 +18,16 @@ public:
 
     QStringList messages;
     QStringList questions;
-    std::deque<QMessageBox::StandardButton> answers;   // for question(); Cancel when empty
-    std::deque<QString> fileNames;                      // for open/save; "" (cancel) when empty
-    std::deque<int> filterChoices;                      // save dialogs: the filter position chosen
-    std::deque<std::function<int(QDialog*)>> dialogs;   // for execDialog(); reject when empty
-    QString pdfPath;                                    // print dialog: print to this PDF, or cancel
+    std::deque<QMessageBox::StandardButton> answers;  // for question(); Cancel when empty
+    std::deque<QString> fileNames;                    // for open/save; "" (cancel) when empty
+    std::deque<int> filterChoices;                    // save dialogs: the filter position chosen
+    std::deque<std::function<int(QDialog*)>> dialogs; // for execDialog(); reject when empty
+    QString pdfPath;                                  // print dialog: print to this PDF, or cancel
     int printDialogs = 0;
 
     void message(QWidget*, const QString& text) override { messages << text; }
-    QMessageBox::StandardButton question(QWidget*, const QString& text, QMessageBox::StandardButtons) override {
+    QMessageBox::StandardButton question(QWidget*, const QString& text,
+                                         QMessageBox::StandardButtons) override {
         questions << text;
         if (answers.empty()) return QMessageBox::Cancel;
         const auto a = answers.front();
@@ -34,7 +35,8 @@ public:
         return a;
     }
     bool inputBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override {
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&,
+                         QString*) override {
         return nextFileName();
     }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString& filter,

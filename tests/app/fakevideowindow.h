@@ -14,7 +14,9 @@ public:
     FakeVideoWindow() { m_widget.resize(330, 420); }
     QWidget* widget() override { return &m_widget; }
     int CurrentVideoFrameInt() const override { return frame; }
-    QString CurrentVideoFrame() const override { return QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0')); }
+    QString CurrentVideoFrame() const override {
+        return QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0'));
+    }
     void VideoSearch(int f) override {
         seeks.push_back(f);
         frame = f;

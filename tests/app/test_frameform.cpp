@@ -4,8 +4,8 @@
 #include "app/framefixture.h"
 #include "app/helpwindow.h"
 #include "app/statusline.h"
-#include "common/textfile.h"
 #include "biomech/biomechform.h"
+#include "common/textfile.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 
@@ -27,12 +27,14 @@ using namespace zuka::test;
 
 namespace {
 
-const QByteArray kDoc = "Motion Analysis File 3\r\n2\r\nLeft|N\r\nRight|N\r\n1\r\nReach\t255\t65\t1.500\tkg\r\n"
-                        "2\r\n00000000  0\r\n00000045 99\r\n0\r\n0\r\n";
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n2\r\nLeft|N\r\nRight|N\r\n1\r\nReach\t255\t65\t1.500\tkg\r\n"
+    "2\r\n00000000  0\r\n00000045 99\r\n0\r\n0\r\n";
 
 QStringList titles(const TFrameForm& f) {
     QStringList out;
-    for (QMdiSubWindow* s : f.mdiArea()->subWindowList()) out << s->windowTitle();
+    for (QMdiSubWindow* s : f.mdiArea()->subWindowList())
+        out << s->windowTitle();
     return out;
 }
 
@@ -43,10 +45,12 @@ TEST(FrameForm, StartsWithCaptionMenusAndAnEmptyStore) {
     TFrameForm& f = *fx.frame;
     EXPECT_EQ(f.windowTitle(), u"Tarnholm      Zukascope Task Analysis");
     QStringList menus;
-    for (QAction* a : f.menuBar()->actions()) menus << a->text();
+    for (QAction* a : f.menuBar()->actions())
+        menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Windows", "&Help"}));
     EXPECT_FALSE(f.SaveAs1->isVisible());
-    for (QAction* m : f.MRU) EXPECT_FALSE(m->isVisible());
+    for (QAction* m : f.MRU)
+        EXPECT_FALSE(m->isVisible());
     EXPECT_FALSE(f.MRUSeparator->isVisible());
     EXPECT_TRUE(f.Video1->isChecked());
     EXPECT_TRUE(fx.video->widget()->isVisible());
@@ -62,7 +66,8 @@ TEST(FrameForm, OpensByExtensionAndReportsMissingFiles) {
     const QString pdt = fx.write("posture.PDT", "x");
 
     f.ProcessCommandLine({fx.dir.filePath("missing.mdf3"), study});
-    EXPECT_EQ(fx.prompts.messages, QStringList{"File: " + fx.dir.filePath("missing.mdf3") + " not found"});
+    EXPECT_EQ(fx.prompts.messages,
+              QStringList{"File: " + fx.dir.filePath("missing.mdf3") + " not found"});
     EXPECT_EQ(EventForm, nullptr);
 
     f.ProcessCommandLine({study, other});
@@ -87,7 +92,8 @@ TEST(FrameForm, OpensByExtensionAndReportsMissingFiles) {
 TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     FrameFixture fx;
     TFrameForm& f = *fx.frame;
-    const QString tpl = fx.write("two.MDT", "Motion Analysis File Default 2\r\n2\r\nA\r\nB\r\n0\r\n0\r\n");
+    const QString tpl =
+        fx.write("two.MDT", "Motion Analysis File Default 2\r\n2\r\nA\r\nB\r\n0\r\n0\r\n");
     f.OpenFile(tpl);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(EventForm->PathName, u"Untitled");
@@ -97,13 +103,15 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     const QString old = fx.write("old.maf", "Motion Analysis File 4\r\n1\r\n");
     f.OpenFile(old);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
-    EXPECT_EQ(fx.prompts.messages.last(), u"old.maf is an invalid Motion Analysis File; Default File Loaded");
+    EXPECT_EQ(fx.prompts.messages.last(),
+              u"old.maf is an invalid Motion Analysis File; Default File Loaded");
     EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Record 1"}); // the built-in default template
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
     EXPECT_EQ(f.RecentFiles.first(), old);
 
     // A damaged body: the error is shown, the program goes on, the window keeps what was read.
-    const QString damaged = fx.write("damaged.mdf3", "Motion Analysis File 3\r\n2\r\nA|N\r\nB|N\r\n1\r\nReach\tx\t0\r\n");
+    const QString damaged = fx.write(
+        "damaged.mdf3", "Motion Analysis File 3\r\n2\r\nA|N\r\nB|N\r\n1\r\nReach\tx\t0\r\n");
     f.ProcessCommandLine({damaged});
     EXPECT_EQ(fx.prompts.messages.last(), u"'x' is not a valid integer value (line 6)");
     ASSERT_NE(EventForm, nullptr);

@@ -20,7 +20,8 @@ TEST(Settings, RecentFilesKeepFourNewestFirstAndTheLastFolder) {
     LoadRecentFiles(list);
     EXPECT_EQ(list, (QStringList{"", "", "", ""})); // an empty store
     EXPECT_EQ(ReadLastDir(), u"");
-    for (const char* p : {"/d/A.mdf3", "/d/B.mdf3", "/d/C.mdf3", "/d/D.mdf3", "/e/E.mdf3"}) AddRecentFile(list, p);
+    for (const char* p : {"/d/A.mdf3", "/d/B.mdf3", "/d/C.mdf3", "/d/D.mdf3", "/e/E.mdf3"})
+        AddRecentFile(list, p);
     EXPECT_EQ(list, (QStringList{"/e/E.mdf3", "/d/D.mdf3", "/d/C.mdf3", "/d/B.mdf3"}));
     AddRecentFile(list, "/d/C.mdf3");
     EXPECT_EQ(list, (QStringList{"/d/C.mdf3", "/e/E.mdf3", "/d/D.mdf3", "/d/B.mdf3"}));

@@ -11,8 +11,8 @@ struct FakeStatusLine {
     QString text1 = "untouched", text2 = "untouched";
     int bar = -1;
     void attach() {
-        AttachStatusLine({[this](const QString& s) { text1 = s; }, [this](const QString& s) { text2 = s; },
-                          [this](int v) { bar = v; }});
+        AttachStatusLine({[this](const QString& s) { text1 = s; },
+                          [this](const QString& s) { text2 = s; }, [this](int v) { bar = v; }});
     }
 };
 } // namespace
@@ -50,7 +50,8 @@ TEST(StatusLine, ReporterShowsEachPercentageOnce) {
     std::vector<int> shown;
     AttachStatusLine({nullptr, nullptr, [&](int v) { shown.push_back(v); }});
     ProgressReporter p(1000);
-    for (int i = 0; i <= 1000; ++i) p.step(i);
+    for (int i = 0; i <= 1000; ++i)
+        p.step(i);
     ASSERT_EQ(shown.size(), 101u);
     EXPECT_EQ(shown.front(), 0);
     EXPECT_EQ(shown.back(), 100);

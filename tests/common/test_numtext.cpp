@@ -14,14 +14,14 @@ TEST(FormatFixed, RoundsTheWayReportsAlwaysHave) {
         const char* want;
     };
     const Case cases[] = {
-        {0.0625L, 3, "0.063"},       // half-way in binary: away from zero (printf gives 0.062)
+        {0.0625L, 3, "0.063"}, // half-way in binary: away from zero (printf gives 0.062)
         {-0.0625L, 3, "-0.063"},
         {1.5L, 3, "1.500"},
-        {1.0005, 3, "1.000"},        // the double lies just below the half
+        {1.0005, 3, "1.000"}, // the double lies just below the half
         {2.675, 2, "2.67"},
-        {999.9996L, 3, "1000.000"},  // the carry runs into a new digit
+        {999.9996L, 3, "1000.000"}, // the carry runs into a new digit
         {0.0L, 3, "0.000"},
-        {-0.0004L, 3, "0.000"},      // rounds to zero: no minus
+        {-0.0004L, 3, "0.000"}, // rounds to zero: no minus
         {-0.0L, 1, "0.0"},
         {2.5L, 0, "3"},
         {0.5L, 0, "1"},
@@ -71,7 +71,8 @@ TEST(StrToFloat, ReadsWithTheGivenSeparatorOnly) {
             StrToFloat(bad, u',');
             ADD_FAILURE() << "accepted " << QString::fromUtf16(bad).toStdString();
         } catch (const ConvertError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(bad));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' is not a valid floating point value").arg(bad));
         }
     }
 }

@@ -1,10 +1,10 @@
 #include "common/errors.h"
 #include "common/textfile.h"
 
+#include "qtprint.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "qtprint.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,8 @@ namespace {
 QStringList linesOf(const QByteArray& bytes) {
     const TextLines t = ParseTextLines(bytes);
     QStringList out;
-    for (QStringView v : t.lines) out << v.toString();
+    for (QStringView v : t.lines)
+        out << v.toString();
     return out;
 }
 } // namespace
@@ -33,23 +34,41 @@ TEST(TextFile, AcceptsEveryLineEnd) {
 
 // The line-at-a-time reader gives the same lines as the whole-text split, in every encoding.
 TEST(TextFile, LineReaderAgreesWithTheWholeTextSplit) {
-    const QByteArray inputs[] = {"a\r\nb\nc\rd", "a\r\nb\r\n", "a\n\nb\n", "a\r\r\nb", "", "\r\n",
-                                 "caf\xE9 \x80\r\n\x9F\r\nplain", "\xEF\xBB\xBF" "caf\xC3\xA9\nzw\xC3\xB6lf\r\n",
-                                 QByteArray("\xFF\xFE" "c\0\xE9\0\r\0\n\0x\0", 12)};
+    const QByteArray inputs[] = {"a\r\nb\nc\rd",
+                                 "a\r\nb\r\n",
+                                 "a\n\nb\n",
+                                 "a\r\r\nb",
+                                 "",
+                                 "\r\n",
+                                 "caf\xE9 \x80\r\n\x9F\r\nplain",
+                                 "\xEF\xBB\xBF"
+                                 "caf\xC3\xA9\nzw\xC3\xB6lf\r\n",
+                                 QByteArray("\xFF\xFE"
+                                            "c\0\xE9\0\r\0\n\0x\0",
+                                            12)};
     for (const QByteArray& in : inputs) {
         LineReader reader(in);
         QStringList got;
         QStringView line;
-        while (reader.next(line)) got << line.toString();
+        while (reader.next(line))
+            got << line.toString();
         EXPECT_EQ(got, linesOf(in)) << in.toHex().toStdString();
         EXPECT_EQ(reader.linesRead(), got.size());
     }
 }
 
 TEST(TextFile, ByteOrderMarksSelectTheEncodingElseWindows1252) {
-    EXPECT_EQ(DecodeText("\xEF\xBB\xBF" "caf\xC3\xA9"), u"café");
-    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE" "c\0\xE9\0", 6)), u"cé");
-    EXPECT_EQ(DecodeText(QByteArray("\xFE\xFF" "\0c\0\xE9", 6)), u"cé");
+    EXPECT_EQ(DecodeText("\xEF\xBB\xBF"
+                         "caf\xC3\xA9"),
+              u"café");
+    EXPECT_EQ(DecodeText(QByteArray("\xFF\xFE"
+                                    "c\0\xE9\0",
+                                    6)),
+              u"cé");
+    EXPECT_EQ(DecodeText(QByteArray("\xFE\xFF"
+                                    "\0c\0\xE9",
+                                    6)),
+              u"cé");
     EXPECT_EQ(DecodeText("caf\xE9 \x80 \x9F"), u"café € Ÿ");
     EXPECT_EQ(DecodeText("plain"), u"plain");
 }
@@ -88,13 +107,16 @@ TEST(TextFile, WriteIntoReadOnlyFolderKeepsTheOldFile) {
             WriteFileAtomically(path, "new contents that must not land\r\n");
             _exit(1);
         } catch (const FileError& e) {
-            _exit(e.message().startsWith(QStringLiteral("Cannot create file \"%1\"").arg(path)) ? 0 : 2);
+            _exit(e.message().startsWith(QStringLiteral("Cannot create file \"%1\"").arg(path))
+                      ? 0
+                      : 2);
         }
     }
     int status = 0;
     waitpid(pid, &status, 0);
     chmod(QFile::encodeName(dir.path()).constData(), 0755);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write went through, 2: wrong message, 3: no setuid";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the write went through, 2: wrong message, 3: no setuid";
     EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents\r\n"));
 }

@@ -35,8 +35,11 @@ namespace {
 
 void cycleDoc(TBKEvent& doc) {
     addRecord(doc, "Left");
-    for (const char* n : {"Reach", "Move", "Hold"}) doc.AddEventInfo(0, element(n));
-    for (auto [tc, ev] : {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}}) doc.AddBK(0, tc, ev);
+    for (const char* n : {"Reach", "Move", "Hold"})
+        doc.AddEventInfo(0, element(n));
+    for (auto [tc, ev] :
+         {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}})
+        doc.AddBK(0, tc, ev);
     doc.PutBKMessage(0, 2, "slow");
     doc.MAFFileName = "/data/lift.mdf3";
 }
@@ -53,7 +56,9 @@ void replaceText(QWidget* w, const QString& text) {
 }
 
 // Check boxes and radio buttons take clicks on their box and caption only, at the left.
-void clickBox(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+void clickBox(QAbstractButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
 
 QString gridText(const QTableWidget* g, int col, int row) {
     const QTableWidgetItem* item = g->item(row, col);
@@ -73,7 +78,8 @@ TEST(ReportForm, CancellingTheSettingsLeavesNoWindow) {
         sawInitialState = s->LabelCheckBox->isChecked() && s->LabelWidthSpinEdit->value() == 12 &&
                           !s->DetailCheckBox->isChecked() && !s->AnnotateCHeckBox->isEnabled() &&
                           s->FullRB->isChecked() && !s->StartTCSpinEdit->isEnabled() &&
-                          s->ErrorPercentCB->currentText() == u"5%" && s->UnitComboBox->currentText() == u"seconds" &&
+                          s->ErrorPercentCB->currentText() == u"5%" &&
+                          s->UnitComboBox->currentText() == u"seconds" &&
                           s->windowTitle() == u"Report Settings";
         QTest::mouseClick(s->CancelBtn, Qt::LeftButton);
         return d->result();
@@ -104,7 +110,8 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(form->frameWindow()->windowTitle(), u"Time Study Report");
-    EXPECT_TRUE(form->Memo1->toPlainText().startsWith("Time Study Report\nFile Name : lift.mdf3\n"));
+    EXPECT_TRUE(
+        form->Memo1->toPlainText().startsWith("Time Study Report\nFile Name : lift.mdf3\n"));
     const QTableWidget* g = form->ReportGrid;
     EXPECT_EQ(g->columnCount(), 4);
     EXPECT_EQ(g->rowCount(), 12);
@@ -227,7 +234,8 @@ TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
         QListWidgetItem* right = m->RecordCheckList->item(1);
         const QRect r = m->RecordCheckList->visualItemRect(right);
         // The check box sits at the item's left edge.
-        QTest::mouseClick(m->RecordCheckList->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        QTest::mouseClick(m->RecordCheckList->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + 10, r.center().y()));
         if (right->checkState() != Qt::Checked) right->setCheckState(Qt::Checked);
         QTest::keyClicks(m->OutFilePrefixEdit, "trial");
         QTest::mouseClick(m->OkBtn, Qt::LeftButton);
@@ -237,7 +245,8 @@ TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
     QDir::setCurrent(before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"trial-Right Hand.bsf"});
     EXPECT_EQ(ReadFileBytes(dir.filePath("trial-Right Hand.bsf")),
-              QByteArray("Zukascope Text Analysis File (ZKT)\r\nRight/Hand\r\n\r\n\r\n\r\n\r\n2\r\n0\t1.500\r\n1\t1.500\r\n"));
+              QByteArray("Zukascope Text Analysis File "
+                         "(ZKT)\r\nRight/Hand\r\n\r\n\r\n\r\n\r\n2\r\n0\t1.500\r\n1\t1.500\r\n"));
     // Cancel writes nothing.
     MagnitudeReport(nullptr, doc);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);

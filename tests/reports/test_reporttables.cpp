@@ -13,11 +13,15 @@ using namespace zuka::test;
 
 namespace {
 
-// Frames 0, 30, 75, 90, 120, 150, 180 with events 0, 1, 2, 0, 1, 2 and Null; elements Reach, Move, Hold.
+// Frames 0, 30, 75, 90, 120, 150, 180 with events 0, 1, 2, 0, 1, 2 and Null; elements Reach, Move,
+// Hold.
 void cycleDoc(TBKEvent& doc) {
     addRecord(doc, "Left");
-    for (const char* n : {"Reach", "Move", "Hold"}) doc.AddEventInfo(0, element(n));
-    for (auto [tc, ev] : {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}}) doc.AddBK(0, tc, ev);
+    for (const char* n : {"Reach", "Move", "Hold"})
+        doc.AddEventInfo(0, element(n));
+    for (auto [tc, ev] :
+         {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}})
+        doc.AddBK(0, tc, ev);
     doc.MAFFileName = "/data/lift.trial.mdf3";
 }
 
@@ -26,7 +30,8 @@ QList<QStringList> grid(const ReportTable& t) {
     QList<QStringList> rows;
     for (int r = 0; r < t.rows; ++r) {
         QStringList row;
-        for (int c = 0; c < t.columns; ++c) row << t.cell(c, r).trimmed();
+        for (int c = 0; c < t.columns; ++c)
+            row << t.cell(c, r).trimmed();
         rows << row;
     }
     return rows;
@@ -41,9 +46,9 @@ TEST(TimeStudyReport, EveryCellOfTheDetailedExample) {
     s.detail = true;
     const ReportTable t = TimeStudyTable(doc, 0, s, u'.');
     EXPECT_EQ(t.caption, u"Time Study Report");
-    EXPECT_EQ(t.header, (QStringList{"Time Study Report", "File Name : lift.trial.mdf3", "Record Elements : Left",
-                                     "Event#\tEvent Elements :", "1\tReach", "2\tMove", "3\tHold",
-                                     "Time Units in seconds"}));
+    EXPECT_EQ(t.header, (QStringList{"Time Study Report", "File Name : lift.trial.mdf3",
+                                     "Record Elements : Left", "Event#\tEvent Elements :",
+                                     "1\tReach", "2\tMove", "3\tHold", "Time Units in seconds"}));
     const QList<QStringList> want = {
         {"Cycle", "Reach", "Move", "Hold", ""},
         {"1", "1.000", "1.500", "0.500", ""},
@@ -78,8 +83,10 @@ TEST(TimeStudyReport, EveryCellOfTheDetailedExample) {
 TEST(TimeStudyReport, CyclesRangesAndAnnotations) {
     TBKEvent doc;
     addRecord(doc, "R");
-    for (const char* n : {"A", "B", "C"}) doc.AddEventInfo(0, element(n));
-    for (auto [tc, ev] : {std::pair{0, 0}, {10, 2}, {30, 1}, {60, 0}, {100, 1}}) doc.AddBK(0, tc, ev);
+    for (const char* n : {"A", "B", "C"})
+        doc.AddEventInfo(0, element(n));
+    for (auto [tc, ev] : {std::pair{0, 0}, {10, 2}, {30, 1}, {60, 0}, {100, 1}})
+        doc.AddBK(0, tc, ev);
     doc.PutBKMessage(0, 1, "second");
     doc.PutBKMessage(0, 4, "never read");
     ReportSettings s;
@@ -106,9 +113,9 @@ TEST(TimeStudyReport, CyclesRangesAndAnnotations) {
     s.startTC = 10;
     s.endTC = 60;
     t = TimeStudyTable(doc, 0, s, u'.');
-    EXPECT_EQ(grid(t).mid(1, 3), (QList<QStringList>{{"1", "", "", "0.667", ""},
-                                                     {"2", "", "1.000", "", ""},
-                                                     {"", "", "", "", ""}}));
+    EXPECT_EQ(grid(t).mid(1, 3),
+              (QList<QStringList>{
+                  {"1", "", "", "0.667", ""}, {"2", "", "1.000", "", ""}, {"", "", "", "", ""}}));
     EXPECT_EQ(t.cell(3, 6).trimmed(), u"1"); // N of C
 
     // Nothing in the range: the count 0 replaces "Cycle", statistics from row 2, %Total 0.
@@ -129,7 +136,9 @@ TEST(TimeStudyReport, WidthsNumbersUnitsAndErrorPercentages) {
         int width;
         const char* mean;
         const char* requiredLabel;
-    } widths[] = {{0, "1.250", ""}, {5, "1.250", "N(5%E"}, {12, "       1.250", "N(5%Err)    "},
+    } widths[] = {{0, "1.250", ""},
+                  {5, "1.250", "N(5%E"},
+                  {12, "       1.250", "N(5%Err)    "},
                   {20, "               1.250", "N(5%Err)            "}};
     for (const auto& w : widths) {
         s.labelWidth = w.width;
@@ -164,7 +173,8 @@ TEST(FrequencyReport, TheDetailedExample) {
     addRecord(doc, "R");
     doc.AddEventInfo(0, element("A"));
     doc.AddEventInfo(0, element("B"));
-    for (auto [tc, ev] : {std::pair{30, 0}, {60, 1}, {90, 0}, {120, 1}, {150, 0}, {180, 99}}) doc.AddBK(0, tc, ev);
+    for (auto [tc, ev] : {std::pair{30, 0}, {60, 1}, {90, 0}, {120, 1}, {150, 0}, {180, 99}})
+        doc.AddBK(0, tc, ev);
     ReportSettings s;
     s.unitIndex = DefaultFrequencyUnit();
     s.detail = true;
@@ -174,16 +184,16 @@ TEST(FrequencyReport, TheDetailedExample) {
     EXPECT_EQ(t.header.last(), u"Time Units in events/seconds");
     EXPECT_EQ(t.cell(0, 0), u"Interval    ");
     EXPECT_EQ(grid(t), (QList<QStringList>{{"Interval", "A", "B", ""},
-                                          {"1", "0.500", "0.500", ""},
-                                          {"2", "0.500", "", ""},
-                                          {"", "", "", ""},
-                                          {"Mean", "0.500", "0.500", ""},
-                                          {"SD", "0.000", "0.500", ""},
-                                          {"N", "2", "1", ""},
-                                          {"%Error", "0.000", "1270.615", ""},
-                                          {"95%CI Low", "0.500", "-5.853", ""},
-                                          {"95%CI Hi", "0.500", "6.853", ""},
-                                          {"N(5%Err)", "0", "64579", ""}}));
+                                           {"1", "0.500", "0.500", ""},
+                                           {"2", "0.500", "", ""},
+                                           {"", "", "", ""},
+                                           {"Mean", "0.500", "0.500", ""},
+                                           {"SD", "0.000", "0.500", ""},
+                                           {"N", "2", "1", ""},
+                                           {"%Error", "0.000", "1270.615", ""},
+                                           {"95%CI Low", "0.500", "-5.853", ""},
+                                           {"95%CI Hi", "0.500", "6.853", ""},
+                                           {"N(5%Err)", "0", "64579", ""}}));
     EXPECT_EQ(t.cell(0, 3), u" ");
     s.unitIndex = 2;
     EXPECT_EQ(FrequencyTable(doc, 0, s, u'.').cell(1, 1).trimmed(), u"30.000");
@@ -200,12 +210,16 @@ TEST(FrequencyReport, FrameZeroNullsAndTheFirstRate) {
     addRecord(doc, "R");
     doc.AddEventInfo(0, element("A"));
     doc.AddEventInfo(0, element("B"));
-    // A starts at frame 0, so its start at 30 has no rate; the Null at 60 suppresses the rate at 90.
-    for (auto [tc, ev] : {std::pair{0, 0}, {30, 0}, {60, 99}, {90, 0}, {120, 0}, {150, 99}}) doc.AddBK(0, tc, ev);
+    // A starts at frame 0, so its start at 30 has no rate; the Null at 60 suppresses the rate
+    // at 90.
+    for (auto [tc, ev] : {std::pair{0, 0}, {30, 0}, {60, 99}, {90, 0}, {120, 0}, {150, 99}})
+        doc.AddBK(0, tc, ev);
     ReportSettings s;
     s.detail = true;
     ReportTable t = FrequencyTable(doc, 0, s, u'.');
-    EXPECT_EQ(grid(t).mid(0, 3), (QList<QStringList>{{"Interval", "A", "B", ""}, {"1", "1.000", "", ""}, {"", "", "", ""}}));
+    EXPECT_EQ(
+        grid(t).mid(0, 3),
+        (QList<QStringList>{{"Interval", "A", "B", ""}, {"1", "1.000", "", ""}, {"", "", "", ""}}));
     EXPECT_EQ(t.cell(2, 5).trimmed(), u"0"); // N of B
 
     // The first rate comes with a rising event number: it opens row 1, not the heading row.
@@ -213,9 +227,12 @@ TEST(FrequencyReport, FrameZeroNullsAndTheFirstRate) {
     addRecord(rising, "R");
     rising.AddEventInfo(0, element("A"));
     rising.AddEventInfo(0, element("B"));
-    for (auto [tc, ev] : {std::pair{30, 1}, {60, 0}, {90, 1}, {100, 99}}) rising.AddBK(0, tc, ev);
+    for (auto [tc, ev] : {std::pair{30, 1}, {60, 0}, {90, 1}, {100, 99}})
+        rising.AddBK(0, tc, ev);
     t = FrequencyTable(rising, 0, s, u'.');
-    EXPECT_EQ(grid(t).mid(0, 3), (QList<QStringList>{{"Interval", "A", "B", ""}, {"1", "", "0.500", ""}, {"", "", "", ""}}));
+    EXPECT_EQ(
+        grid(t).mid(0, 3),
+        (QList<QStringList>{{"Interval", "A", "B", ""}, {"1", "", "0.500", ""}, {"", "", "", ""}}));
 }
 
 TEST(ListingReports, BreakpointAndDurationExamples) {
@@ -223,26 +240,29 @@ TEST(ListingReports, BreakpointAndDurationExamples) {
     addRecord(doc, "R");
     doc.AddEventInfo(0, element("Reach"));
     doc.AddEventInfo(0, element("Move"));
-    for (auto [tc, ev] : {std::pair{0, 0}, {45, 1}, {90, 99}}) doc.AddBK(0, tc, ev);
+    for (auto [tc, ev] : {std::pair{0, 0}, {45, 1}, {90, 99}})
+        doc.AddBK(0, tc, ev);
     doc.PutBKMessage(0, 1, "lift");
     doc.MAFFileName = "/x/lift.trial.mdf3";
     ReportSettings s;
     ReportTable t = RawTimeTable(doc, 0, s, u'.');
     EXPECT_EQ(t.caption, u"Breakpoint Report");
     EXPECT_EQ(t.header.first(), u"Raw Time Report");
-    EXPECT_EQ(grid(t), (QList<QStringList>{{"Breakpoint", "Breakpoint Time", "Breakpoint Number", "Breakpoint Name", "Annotation"},
-                                          {"1", "0.000", "1", "Reach", ""},
-                                          {"2", "1.500", "2", "Move", "lift"},
-                                          {"3", "3.000", "100", "NULL", ""}}));
+    EXPECT_EQ(grid(t), (QList<QStringList>{{"Breakpoint", "Breakpoint Time", "Breakpoint Number",
+                                            "Breakpoint Name", "Annotation"},
+                                           {"1", "0.000", "1", "Reach", ""},
+                                           {"2", "1.500", "2", "Move", "lift"},
+                                           {"3", "3.000", "100", "NULL", ""}}));
     EXPECT_EQ(t.cell(0, 0), u"Breakpoint  ");
     EXPECT_EQ(t.cell(4, 2), u"        lift");
 
     t = DurationTable(doc, 0, s, u'.');
     EXPECT_EQ(t.caption, u"Duration Report");
-    EXPECT_EQ(grid(t), (QList<QStringList>{{"Breakpoint", "Breakpoint Name", "Breakpoint Number", "Breakpoint Duration",
-                                           "Annotation", "Video/CD Data FileName", "Frame#"},
-                                          {"1", "Reach", "1", "1.500", "", "lift", "0"},
-                                          {"2", "Move", "2", "1.500", "lift", "lift", "45"}}));
+    EXPECT_EQ(grid(t), (QList<QStringList>{{"Breakpoint", "Breakpoint Name", "Breakpoint Number",
+                                            "Breakpoint Duration", "Annotation",
+                                            "Video/CD Data FileName", "Frame#"},
+                                           {"1", "Reach", "1", "1.500", "", "lift", "0"},
+                                           {"2", "Move", "2", "1.500", "lift", "lift", "45"}}));
     EXPECT_EQ(t.cell(6, 2), u"45          ");
     s.unitIndex = 3;
     EXPECT_EQ(DurationTable(doc, 0, s, u'.').cell(3, 1).trimmed(), u"45.000");
@@ -267,11 +287,13 @@ TEST(MagnitudeReport, FilesFrameByFrame) {
     addRecord(doc, "Empty");
     doc.AddEventInfo(0, element("Lift", 0, 0, 2.5, "kg"));
     doc.AddEventInfo(0, element("Carry", 0, 0, 10, "kg"));
-    for (auto [tc, ev] : {std::pair{0, 0}, {3, 99}, {5, 1}}) doc.AddBK(0, tc, ev);
+    for (auto [tc, ev] : {std::pair{0, 0}, {3, 99}, {5, 1}})
+        doc.AddBK(0, tc, ev);
     doc.AddBK(1, 7, 99);
     QTemporaryDir dir;
     const QStringList names = WriteMagnitudeFiles(doc, {0, 1, 2}, "C:\\data", dir.path());
-    EXPECT_EQ(names, (QStringList{"C  data-Left Hand.bsf", "C  data-One.bsf", "C  data-Empty.bsf"}));
+    EXPECT_EQ(names,
+              (QStringList{"C  data-Left Hand.bsf", "C  data-One.bsf", "C  data-Empty.bsf"}));
     EXPECT_EQ(ReadFileBytes(dir.filePath(names[0])),
               QByteArray("Zukascope Text Analysis File (ZKT)\r\nLeft Hand\r\n\r\n\r\n\r\n\r\n5\r\n"
                          "0\t2.500\r\n1\t2.500\r\n2\t2.500\r\n3\t0.000\r\n4\t0.000\r\n"));

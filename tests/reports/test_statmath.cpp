@@ -16,7 +16,8 @@ TEST(StatMath, TColumnAgainstTheExactQuantile) {
     const std::pair<int, double> held[] = {{1, 12.7061503},   {2, 4.302655725},  {3, 3.182449291},
                                            {5, 2.570577635},  {10, 2.228139238}, {30, 2.042270353},
                                            {60, 2.000297172}, {120, 1.979929038}};
-    for (const auto& [row, value] : held) EXPECT_EQ(StudentT(row, 4), value) << row;
+    for (const auto& [row, value] : held)
+        EXPECT_EQ(StudentT(row, 4), value) << row;
     EXPECT_EQ(StudentT(150, 4), StudentT(120, 4));
     EXPECT_NEAR(StudentT(10, 1), 4.586894, 1e-5); // 0.0005 upper tail
     EXPECT_NEAR(StudentT(10, 9), 0.699812, 1e-5); // 0.25 upper tail

@@ -7,8 +7,8 @@
 
 namespace zuka::test {
 
-inline TEventInfoRec element(const QString& name, TColor color = 0, uint16_t key = 0, double magnitude = 0,
-                             const QString& unit = QStringLiteral("Unit")) {
+inline TEventInfoRec element(const QString& name, TColor color = 0, uint16_t key = 0,
+                             double magnitude = 0, const QString& unit = QStringLiteral("Unit")) {
     TEventInfoRec e;
     e.Name = name;
     e.Color = color;
@@ -18,7 +18,8 @@ inline TEventInfoRec element(const QString& name, TColor color = 0, uint16_t key
     return e;
 }
 
-inline int addRecord(TBKEvent& doc, const QString& label, const QString& parent = QStringLiteral("N")) {
+inline int addRecord(TBKEvent& doc, const QString& label,
+                     const QString& parent = QStringLiteral("N")) {
     doc.ParentList.append(parent);
     return doc.Add(label);
 }
@@ -26,15 +27,19 @@ inline int addRecord(TBKEvent& doc, const QString& label, const QString& parent 
 inline QStringList breakpoints(const TBKEvent& doc, int record) {
     QStringList out;
     const TBKList* l = doc.BKEvent(record);
-    for (qsizetype i = 0; i < l->Count(); ++i) out << l->Strings(i);
+    for (qsizetype i = 0; i < l->Count(); ++i)
+        out << l->Strings(i);
     return out;
 }
 
 // One record with the given (frame, event) breakpoints and `elements` elements E0, E1, ...
-inline void fillRecord(TBKEvent& doc, int elements, std::initializer_list<std::pair<int, int>> bks) {
+inline void fillRecord(TBKEvent& doc, int elements,
+                       std::initializer_list<std::pair<int, int>> bks) {
     const int r = addRecord(doc, QStringLiteral("Record %1").arg(doc.RecordCount() + 1));
-    for (int i = 0; i < elements; ++i) doc.AddEventInfo(r, element(QStringLiteral("E%1").arg(i)));
-    for (const auto& [tc, ev] : bks) doc.AddBK(r, tc, ev);
+    for (int i = 0; i < elements; ++i)
+        doc.AddEventInfo(r, element(QStringLiteral("E%1").arg(i)));
+    for (const auto& [tc, ev] : bks)
+        doc.AddBK(r, tc, ev);
 }
 
 } // namespace zuka::test

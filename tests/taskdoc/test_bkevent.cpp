@@ -28,7 +28,8 @@ TEST(TBKEvent, AddKeepsOrderAndOneCopy) {
     doc.AddBK(0, 200, 0);
     doc.AddBK(0, 100, 1);
     doc.AddBK(0, 100, 1);
-    EXPECT_EQ(breakpoints(doc, 0), (QStringList{"00000100  1", "00000100  2", "00000200  0", "00000300  0"}));
+    EXPECT_EQ(breakpoints(doc, 0),
+              (QStringList{"00000100  1", "00000100  2", "00000200  0", "00000300  0"}));
 }
 
 TEST(TBKEvent, GetBKClampsAndGetBKIndexFindsTheLastAtOrBefore) {
@@ -42,8 +43,10 @@ TEST(TBKEvent, GetBKClampsAndGetBKIndexFindsTheLastAtOrBefore) {
     doc.AddBK(0, 300, 0);
     EXPECT_EQ(doc.GetBK(0, 7, bkTTime), 300);
     EXPECT_EQ(doc.GetBK(0, -4, bkTTime), 100);
-    const std::pair<int, int> cases[] = {{99, -1}, {100, 0}, {150, 0}, {200, 2}, {299, 2}, {1000, 3}};
-    for (const auto& [tc, want] : cases) EXPECT_EQ(doc.GetBKIndex(0, tc), want) << tc;
+    const std::pair<int, int> cases[] = {{99, -1}, {100, 0}, {150, 0},
+                                         {200, 2}, {299, 2}, {1000, 3}};
+    for (const auto& [tc, want] : cases)
+        EXPECT_EQ(doc.GetBKIndex(0, tc), want) << tc;
     // The record index is clamped too.
     EXPECT_EQ(doc.GetBKIndex(5, 150), 0);
     EXPECT_EQ(doc.GetBKIndex(-3, 150), 0);

@@ -3,11 +3,11 @@
 #include "docfixtures.h"
 #include "taskdoc/bkevent.h"
 
+#include "qtprint.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include "qtprint.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ namespace {
 
 QByteArray crlf(std::initializer_list<const char*> lines) {
     QByteArray out;
-    for (const char* l : lines) out += QByteArray(l) + "\r\n";
+    for (const char* l : lines)
+        out += QByteArray(l) + "\r\n";
     return out;
 }
 
@@ -31,8 +32,9 @@ void leftRight(TBKEvent& doc) {
     doc.AddBK(0, 45, 99);
 }
 
-const QByteArray kLeftRight = crlf({"Motion Analysis File 3", "2", "Left|N", "Right|N", "1",
-                                    "Reach\t255\t0\t1.500\tkg", "2", "00000000  0", "00000045 99", "0", "0"});
+const QByteArray kLeftRight =
+    crlf({"Motion Analysis File 3", "2", "Left|N", "Right|N", "1", "Reach\t255\t0\t1.500\tkg", "2",
+          "00000000  0", "00000045 99", "0", "0"});
 
 void expectSameDocument(const TBKEvent& a, const TBKEvent& b, bool withBreakpoints = true) {
     ASSERT_EQ(a.RecordLabels, b.RecordLabels);
@@ -84,8 +86,8 @@ TEST(DocumentFile, OldVersionDropsMagnitudeAndUnit) {
     TBKEvent doc;
     leftRight(doc);
     const QByteArray old = doc.DocumentBytes(true);
-    EXPECT_EQ(old, crlf({"Motion Analysis File", "2", "Left|N", "Right|N", "1", "Reach\t255\t0", "2",
-                         "00000000  0", "00000045 99", "0", "0"}));
+    EXPECT_EQ(old, crlf({"Motion Analysis File", "2", "Left|N", "Right|N", "1", "Reach\t255\t0",
+                         "2", "00000000  0", "00000045 99", "0", "0"}));
     TBKEvent back;
     ASSERT_TRUE(back.ReadDocument(old));
     EXPECT_EQ(back.Magnitude(0, 0), 0.0);
@@ -94,11 +96,12 @@ TEST(DocumentFile, OldVersionDropsMagnitudeAndUnit) {
 }
 
 TEST(DocumentFile, ElementLinesByFieldCount) {
-    // Document: an unset colour (one field, or negative) becomes the palette colour of its position.
+    // Document: an unset colour (one field, or negative) becomes the palette colour of its
+    // position.
     TBKEvent doc;
-    ASSERT_TRUE(doc.ReadDocument(crlf({"Motion Analysis File 2", "1", "A", "5", "Zero", "One\t-1\t0",
-                                       "\t\tTwo\t\t7\t\t65\t", "Three\t8\t9\t2.5", "Four\t1\t2\t3\tm\textra",
-                                       "0"})));
+    ASSERT_TRUE(doc.ReadDocument(
+        crlf({"Motion Analysis File 2", "1", "A", "5", "Zero", "One\t-1\t0", "\t\tTwo\t\t7\t\t65\t",
+              "Three\t8\t9\t2.5", "Four\t1\t2\t3\tm\textra", "0"})));
     EXPECT_EQ(doc.ParentList, QStringList{"N"});
     const struct {
         const char* name;
@@ -106,17 +109,21 @@ TEST(DocumentFile, ElementLinesByFieldCount) {
         int key;
         double mag;
         const char* unit;
-    } want[] = {{"Zero", DefaultEventColor(0), 0, 0, "Unit"}, {"One", DefaultEventColor(1), 0, 0, "Unit"},
-                {"Two", 7, 65, 0, "Unit"}, {"Three", 8, 9, 2.5, "Unit"}, {"Four", 1, 2, 3, "m"}};
+    } want[] = {{"Zero", DefaultEventColor(0), 0, 0, "Unit"},
+                {"One", DefaultEventColor(1), 0, 0, "Unit"},
+                {"Two", 7, 65, 0, "Unit"},
+                {"Three", 8, 9, 2.5, "Unit"},
+                {"Four", 1, 2, 3, "m"}};
     for (int i = 0; i < 5; ++i) {
         TEventInfoRec e;
         doc.ReadEventInfo(0, i, e);
-        EXPECT_EQ(e, element(want[i].name, want[i].color, want[i].key, want[i].mag, want[i].unit)) << i;
+        EXPECT_EQ(e, element(want[i].name, want[i].color, want[i].key, want[i].mag, want[i].unit))
+            << i;
     }
     // Template: only a colour of exactly 0 takes the palette; a one-field line keeps -1.
     TBKEvent tpl;
-    ASSERT_TRUE(tpl.ReadTemplate(crlf({"Motion Analysis File Default", "1", "A", "3", "Zero", "One\t0\t0",
-                                       "Two\t-5\t70000"})));
+    ASSERT_TRUE(tpl.ReadTemplate(crlf(
+        {"Motion Analysis File Default", "1", "A", "3", "Zero", "One\t0\t0", "Two\t-5\t70000"})));
     EXPECT_EQ(tpl.EventColor(0, 0), -1);
     EXPECT_EQ(tpl.EventColor(0, 1), DefaultEventColor(1));
     EXPECT_EQ(tpl.EventColor(0, 2), -5);
@@ -179,8 +186,9 @@ TEST(DocumentFile, ReadingAcceptsLineFeedsByteOrderMarksAndUnsortedLines) {
         expectSameDocument(plain, doc);
     }
     TBKEvent doc;
-    ASSERT_TRUE(doc.ReadDocument(crlf({"Motion Analysis File 3", "1", "A", "0", "4", "00000090  1",
-                                       "00000010  2", "00000010  2", "00000050  1", "trailing", "lines"})));
+    ASSERT_TRUE(
+        doc.ReadDocument(crlf({"Motion Analysis File 3", "1", "A", "0", "4", "00000090  1",
+                               "00000010  2", "00000010  2", "00000050  1", "trailing", "lines"})));
     EXPECT_EQ(breakpoints(doc, 0), (QStringList{"00000010  2", "00000050  1", "00000090  1"}));
 }
 
@@ -202,17 +210,24 @@ TEST(DocumentFile, DamagedBodiesNameTheFaultAndKeepWhatWasRead) {
         int firstElements; // elements of record 0 after the error
     } cases[] = {
         {"", "List index out of bounds (0): the file is empty", 2, 1},
-        {crlf({"Motion Analysis File 3", "2x"}), "'2x' is not a valid integer value (line 2)", 2, 1},
+        {crlf({"Motion Analysis File 3", "2x"}), "'2x' is not a valid integer value (line 2)", 2,
+         1},
         {crlf({"Motion Analysis File 3", "2", "A|N"}),
-         "List index out of bounds (3): the file ends after line 3, before all the lines its counts announce", 1, 0},
+         "List index out of bounds (3): the file ends after line 3, before all the lines its "
+         "counts announce",
+         1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "2", "Reach\t1\t2", "Grasp\t3"}),
          "List index out of bounds (2) (line 6)", 1, 1},
-        {crlf({"Motion Analysis File 3", "1", "A", "1", "\t\t"}), "List index out of bounds (0) (line 5)", 1, 0},
+        {crlf({"Motion Analysis File 3", "1", "A", "1", "\t\t"}),
+         "List index out of bounds (0) (line 5)", 1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "1", "Reach\tred\t2"}),
          "'red' is not a valid integer value (line 5)", 1, 0},
-        {crlf({"Motion Analysis File 3", "1", "A", "0", "12x"}), "'12x' is not a valid integer value (line 5)", 1, 0},
+        {crlf({"Motion Analysis File 3", "1", "A", "0", "12x"}),
+         "'12x' is not a valid integer value (line 5)", 1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "1", "Reach\t1\t2", "3", "00000001  0"}),
-         "List index out of bounds (7): the file ends after line 7, before all the lines its counts announce", 1, 1},
+         "List index out of bounds (7): the file ends after line 7, before all the lines its "
+         "counts announce",
+         1, 1},
     };
     for (const auto& c : cases) {
         TBKEvent doc;
@@ -234,10 +249,10 @@ TEST(DocumentFile, DamagedBodiesNameTheFaultAndKeepWhatWasRead) {
 TEST(TemplateFile, WritesBothVersionsAndReadsThemBack) {
     TBKEvent doc;
     leftRight(doc);
-    EXPECT_EQ(doc.TemplateBytes(false), crlf({"Motion Analysis File Default 2", "2", "Left", "Right", "1",
-                                               "Reach\t255\t0\t1.500\tkg", "0"}));
-    EXPECT_EQ(doc.TemplateBytes(true),
-              crlf({"Motion Analysis File Default", "2", "Left", "Right", "1", "Reach\t255\t0", "0"}));
+    EXPECT_EQ(doc.TemplateBytes(false), crlf({"Motion Analysis File Default 2", "2", "Left",
+                                              "Right", "1", "Reach\t255\t0\t1.500\tkg", "0"}));
+    EXPECT_EQ(doc.TemplateBytes(true), crlf({"Motion Analysis File Default", "2", "Left", "Right",
+                                             "1", "Reach\t255\t0", "0"}));
     TBKEvent back;
     back.MAFFileName = "kept";
     ASSERT_TRUE(back.ReadTemplate(doc.TemplateBytes(false)));
@@ -251,7 +266,9 @@ TEST(Files, OpenDefaultCreatesTheBuiltInTemplate) {
     const QString path = dir.filePath("ZUKA.DEF");
     TBKEvent doc;
     doc.OpenDefault(path);
-    EXPECT_EQ(ReadFileBytes(path), QByteArray("Motion Analysis File Default 2\r\n1\r\nRecord 1\r\n1\r\nEvent 1\t0\t0\r\n"));
+    EXPECT_EQ(
+        ReadFileBytes(path),
+        QByteArray("Motion Analysis File Default 2\r\n1\r\nRecord 1\r\n1\r\nEvent 1\t0\t0\r\n"));
     EXPECT_EQ(doc.RecordLabels, QStringList{"Record 1"});
     EXPECT_EQ(doc.ParentList, QStringList{"N"});
     EXPECT_EQ(doc.EventName(0, 0), u"Event 1");
@@ -280,7 +297,8 @@ TEST(Files, OpenSaveAndTheDocumentWithoutRecords) {
     expectSameDocument(doc, back);
 
     TBKEvent empty;
-    for (auto write : {&TBKEvent::SaveOldVersion, &TBKEvent::SaveDefaultOldVersion}) (empty.*write)(path);
+    for (auto write : {&TBKEvent::SaveOldVersion, &TBKEvent::SaveDefaultOldVersion})
+        (empty.*write)(path);
     empty.Save(path);
     empty.SaveDefault(path);
     EXPECT_EQ(ReadFileBytes(path), kLeftRight);
@@ -307,7 +325,8 @@ TEST(Files, RandomDocumentsRoundTripInEveryFormat) {
         static const QString alphabet = QStringLiteral("abcXYZ 019-_.,;éÄ€ß|");
         QString s;
         const int n = rng.bounded(mayBeEmpty ? 0 : 1, 12);
-        for (int i = 0; i < n; ++i) s += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
+        for (int i = 0; i < n; ++i)
+            s += alphabet[rng.bounded(static_cast<int>(alphabet.size()))];
         return s.trimmed().isEmpty() && !mayBeEmpty ? QStringLiteral("x") : s;
     };
     for (int round = 0; round < 40; ++round) {
@@ -321,9 +340,10 @@ TEST(Files, RandomDocumentsRoundTripInEveryFormat) {
             const int elements = rng.bounded(0, 12);
             for (int e = 0; e < elements; ++e) {
                 QString unit = randomText(false);
-                doc.AddEventInfo(r, element(QStringLiteral("El %1").arg(e), rng.bounded(1, 0xFFFFFF),
-                                            static_cast<uint16_t>(rng.bounded(0, 256)),
-                                            rng.bounded(-100000, 100000) / 1000.0, unit.isEmpty() ? "u" : unit));
+                doc.AddEventInfo(
+                    r, element(QStringLiteral("El %1").arg(e), rng.bounded(1, 0xFFFFFF),
+                               static_cast<uint16_t>(rng.bounded(0, 256)),
+                               rng.bounded(-100000, 100000) / 1000.0, unit.isEmpty() ? "u" : unit));
             }
             const int bks = rng.bounded(0, 300);
             for (int b = 0; b < bks; ++b) {

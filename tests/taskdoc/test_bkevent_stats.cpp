@@ -4,8 +4,8 @@
 #include "docfixtures.h"
 #include "taskdoc/bkevent.h"
 
-#include <cmath>
 #include "qtprint.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ void cycleRecord(TBKEvent& doc) {
     fillRecord(doc, 3, {{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}});
 }
 
-void expectStat(const TBKStatRec& s, int n, long double avg, long double sd, long double max, long double min) {
+void expectStat(const TBKStatRec& s, int n, long double avg, long double sd, long double max,
+                long double min) {
     EXPECT_EQ(s.N, n);
     EXPECT_NEAR(static_cast<double>(s.Avg), static_cast<double>(avg), 1e-15);
     EXPECT_NEAR(static_cast<double>(s.SD), static_cast<double>(sd), 1e-15);
@@ -29,13 +30,15 @@ void expectStat(const TBKStatRec& s, int n, long double avg, long double sd, lon
 
 QList<int> events(const TBKEvent& doc, int r) {
     QList<int> out;
-    for (int i = 0; i < doc.BKEvent(r)->Count(); ++i) out << doc.GetBK(r, i, bkTEvent);
+    for (int i = 0; i < doc.BKEvent(r)->Count(); ++i)
+        out << doc.GetBK(r, i, bkTEvent);
     return out;
 }
 
 QList<int> times(const TBKEvent& doc, int r) {
     QList<int> out;
-    for (int i = 0; i < doc.BKEvent(r)->Count(); ++i) out << doc.GetBK(r, i, bkTTime);
+    for (int i = 0; i < doc.BKEvent(r)->Count(); ++i)
+        out << doc.GetBK(r, i, bkTTime);
     return out;
 }
 
@@ -43,7 +46,8 @@ struct RecordedStatus {
     QStringList texts2;
     std::vector<int> progress;
     RecordedStatus() {
-        AttachStatusLine({nullptr, [this](const QString& s) { texts2 << s; }, [this](int v) { progress.push_back(v); }});
+        AttachStatusLine({nullptr, [this](const QString& s) { texts2 << s; },
+                          [this](int v) { progress.push_back(v); }});
     }
     ~RecordedStatus() { DetachStatusLine(); }
 };
@@ -105,7 +109,8 @@ TEST(BKFreqStat, RepeatRatesPerElement) {
     nulls.BKFreqStat(0, b, 0, kFullRangeEnd);
     const long double avg = (0.1L + 0.05L + RoundSignificant(1.0L / 30, 15)) / 3;
     const long double sd = std::sqrt(((avg - 0.1L) * (avg - 0.1L) + (avg - 0.05L) * (avg - 0.05L) +
-                                      (avg - 1.0L / 30) * (avg - 1.0L / 30)) / 2);
+                                      (avg - 1.0L / 30) * (avg - 1.0L / 30)) /
+                                     2);
     expectStat(b[0], 3, avg, sd, 0.1L, 1.0L / 30);
 
     // The range keeps breakpoints by their own frame.
@@ -160,7 +165,8 @@ TEST(ChangeAllEvent, RenumbersOrDeletesAndReportsProgress) {
     fillRecord(doc, 3, {{10, 1}, {10, 2}, {20, 2}});
     doc.PutBKMessage(0, 0, "lift");
     doc.ChangeAllEvent(0, 1, 2);
-    EXPECT_EQ(breakpoints(doc, 0), (QStringList{"00000010  1 ", "00000010  2 lift", "00000020  1 "}));
+    EXPECT_EQ(breakpoints(doc, 0),
+              (QStringList{"00000010  1 ", "00000010  2 lift", "00000020  1 "}));
 
     TBKEvent one;
     fillRecord(one, 1, {{5, 0}});
@@ -194,7 +200,8 @@ TEST(ShiftFrame, MovesEveryBreakpointOnceKeepingEventsAndAnnotations) {
         EXPECT_EQ(status.texts2[1], u"Shifting Frames. Please Wait...");
         EXPECT_EQ(status.progress, (std::vector<int>{0, 0, 100, 0}));
     }
-    EXPECT_EQ(breakpoints(doc, 0), (QStringList{"00000115  0 a", "00000125  0 b", "00000135 99 c"}));
+    EXPECT_EQ(breakpoints(doc, 0),
+              (QStringList{"00000115  0 a", "00000125  0 b", "00000135 99 c"}));
     doc.ShiftFrame(-30);
     EXPECT_EQ(times(doc, 0), (QList<int>{85, 95, 105}));
     EXPECT_EQ(doc.GetBKMessage(0, 2), u"c");
@@ -245,9 +252,10 @@ TEST(Clone, CopiesEverythingButTheFileName) {
 
 TEST(DefaultEventColor, Palette) {
     const std::pair<int, TColor> cases[] = {
-        {0, 0x000000}, {1, 0x0000F0}, {2, 0x00F000}, {3, 0x00F0F0}, {4, 0xF00000}, {7, 0xF0F0F0},
-        {8, 0xD0FFD0}, {9, 0x0000D0}, {15, 0xD0D0D0}, {16, 0xB0FFB0}, {57, 0x000010},
-        {64, 0xF0FFF0}, {65, 0x0000F0}, {98, 0x007000},
+        {0, 0x000000},  {1, 0x0000F0},  {2, 0x00F000},  {3, 0x00F0F0},  {4, 0xF00000},
+        {7, 0xF0F0F0},  {8, 0xD0FFD0},  {9, 0x0000D0},  {15, 0xD0D0D0}, {16, 0xB0FFB0},
+        {57, 0x000010}, {64, 0xF0FFF0}, {65, 0x0000F0}, {98, 0x007000},
     };
-    for (const auto& [n, want] : cases) EXPECT_EQ(DefaultEventColor(n), want) << n;
+    for (const auto& [n, want] : cases)
+        EXPECT_EQ(DefaultEventColor(n), want) << n;
 }

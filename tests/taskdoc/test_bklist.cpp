@@ -1,10 +1,10 @@
 #include "common/errors.h"
 #include "taskdoc/bklist.h"
 
+#include "qtprint.h"
 #include <QRandomGenerator>
 #include <QStringList>
 #include <algorithm>
-#include "qtprint.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(BKEntry, ReadsTheLayoutAndKeepsAnythingElseVerbatim) {
         {"00000045 99 lift", false, 45, 99, "lift"},
         {"00000045 99 ", false, 45, 99, ""},
         {"00000045 -1", false, 45, -1, ""},
-        {"00000123 05", true, 123, 5, ""},   // not what "%2d" writes: kept as it was
+        {"00000123 05", true, 123, 5, ""}, // not what "%2d" writes: kept as it was
         {"00000123  5x", true, 123, 5, ""},
         {"     123  5", true, 123, 5, ""},
     };
@@ -56,8 +56,13 @@ TEST(TBKList, BehavesLikeASortedCaseInsensitiveStringList) {
     const auto randomString = [&] {
         const int tc = rng.bounded(3000);
         const int kind = rng.bounded(20);
-        if (kind == 0) return QStringLiteral("%1 %2").arg(tc, 8, 10, QChar(u'0')).arg(rng.bounded(100), 2, 10, QChar(u'0'));
-        QString s = QStringLiteral("%1 %2").arg(tc, 8, 10, QChar(u'0')).arg(kind == 1 ? 99 : rng.bounded(12), 2);
+        if (kind == 0)
+            return QStringLiteral("%1 %2")
+                .arg(tc, 8, 10, QChar(u'0'))
+                .arg(rng.bounded(100), 2, 10, QChar(u'0'));
+        QString s = QStringLiteral("%1 %2")
+                        .arg(tc, 8, 10, QChar(u'0'))
+                        .arg(kind == 1 ? 99 : rng.bounded(12), 2);
         if (kind < 6) s += u' ' + QString::fromUtf16(notes[rng.bounded(7)]);
         return s;
     };
@@ -81,7 +86,8 @@ TEST(TBKList, BehavesLikeASortedCaseInsensitiveStringList) {
         }
         if (step % 997 == 0) {
             ASSERT_EQ(list.Count(), static_cast<qsizetype>(ref.size()));
-            for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(list.Strings(static_cast<qsizetype>(i)), ref[i]);
+            for (size_t i = 0; i < ref.size(); ++i)
+                ASSERT_EQ(list.Strings(static_cast<qsizetype>(i)), ref[i]);
         }
     }
     ASSERT_EQ(list.Count(), static_cast<qsizetype>(ref.size()));
@@ -92,7 +98,8 @@ TEST(TBKList, BehavesLikeASortedCaseInsensitiveStringList) {
     // The last breakpoint at or before a frame, against the plain walk.
     for (int tc = -1; tc <= 3001; tc += 7) {
         qsizetype walk = 0;
-        while (walk < list.Count() && list.at(walk).time() <= tc) ++walk;
+        while (walk < list.Count() && list.at(walk).time() <= tc)
+            ++walk;
         ASSERT_EQ(list.LastAtOrBefore(tc), walk - 1) << tc;
     }
     EXPECT_THROW(list.at(list.Count()), ListIndexError);
@@ -101,13 +108,15 @@ TEST(TBKList, BehavesLikeASortedCaseInsensitiveStringList) {
 
 TEST(TBKList, OrdersByTimeThenEventThenAnnotation) {
     TBKList l;
-    for (const char* s : {"00000300  1", "00000100  2", "00000100  1", "00000100 10", "00000100  1 z",
-                          "00000100  1 ", "00000100 -1", "00000100  1 Z", "00000200  0"})
+    for (const char* s :
+         {"00000300  1", "00000100  2", "00000100  1", "00000100 10", "00000100  1 z",
+          "00000100  1 ", "00000100 -1", "00000100  1 Z", "00000200  0"})
         l.Add(QString::fromLatin1(s));
     const QStringList want = {"00000100  1", "00000100  1 ", "00000100  1 z", "00000100  2",
-                              "00000100 -1", "00000100 10", "00000200  0", "00000300  1"};
+                              "00000100 -1", "00000100 10",  "00000200  0",   "00000300  1"};
     ASSERT_EQ(l.Count(), want.size());
-    for (qsizetype i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]);
+    for (qsizetype i = 0; i < want.size(); ++i)
+        EXPECT_EQ(l[i], want[i]);
 }
 
 TEST(TBKList, DamagedStringsAreWalkedInOrder) {

@@ -22,10 +22,13 @@ using namespace zuka::test;
 namespace {
 
 // "Coded": A (red) from 10, Null from 20, B (green) from 30. "Empty": no breakpoints.
-const QByteArray kDoc = "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
-                        "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
+    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
 
-QRgb px(const TEventForm* f, int x, int y) { return f->BKBitMap.pixel(x, y) & 0xFFFFFF; }
+QRgb px(const TEventForm* f, int x, int y) {
+    return f->BKBitMap.pixel(x, y) & 0xFFFFFF;
+}
 
 constexpr QRgb kWhitePx = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00;
 constexpr QRgb kCyan = 0x00FFFF;   // the red cursor over white
@@ -136,11 +139,13 @@ TEST(EventForm, ListsSwatchesAndZoom) {
     ASSERT_EQ(f->EventLblListBox->count(), 3);
     EXPECT_EQ(f->EventLblListBox->item(2)->text(), u"Null");
     const std::pair<int, const char*> labels[] = {{96, "#0"}, {105, "#9"}, {65, "A"}, {0, ""}};
-    for (const auto& [key, want] : labels) EXPECT_EQ(TEventForm::HotKeyLabel(key), QString::fromLatin1(want));
+    for (const auto& [key, want] : labels)
+        EXPECT_EQ(TEventForm::HotKeyLabel(key), QString::fromLatin1(want));
     QStringList zooms;
-    for (int i = 0; i < f->ZoomComboBox->count(); ++i) zooms << f->ZoomComboBox->itemText(i);
-    EXPECT_EQ(zooms, (QStringList{" 1 Sec ", " 5 Sec", " 15 Sec", " 30 Sec", " 1 Min", " 5 Min", " 15 Min",
-                                  " 30 Min", " 1 Hour"}));
+    for (int i = 0; i < f->ZoomComboBox->count(); ++i)
+        zooms << f->ZoomComboBox->itemText(i);
+    EXPECT_EQ(zooms, (QStringList{" 1 Sec ", " 5 Sec", " 15 Sec", " 30 Sec", " 1 Min", " 5 Min",
+                                  " 15 Min", " 30 Min", " 1 Hour"}));
     f->ZoomComboBox->setCurrentIndex(8);
     f->ZoomComboBoxChange();
     d.tick(20);
@@ -158,8 +163,10 @@ TEST(EventForm, ListsSwatchesAndZoom) {
 TEST(EventForm, SizingAndScrollingWithManyRecords) {
     FrameFixture fx;
     QByteArray eight = "Motion Analysis File 3\r\n8\r\n";
-    for (int i = 0; i < 8; ++i) eight += "R" + QByteArray::number(i) + "|N\r\n";
-    for (int i = 0; i < 8; ++i) eight += "0\r\n0\r\n";
+    for (int i = 0; i < 8; ++i)
+        eight += "R" + QByteArray::number(i) + "|N\r\n";
+    for (int i = 0; i < 8; ++i)
+        eight += "0\r\n0\r\n";
     fx.frame->resize(1000, 700);
     fx.frame->OpenFile(fx.write("eight.mdf3", eight));
     TEventForm* f = EventForm;

@@ -2,11 +2,11 @@
 
 #include "common/textfile.h"
 
+#include "qtprint.h"
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include "qtprint.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +36,14 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray readFile(const QString& path) { return zuka::ReadFileBytes(path); }
+QByteArray readFile(const QString& path) {
+    return zuka::ReadFileBytes(path);
+}
 
-const QByteArray kDoc = "Motion Analysis File 3\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n"
-                        "Gr\xE9p\t-1\t0\t0.000\tUnit\r\n3\r\n00000000  0\r\n00000045 99 note\r\n00000090  1\r\n"
-                        "0\r\n1\r\n00000010  7\r\n";
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n"
+    "Gr\xE9p\t-1\t0\t0.000\tUnit\r\n3\r\n00000000  0\r\n00000045 99 note\r\n00000090  1\r\n"
+    "0\r\n1\r\n00000010  7\r\n";
 
 } // namespace
 
@@ -54,25 +57,33 @@ TEST(Zukatool, ConvertPicksTheFormatByExtension) {
 
     ToolRun r = zukatool({"convert", in, dir.filePath("out.MDF3")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QByteArray unsetColour = "Gr\xE9p\t" + QByteArray::number(0x0000F0) + "\t0\t0.000\tUnit\r\n";
+    const QByteArray unsetColour =
+        "Gr\xE9p\t" + QByteArray::number(0x0000F0) + "\t0\t0.000\tUnit\r\n";
     QByteArray want = kDoc;
     want.replace("Gr\xE9p\t-1\t0\t0.000\tUnit\r\n", unsetColour);
     EXPECT_EQ(readFile(dir.filePath("out.MDF3")), want);
 
     r = zukatool({"convert", in, dir.filePath("old.maf")});
     ASSERT_EQ(r.code, 0);
-    EXPECT_TRUE(readFile(dir.filePath("old.maf")).startsWith("Motion Analysis File\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\r\n"));
+    EXPECT_TRUE(
+        readFile(dir.filePath("old.maf"))
+            .startsWith(
+                "Motion Analysis File\r\n2\r\nLeft|N\r\nRight|X|Y\r\n2\r\nReach\t255\t65\r\n"));
 
     r = zukatool({"convert", in, dir.filePath("t.mdt")});
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(readFile(dir.filePath("t.mdt")),
-              "Motion Analysis File Default 2\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n" + unsetColour + "0\r\n");
+              "Motion Analysis File Default "
+              "2\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\t1.500\tkg\r\n" +
+                  unsetColour + "0\r\n");
 
     // A template reads back as a template and converts to the old template format on request.
-    r = zukatool({"convert", dir.filePath("t.mdt"), dir.filePath("t-old.txt"), "--format", "mdt-old"});
+    r = zukatool(
+        {"convert", dir.filePath("t.mdt"), dir.filePath("t-old.txt"), "--format", "mdt-old"});
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(readFile(dir.filePath("t-old.txt")),
-              "Motion Analysis File Default\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\r\nGr\xE9p\t240\t0\r\n0\r\n");
+              "Motion Analysis File "
+              "Default\r\n2\r\nLeft\r\nRight\r\n2\r\nReach\t255\t65\r\nGr\xE9p\t240\t0\r\n0\r\n");
 }
 
 TEST(Zukatool, DecimalSeparatorComesFromLcNumeric) {
@@ -81,7 +92,8 @@ TEST(Zukatool, DecimalSeparatorComesFromLcNumeric) {
     writeFile(in, kDoc);
     ToolRun r = zukatool({"convert", in, dir.filePath("x.mdf3")}, "de_DE.UTF-8");
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("'1.500' is not a valid floating point value")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("'1.500' is not a valid floating point value"))
+        << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("x.mdf3")));
 
     QByteArray comma = kDoc;
@@ -101,10 +113,11 @@ TEST(Zukatool, InfoShowsRecordsElementsAndCounts) {
     const ToolRun r = zukatool({"info", in});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString out = QString::fromLocal8Bit(r.out);
-    for (const char* want : {"Format: Motion Analysis File 3 (document)", "Records: 2", "Record 0: Left",
-                             "Parent mark: N", "Record 1: Right", "Parent mark: X|Y", "Breakpoints: 3",
-                             "0: Reach", "colour 255 (red 255, green 0, blue 0), key 65, magnitude 1.500 kg, breakpoints 1",
-                             "1: Gré", "NULL: breakpoints 1", "event 7 (no such element): breakpoints 1"})
+    for (const char* want :
+         {"Format: Motion Analysis File 3 (document)", "Records: 2", "Record 0: Left",
+          "Parent mark: N", "Record 1: Right", "Parent mark: X|Y", "Breakpoints: 3", "0: Reach",
+          "colour 255 (red 255, green 0, blue 0), key 65, magnitude 1.500 kg, breakpoints 1",
+          "1: Gré", "NULL: breakpoints 1", "event 7 (no such element): breakpoints 1"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(want))) << want << "\n" << out.toStdString();
 }
 
@@ -125,8 +138,12 @@ TEST(Zukatool, FailuresAndUsage) {
         int code;
         const char* err;
     } cases[] = {
-        {{"convert", bad, dir.filePath("o.mdf3")}, 1, "bad.mdf3 is an invalid Motion Analysis File"},
-        {{"convert", damaged, dir.filePath("o.mdf3")}, 1, "'12x' is not a valid integer value (line 5)"},
+        {{"convert", bad, dir.filePath("o.mdf3")},
+         1,
+         "bad.mdf3 is an invalid Motion Analysis File"},
+        {{"convert", damaged, dir.filePath("o.mdf3")},
+         1,
+         "'12x' is not a valid integer value (line 5)"},
         {{"convert", dir.filePath("missing.mdf3"), dir.filePath("o.mdf3")}, 1, "Cannot open file"},
         {{"convert", in, dir.filePath("no/such/dir/o.mdf3")}, 1, "Cannot create file"},
         {{"convert", empty, dir.filePath("keep.mdf3")}, 0, "holds no records"},
@@ -153,16 +170,19 @@ TEST(Zukatool, FailuresAndUsage) {
 }
 
 namespace {
-const QByteArray kCycles = "Motion Analysis File 3\r\n1\r\nLeft|N\r\n3\r\nReach\t255\t65\t2.500\tkg\r\n"
-                           "Move\t1\t66\t0.000\tkg\r\nHold\t2\t67\t10.000\tkg\r\n7\r\n00000000  0\r\n"
-                           "00000030  1 a1\r\n00000075  2 a2\r\n00000090  0\r\n00000120  1\r\n00000150  2\r\n00000180 99\r\n";
+const QByteArray kCycles =
+    "Motion Analysis File 3\r\n1\r\nLeft|N\r\n3\r\nReach\t255\t65\t2.500\tkg\r\n"
+    "Move\t1\t66\t0.000\tkg\r\nHold\t2\t67\t10.000\tkg\r\n7\r\n00000000  0\r\n"
+    "00000030  1 a1\r\n00000075  2 a2\r\n00000090  0\r\n00000120  1\r\n00000150  2\r\n00000180 "
+    "99\r\n";
 } // namespace
 
 TEST(Zukatool, ReportWritesTheSavedTableWithOptionalHeader) {
     QTemporaryDir dir;
     const QString doc = dir.filePath("cycles.mdf3");
     writeFile(doc, kCycles);
-    ToolRun r = zukatool({"report", "time-study", doc, "--header", "--detail", "--annotations", "--width", "8"});
+    ToolRun r = zukatool(
+        {"report", "time-study", doc, "--header", "--detail", "--annotations", "--width", "8"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QList<QByteArray> lines = r.out.split('\n');
     EXPECT_EQ(lines[0], "Time Study Report\r");
@@ -174,7 +194,9 @@ TEST(Zukatool, ReportWritesTheSavedTableWithOptionalHeader) {
 
     QByteArray comma = kCycles;
     writeFile(doc, comma.replace('.', ','));
-    r = zukatool({"report", "frequency", doc, "--unit", "events/minutes", "--error", "none", "--numbers"}, "de_DE.UTF-8");
+    r = zukatool(
+        {"report", "frequency", doc, "--unit", "events/minutes", "--error", "none", "--numbers"},
+        "de_DE.UTF-8");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("\t1\t2\t3\t\t\r\nMean        \t")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("N(0%Err)    \t")) << r.out.toStdString();
@@ -200,8 +222,12 @@ TEST(Zukatool, ReportAndMagnitudeUsage) {
     } cases[] = {
         {{"report", "pie-chart", doc}, 2, "unknown report 'pie-chart'"},
         {{"report", "time-study"}, 2, "report needs KIND and DOC"},
-        {{"report", "breakpoint", doc, "--width", "5"}, 2, "the breakpoint report has no option '--width'"},
-        {{"report", "duration", doc, "--detail"}, 2, "the duration report has no option '--detail'"},
+        {{"report", "breakpoint", doc, "--width", "5"},
+         2,
+         "the breakpoint report has no option '--width'"},
+        {{"report", "duration", doc, "--detail"},
+         2,
+         "the duration report has no option '--detail'"},
         {{"report", "time-study", doc, "--unit", "events/seconds"}, 2, "--unit needs one of"},
         {{"report", "frequency", doc, "--unit", "seconds"}, 2, "--unit needs one of"},
         {{"report", "time-study", doc, "--width", "21"}, 2, "--width needs a number from 0 to 20"},
@@ -210,19 +236,25 @@ TEST(Zukatool, ReportAndMagnitudeUsage) {
         {{"report", "time-study", doc, "--record", "1"}, 2, "has no record 1"},
         {{"report", "time-study", dir.filePath("missing.mdf3")}, 1, "Cannot open file"},
         {{"magnitude", doc, "--prefix", "p"}, 2, "magnitude needs DOC, --records and --prefix"},
-        {{"magnitude", doc, "--records", "0,x", "--prefix", "p"}, 2, "--records needs record numbers"},
+        {{"magnitude", doc, "--records", "0,x", "--prefix", "p"},
+         2,
+         "--records needs record numbers"},
         {{"magnitude", doc, "--records", "3", "--prefix", "p"}, 2, "has no record 3"},
-        {{"magnitude", doc, "--records", "0", "--prefix", "p", "--dir", dir.filePath("none")}, 1, "Cannot create file"},
+        {{"magnitude", doc, "--records", "0", "--prefix", "p", "--dir", dir.filePath("none")},
+         1,
+         "Cannot create file"},
     };
     for (const auto& c : cases) {
         const ToolRun r = zukatool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.err)) << c.err << " in: " << r.err.toStdString();
     }
-    const ToolRun r = zukatool({"magnitude", doc, "--records", "0,0", "--prefix", "trial", "--dir", dir.path()});
+    const ToolRun r =
+        zukatool({"magnitude", doc, "--records", "0,0", "--prefix", "trial", "--dir", dir.path()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "trial-Left.bsf\n");
     const QByteArray bsf = readFile(dir.filePath("trial-Left.bsf"));
-    EXPECT_TRUE(bsf.startsWith("Zukascope Text Analysis File (ZKT)\r\nLeft\r\n\r\n\r\n\r\n\r\n180\r\n0\t2.500\r\n"));
+    EXPECT_TRUE(bsf.startsWith(
+        "Zukascope Text Analysis File (ZKT)\r\nLeft\r\n\r\n\r\n\r\n\r\n180\r\n0\t2.500\r\n"));
     EXPECT_EQ(bsf.count("\r\n"), 7 + 180);
 }
