@@ -40,6 +40,8 @@ stale() { [ "$force" = 1 ] || [ ! -s "$1" ] || [ ! "$1" -nt "$self" ]; }
 # lead-in. The phases vary a little from cycle to cycle, as real work does, so that the time
 # study has a spread to show. Cycle 3 has a long grasp: the part catches on the tray edge and
 # the hand has to work it loose (the hand jiggles in the video, and the document says so).
+# docs/getting-started.html quotes the first cycle's frames and the mean durations: update it
+# when you change these numbers.
 # ---------------------------------------------------------------------------------------------
 FPS=30
 LEAD_IN=15                       # right hand rests before the first reach
