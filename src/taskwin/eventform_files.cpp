@@ -154,8 +154,9 @@ bool TEventForm::FormCloseQuery() {
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::Yes) {
-        // The window closes whether or not a file was written; a write error is shown first.
         RunGuarded(this, [this] { Save1Click(); });
+        // A save that was cancelled or failed keeps the window, and the work in it, open.
+        return !Modified;
     }
     return true;
 }

@@ -254,6 +254,16 @@ TEST(FrameForm, ClosingAsksEveryDocumentFirst) {
     EXPECT_EQ(EventForm, nullptr);
 }
 
+TEST(FrameForm, HelpContentsShowsTheUserGuide) {
+    FrameFixture fx;
+    fx.frame->Contents1Click();
+    ASSERT_NE(fx.frame->helpWindow(), nullptr) << fx.prompts.messages.join('\n').toStdString();
+    EXPECT_TRUE(fx.prompts.messages.isEmpty());
+    EXPECT_TRUE(fx.frame->helpWindow()->isVisible());
+    EXPECT_TRUE(fx.frame->helpWindow()->browser()->source().toString().endsWith("index.html"));
+    EXPECT_FALSE(fx.frame->helpWindow()->browser()->toPlainText().isEmpty());
+}
+
 int main(int argc, char** argv) {
     // Windows are tested offscreen, also when the test list is read at build time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -245,3 +245,20 @@ TEST(EventForm, SaveSaveAsBackupsAndTheCloseQuestion) {
     EXPECT_EQ(EventForm->PathName, work + ".MDF");
     EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 2);
 }
+
+TEST(EventForm, YesWithACancelledSaveAsKeepsTheWork) {
+    FrameFixture fx;
+    fx.frame->NewFileClick(0);
+    TEventForm* f = EventForm;
+    f->MA.AddBK(0, 12, 0);
+    f->Modified = true;
+    fx.prompts.answers = {QMessageBox::Yes};
+    EXPECT_FALSE(f->subWindow()->close()); // Save As cancelled: nothing written, nothing lost
+    EXPECT_EQ(EventForm, f);
+    EXPECT_TRUE(f->Modified);
+    fx.prompts.answers = {QMessageBox::Yes};
+    fx.prompts.fileNames = {fx.dir.filePath("kept")};
+    fx.prompts.filterChoices = {0};
+    EXPECT_TRUE(f->subWindow()->close());
+    EXPECT_TRUE(ReadFileBytes(fx.dir.filePath("kept.MDF3")).contains("00000012  0"));
+}
