@@ -504,11 +504,22 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
 bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
     // The frame sees every key before the controls in it: what the menus' shortcuts left goes to
     // the video window's key map.
-    if (event->type() == QEvent::KeyPress && DVForm && !QApplication::activeModalWidget()) {
+    // The frame sees every key before the controls in it. What the menus' shortcuts left goes to
+    // the active task-analysis window's key map, which hands on what it does not use, or else
+    // straight to the video window's.
+    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && !isTextEntry(w)) {
-            DVForm->FormKeyDown(static_cast<QKeyEvent*>(event));
-            return true;
+            auto* key = static_cast<QKeyEvent*>(event);
+            QMdiSubWindow* active = m_mdi->activeSubWindow();
+            if (EventForm && active && active->widget() == EventForm) {
+                RunGuarded(this, [&] { EventForm->FormKeyDown(key); });
+                return true;
+            }
+            if (DVForm) {
+                DVForm->FormKeyDown(key);
+                return true;
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -28,6 +28,16 @@ public:
     virtual void FormKeyDown(QKeyEvent* event) = 0;
     // One frame forward per notch turned towards the user, one back per notch away.
     virtual void FormMouseWheel(QWheelEvent* event) = 0;
+    // Reads the player's frame and state anew, so that a command uses the picture on screen.
+    virtual void UpdateCurrentVideoFrameMode() {}
+    virtual void VideoPlayCmd() {}
+    virtual void VideoPauseCmd() {}
+    virtual bool isPlaying() const { return false; }
+    // Confines playback to frames start..stop (0 and 0 lift it).
+    virtual void OpenPlayerAtFramePositions(int start, int stop) {
+        (void)start;
+        (void)stop;
+    }
     virtual void FormActivate() {}
     virtual void GetPreference() {}
     virtual void SavePreference() {}

@@ -328,14 +328,13 @@ void TEventForm::buildMenus() {
                         [report] { report(ReportKind::Duration); });
     Reports1->addAction(QStringLiteral("&Magnitude..."), this,
                         [this] { RunGuarded(this, [this] { MagnitudeReport(this, MA); }); });
+    buildEditMenus();
     // The menus are shown in the frame's menu bar; their shortcuts work while this window is.
     addActions(File1->actions());
     MRUDisplay();
 }
 
-QList<QMenu*> TEventForm::mergedMenus() const {
-    return {File1, Reports1};
-}
+QList<QMenu*> TEventForm::mergedMenus() const { return {File1, Record1, Event1, Breakpoint1, Reports1}; }
 
 QMdiSubWindow* TEventForm::subWindow() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -349,6 +348,7 @@ int TEventForm::currentFrame() const {
 
 void TEventForm::UpdateForm() {
     UpDateEventWindow();
+    LoopEvent();
 }
 
 void TEventForm::UpDateEventWindow() {
@@ -476,6 +476,11 @@ void TEventForm::BKWindImageMouseDown(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (event->modifiers() == Qt::ShiftModifier) return;
         DrawSearchCursor(static_cast<int>(event->position().x()));
+    } else if (event->button() == Qt::RightButton) {
+        RunGuarded(this, [this] {
+            AssignEvent();
+            ZoomComboBox->setFocus();
+        });
     }
 }
 

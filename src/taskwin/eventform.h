@@ -66,6 +66,8 @@ public:
     int BKCursor = 0, BKPrevCursor = 0;
     int SearchCursor = -1; // pixel column; -1 when no marker is shown
     bool LoopDone = true;
+    int LoopStart = 0, LoopEnd = 0; // frames
+    QString SelectFirst;            // the held frame as eight digits, or empty
     QImage BKBitMap;
 
     // Controls.
@@ -91,7 +93,12 @@ public:
 
     // Menus merged into the main frame's menu bar while the window is active.
     QMenu* File1;
+    QMenu* Record1;
+    QMenu* Event1;
+    QMenu* Breakpoint1;
     QMenu* Reports1;
+    QAction* UndoLast1;
+    QAction* Loop1;
     QAction* Save1;
     QAction* SaveAs1;
     QAction* MRU[4];
@@ -130,6 +137,29 @@ public:
     void FormShow();
     void FormActivate();
 
+    // Editing and navigation.
+    void AssignEvent();
+    void DeleteCurrentEvent();
+    void DeleteCurrentEventNoWarning();
+    void ChangeCurrentEvent();
+    void ForwardReAlign();
+    void BackwardReAlign();
+    bool FindPrevBKIndex(bool MatchEvent, int& Index);
+    bool FindNextBKIndex(bool MatchEvent, int& Index);
+    void GotoPrevEvent(bool MatchEvent);
+    void GotoNextEvent(bool MatchEvent);
+    void GotoFirstEvent();
+    void GotoLastEvent();
+    void LoopSet();
+    void LoopEvent();
+    void SaveUndo();
+    void RecallUndo();
+    void ShiftTime(int RecordIndex);
+    void REAlignVideoData1Click();
+    void RemoveDuplicateEvents1Click();
+    // The window's key map; keys it does not consume go on to the video window.
+    void FormKeyDown(QKeyEvent* event);
+
     // Files.
     bool Open(const QString& AFileName);
     void Save(const QString& AFileName);
@@ -165,6 +195,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void buildEditMenus();
+    void markChanged();
+    void buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers modifiers);
     void buildLayout();
     void buildMenus();
     void copyRecordLabels();

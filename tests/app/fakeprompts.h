@@ -34,7 +34,15 @@ public:
         answers.pop_front();
         return a;
     }
-    bool inputBox(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    std::deque<QString> inputs; // for inputBox(); cancel when empty
+    bool inputBox(QWidget*, const QString&, const QString& prompt, QString& value) override {
+        inputPrompts << prompt;
+        if (inputs.empty()) return false;
+        value = inputs.front();
+        inputs.pop_front();
+        return true;
+    }
+    QStringList inputPrompts;
     QString openFileName(QWidget*, const QString&, const QString&, const QString&,
                          QString*) override {
         return nextFileName();

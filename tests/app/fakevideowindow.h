@@ -24,11 +24,23 @@ public:
     void FormKeyDown(QKeyEvent* e) override { keys.push_back(e->key()); }
     void FormMouseWheel(QWheelEvent* e) override { frame += e->angleDelta().y() < 0 ? 1 : -1; }
     void SavePreference() override { ++preferencesSaved; }
+    void UpdateCurrentVideoFrameMode() override { ++refreshes; }
+    void VideoPlayCmd() override {
+        playing = true;
+        ++plays;
+    }
+    void VideoPauseCmd() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    void OpenPlayerAtFramePositions(int start, int stop) override { loops.emplace_back(start, stop); }
 
     int frame = 0;
     std::vector<int> seeks;
     std::vector<int> keys;
     int preferencesSaved = 0;
+    int refreshes = 0;
+    bool playing = false;
+    int plays = 0;
+    std::vector<std::pair<int, int>> loops;
 
 private:
     QWidget m_widget;
