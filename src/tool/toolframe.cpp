@@ -42,7 +42,8 @@ int frameCommand(const QStringList& args) {
             positional << args[i];
         }
     }
-    if (positional.size() != 2) return usage(QStringLiteral("needs a video file and a frame number"));
+    if (positional.size() != 2)
+        return usage(QStringLiteral("needs a video file and a frame number"));
     if (out.isEmpty()) return usage(QStringLiteral("needs -o OUT.png"));
     bool ok = false;
     const qlonglong frame = positional[1].trimmed().toLongLong(&ok);
@@ -51,8 +52,7 @@ int frameCommand(const QStringList& args) {
     try {
         const QImage picture = GrabVideoFrame(positional[0], frame);
         QImageWriter writer(out, "png");
-        if (!writer.write(picture))
-            throw FileError::cannotCreate(out, writer.errorString());
+        if (!writer.write(picture)) throw FileError::cannotCreate(out, writer.errorString());
     } catch (const Error& e) {
         return fail(e.message());
     }

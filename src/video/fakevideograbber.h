@@ -69,7 +69,7 @@ public:
     void OpenPlayerAtFramePositions(int64_t StartFrame, int64_t StopFrame, bool KeepBounds = true,
                                     bool CloseAndReopenIfAlreadyOpened = false) override;
 
-    static constexpr double kFps = 30.0;  // the fake's pictures per second
+    static constexpr double kFps = 30.0; // the fake's pictures per second
 
 private:
     void seek(int64_t frame);

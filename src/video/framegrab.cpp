@@ -16,9 +16,10 @@ QImage GrabVideoFrame(const QString& path, int64_t frame) {
                         .arg(count));
     player.seekFrame(frame);
     if (!player.waitUntilShown(30000) || player.shownFrame() != frame)
-        throw FileError(player.lastError().isEmpty()
-                            ? QStringLiteral("Cannot decode frame %1 of \"%2\".").arg(frame).arg(path)
-                            : player.lastError());
+        throw FileError(
+            player.lastError().isEmpty()
+                ? QStringLiteral("Cannot decode frame %1 of \"%2\".").arg(frame).arg(path)
+                : player.lastError());
     return player.picture();
 }
 

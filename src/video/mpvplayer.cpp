@@ -17,7 +17,9 @@ namespace zuka {
 
 namespace {
 
-QByteArray number(double value) { return QByteArray::number(value, 'f', 6); }
+QByteArray number(double value) {
+    return QByteArray::number(value, 'f', 6);
+}
 
 // How long mpv may take to confirm a seek or step before the queue moves on without it: a
 // backward step on heavy 1080p H.264 takes 1.6 s.
@@ -35,13 +37,17 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     m_mpv = mpv_create();
     if (!m_mpv) throw Error(QStringLiteral("The video engine cannot be started."));
     const std::pair<const char*, const char*> settings[] = {
-        {"config", "no"},      {"terminal", "no"},       {"idle", "yes"},
-        {"vo", "libmpv"},      {"hwdec", "no"},          {"osd-level", "0"},
-        {"hr-seek", "yes"},    {"keep-open", "always"},  {"pause", "yes"},
-        {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"},
-        {"sub-auto", "no"},    {"audio-file-auto", "no"}, {"audio-display", "no"},
+        {"config", "no"},        {"terminal", "no"},
+        {"idle", "yes"},         {"vo", "libmpv"},
+        {"hwdec", "no"},         {"osd-level", "0"},
+        {"hr-seek", "yes"},      {"keep-open", "always"},
+        {"pause", "yes"},        {"input-default-bindings", "no"},
+        {"load-scripts", "no"},  {"ytdl", "no"},
+        {"sub-auto", "no"},      {"audio-file-auto", "no"},
+        {"audio-display", "no"},
     };
-    for (const auto& [name, value] : settings) mpv_set_option_string(m_mpv, name, value);
+    for (const auto& [name, value] : settings)
+        mpv_set_option_string(m_mpv, name, value);
     if (!m_options.audioOutput.isEmpty())
         mpv_set_option_string(m_mpv, "ao", m_options.audioOutput.toUtf8().constData());
     if (mpv_initialize(m_mpv) < 0) {
@@ -91,7 +97,9 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     connect(&m_rewindTimer, &QTimer::timeout, this, &MpvPlayer::rewindTick);
 }
 
-MpvPlayer::~MpvPlayer() { releaseMpv(); }
+MpvPlayer::~MpvPlayer() {
+    releaseMpv();
+}
 
 void MpvPlayer::releaseMpv() {
     // The render context goes first: mpv_terminate_destroy waits for the video output, which
@@ -144,6 +152,8 @@ bool MpvPlayer::open(const QString& path) {
     command({"loadfile", file.constData(), "replace"});
     // The load is the first request: seeks wait until its first picture is on screen.
     m_loaded = false;
+    m_expectNext = 0;
+    m_reportNext = true;
     m_inFlight = true;
     m_inFlightStep = false;
     m_watchdog.start();
@@ -198,6 +208,8 @@ void MpvPlayer::pump() {
     if (m_inFlightStep) {
         command({"frame-step"});
     } else {
+        m_expectNext = m_want;
+        m_reportNext = true;
         const QByteArray t = number(timeOf(m_want));
         command({"seek", t.constData(), "absolute+exact"});
     }
@@ -259,7 +271,8 @@ void MpvPlayer::rewind() {
 
 void MpvPlayer::rewindTick() {
     const int64_t first = m_loopStart >= 0 ? m_loopStart : 0;
-    const int64_t back = std::max<int64_t>(1, std::lround(m_index.fps * kRewindSpeed * kRewindTickMs / 1000.0));
+    const int64_t back =
+        std::max<int64_t>(1, std::lround(m_index.fps * kRewindSpeed * kRewindTickMs / 1000.0));
     const int64_t target = std::max(first, position() - 1 - back);
     request(target);
     if (target == first) {
@@ -279,6 +292,7 @@ void MpvPlayer::setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds
         m_loopStart = m_loopStop = -1;
         m_keepBounds = false;
         setProperty("end", QStringLiteral("none"));
+        if (m_index.hasAudio && m_options.decodeAudio) setProperty("aid", QStringLiteral("auto"));
         return;
     }
     const int64_t last = frameCount() - 1;
@@ -288,11 +302,14 @@ void MpvPlayer::setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds
     m_loopStart = a;
     m_loopStop = b;
     m_keepBounds = keepBounds;
+    // A loop plays without sound: with a sound track mpv reaches the end mark on the sound first
+    // and then holds, or after a seek even shows, the picture before B.
+    if (m_index.hasAudio) setProperty("aid", QStringLiteral("no"));
     // mpv's end mark drops every picture at or after it, so it goes between B and the next
     // picture, nearer B: the time of B must still map back to B.
-    setProperty("end", b == last ? QStringLiteral("none")
-                                 : QString::number(timeOf(b) + 0.4 * (timeOf(b + 1) - timeOf(b)),
-                                                   'f', 6));
+    setProperty("end",
+                b == last ? QStringLiteral("none")
+                          : QString::number(timeOf(b) + 0.4 * (timeOf(b + 1) - timeOf(b)), 'f', 6));
     request(a);
 }
 
@@ -328,6 +345,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             if (m_eof && (m_state == ps_Playing || m_state == ps_FastForwarding)) {
                 setProperty("pause", QStringLiteral("yes"));
                 setState(ps_Paused);
+                // With a sound track mpv may end on the picture before the last: the sound
+                // reaches the end mark first and the last picture stays queued. Show it.
+                const int64_t last = m_loopStop >= 0 ? m_loopStop : frameCount() - 1;
+                if (m_shown != last) request(last);
             }
         }
         break;
@@ -343,9 +364,10 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
-        const bool render = event.reply_userdata == kRenderReply;
+        bool render = event.reply_userdata == kRenderReply;
         if (render && !m_rendered.empty()) {
-            m_picture = std::move(m_rendered.front());
+            m_picture = std::move(m_rendered.front().image);
+            render = !m_rendered.front().redraw;
             m_rendered.pop_front();
             emit pictureChanged();
         }
@@ -356,12 +378,23 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             // It should equal the scan's first time; if mpv disagrees, mpv is right.
             const double shift = t - m_index.times.front();
             if (std::abs(shift) > 1e-4)
-                for (double& v : m_index.times) v += shift;
+                for (double& v : m_index.times)
+                    v += shift;
             m_loaded = true;
         }
-        const int64_t index = m_index.pictureAt(t);
+        const int64_t at = m_index.pictureAt(t);
         if (event.reply_userdata == kRestartReply && !m_inFlight && m_wantSent) m_want = -1;
-        if (render || index != m_shown) report(index);
+        if (render) {
+            // mpv's clock is already at the picture it has handed to the video output to show
+            // next, or still at the one just rendered (while playing, and for a moment after a
+            // pause). Pictures come in order, so the one after the last shown (or the target of
+            // the last seek) is taken when the clock allows it.
+            const int64_t shown = std::clamp(m_expectNext, std::max<int64_t>(at - 1, 0), at);
+            if (shown != m_shown || m_reportNext) report(shown);
+        } else if (m_state != ps_Playing && m_state != ps_FastForwarding && at != m_shown) {
+            // A seek ended without a new picture: held still, the clock names the one on screen.
+            report(at);
+        }
         pump();
         break;
     }
@@ -389,9 +422,15 @@ void MpvPlayer::renderPicture() {
         mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &m_dheight);
         if (m_dwidth <= 0 || m_dheight <= 0) return;
     }
+    // mpv draws the held picture again when playback starts or the output changes: that is no
+    // new picture, and counting it would put every later report one picture ahead.
+    mpv_render_frame_info info{};
+    mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    const bool redraw = mpv_render_context_get_info(m_render, query) >= 0 &&
+                        (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) && !m_picture.isNull();
     QImage image(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
     int size[2] = {image.width(), image.height()};
-    const char* format = "bgr0";  // the byte order of Format_RGB32 on little-endian machines
+    const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
     size_t stride = static_cast<size_t>(image.bytesPerLine());
     mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
                                  {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
@@ -401,7 +440,7 @@ void MpvPlayer::renderPicture() {
     if (mpv_render_context_render(m_render, params) < 0) return;
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
-    m_rendered.push_back(std::move(image));
+    m_rendered.push_back({std::move(image), redraw});
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
 }
 
@@ -414,6 +453,8 @@ void MpvPlayer::report(int64_t index) {
             emit frameShown(MakeFrameInfo(i + 1, m_index.sinceFirst(i)));
     }
     m_shown = index;
+    m_expectNext = index + 1;
+    m_reportNext = false;
     if (m_inFlight && m_inFlightStep && index >= m_inFlightTarget) {
         m_inFlight = false;
         m_watchdog.stop();
@@ -424,7 +465,7 @@ void MpvPlayer::report(int64_t index) {
 
 bool MpvPlayer::waitUntilShown(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;  // mpv may stay silent: look at the clock every 20 ms
+    QTimer wake; // mpv may stay silent: look at the clock every 20 ms
     wake.start(20);
     while (isOpen() && (isSeeking() || m_picture.isNull() || !m_rendered.empty())) {
         if (deadline.hasExpired()) return false;

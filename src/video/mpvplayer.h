@@ -17,8 +17,8 @@
 #include <QTimer>
 
 #include <atomic>
-#include <deque>
 #include <cstdint>
+#include <deque>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -27,7 +27,7 @@ struct mpv_event;
 namespace zuka {
 
 struct MpvPlayerOptions {
-    QString audioOutput;  // mpv's `ao`; empty for mpv's own choice, "null" for none
+    QString audioOutput; // mpv's `ao`; empty for mpv's own choice, "null" for none
     bool decodeAudio = true;
 };
 
@@ -54,14 +54,14 @@ public:
     // Frame numbers from 1. seekFrame clamps to the file (and to the loop under KeepBounds).
     void seekFrame(int64_t frame);
     int64_t position() const;
-    int64_t shownFrame() const { return m_shown + 1; }  // 0 before the first picture
+    int64_t shownFrame() const { return m_shown + 1; } // 0 before the first picture
     int64_t frameCount() const { return m_index.count(); }
 
     double speed() const { return m_speed; }
     void setSpeed(double ratio);
     void setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds);
     void setMuted(bool muted);
-    void setVolume(double percent);  // mpv's cubic scale, 0..100
+    void setVolume(double percent); // mpv's cubic scale, 0..100
 
     TPlayerState state() const { return m_state; }
     const QImage& picture() const { return m_picture; }
@@ -72,8 +72,8 @@ public:
     // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
     bool waitUntilShown(int timeoutMs = 10000);
 
-    static constexpr double kFastForwardSpeed = 4.0;  // multiple of normal speed
-    static constexpr double kRewindSpeed = 4.0;       // pictures back per picture time
+    static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
+    static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
 
 signals:
@@ -106,24 +106,30 @@ private:
     QString m_lastError;
     VideoIndex m_index;
     TPlayerState m_state = ps_Closed;
-    bool m_loaded = false;   // the first picture after loading is on screen
-    bool m_eof = false;      // mpv holds at the end of the file or of the loop
-    int64_t m_shown = -1;    // picture index on screen (0-based), -1 none
-    int64_t m_want = -1;     // picture asked for and not yet confirmed on screen
+    bool m_loaded = false;     // the first picture after loading is on screen
+    bool m_eof = false;        // mpv holds at the end of the file or of the loop
+    int64_t m_shown = -1;      // picture index on screen (0-based), -1 none
+    int64_t m_expectNext = 0;  // the picture playback shows next
+    bool m_reportNext = false; // report the next picture even if it is the one on screen
+    int64_t m_want = -1;       // picture asked for and not yet confirmed on screen
     bool m_wantSent = false;
     bool m_inFlight = false; // a seek or step is on its way; later requests wait for it
     bool m_inFlightStep = false;
     int64_t m_inFlightTarget = -1;
-    QTimer m_watchdog;       // frees the queue if mpv never confirms a request
+    QTimer m_watchdog; // frees the queue if mpv never confirms a request
 
     double m_speed = 1.0;
-    int64_t m_loopStart = -1, m_loopStop = -1;  // 0-based, -1 without a loop
+    int64_t m_loopStart = -1, m_loopStop = -1; // 0-based, -1 without a loop
     bool m_keepBounds = false;
     QTimer m_rewindTimer;
 
-    int64_t m_dwidth = 0, m_dheight = 0;  // display size of the video, pixels
+    int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
     QImage m_picture;
-    std::deque<QImage> m_rendered;  // rendered, each waiting for the time of its picture
+    struct Rendered {
+        QImage image;
+        bool redraw; // the picture already on screen, drawn again
+    };
+    std::deque<Rendered> m_rendered; // rendered, each waiting for the time of its picture
 };
 
 } // namespace zuka

@@ -8,19 +8,19 @@
 namespace zuka {
 
 enum TPlayerState {
-    ps_Closed,          // no file open
-    ps_Stopped,         // file open, paused at its start (or at the loop's start)
-    ps_Paused,          // file open, picture held
-    ps_Playing,         // playing at PlayerSpeedRatio
-    ps_FastForwarding,  // playing at a fixed high speed
-    ps_FastRewinding,   // stepping backwards by timed seeks
+    ps_Closed,         // no file open
+    ps_Stopped,        // file open, paused at its start (or at the loop's start)
+    ps_Paused,         // file open, picture held
+    ps_Playing,        // playing at PlayerSpeedRatio
+    ps_FastForwarding, // playing at a fixed high speed
+    ps_FastRewinding,  // stepping backwards by timed seeks
 };
 
 enum TTriState { ts_Undefined, ts_False, ts_True };
 
 enum TCurrentState {
-    cs_Playback,  // a picture of the opened file
-    cs_Closed,    // the file was closed: no picture
+    cs_Playback, // a picture of the opened file
+    cs_Closed,   // the file was closed: no picture
 };
 
 // One shown picture. Frame numbers are picture numbers of the file: the first picture is frame 1.
@@ -31,7 +31,7 @@ struct TFrameInfo {
     int FrameTime_Hour = 0;
     int FrameTime_Min = 0;
     int FrameTime_Sec = 0;
-    int FrameTime_Hs = 0;  // hundredths of a second
+    int FrameTime_Hs = 0; // hundredths of a second
 };
 
 // The time fields of a picture shown `seconds` after the first one (hundredths truncated).

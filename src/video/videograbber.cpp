@@ -27,7 +27,9 @@ bool TVideoGrabber::OpenPlayer() {
     return true;
 }
 
-void TVideoGrabber::ClosePlayer() { m_engine->close(); }
+void TVideoGrabber::ClosePlayer() {
+    m_engine->close();
+}
 
 void TVideoGrabber::setPlayerTimePosition(double seconds) {
     if (!m_engine->isOpen()) return;

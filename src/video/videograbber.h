@@ -4,7 +4,8 @@
 //   auto* player = new TVideoGrabber(displayPanel);   // a child widget filling the panel
 //   player->setPlayerFileName(path);
 //   player->OpenPlayer();
-//   connect(player, &IVideoPlayer::OnFrameProgress2, window, &TDVForm::VideoGrabber1FrameProgress2);
+//   connect(player, &IVideoPlayer::OnFrameProgress2, window,
+//   &TDVForm::VideoGrabber1FrameProgress2);
 
 #include "video/ivideoplayer.h"
 #include "video/mpvplayer.h"

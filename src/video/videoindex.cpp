@@ -58,8 +58,7 @@ VideoIndex ScanVideo(const QString& path) {
         throw FileError::cannotOpen(path, avError(rc));
 
     const int video = av_find_best_stream(ctx.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0)
-        throw FileError(QStringLiteral("'%1' holds no video.").arg(path));
+    if (video < 0) throw FileError(QStringLiteral("'%1' holds no video.").arg(path));
 
     VideoIndex index;
     index.container = QString::fromLatin1(ctx->iformat->name);
@@ -79,30 +78,40 @@ VideoIndex ScanVideo(const QString& path) {
     const double tb = av_q2d(stream->time_base);
 
     std::unique_ptr<AVPacket, PacketFree> pkt(av_packet_alloc());
+    // An MPEG program stream leaves the presentation time out of most reference pictures; their
+    // decoding time is no stand-in (it repeats another picture's presentation time). When any
+    // picture has none, the pictures are taken as evenly spaced from the earliest known one.
     bool allTimed = true;
-    double firstKnown = HUGE_VAL;
+    double firstKnown = HUGE_VAL, firstDecoded = HUGE_VAL;
     int rc = 0;
     while ((rc = av_read_frame(ctx.get(), pkt.get())) >= 0) {
         // Pictures an edit list cuts off are decoded but never shown.
         if (pkt->stream_index == video && !(pkt->flags & AV_PKT_FLAG_DISCARD)) {
-            const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-            const double t = ts == AV_NOPTS_VALUE ? 0.0 : ts * tb - start;
-            if (ts == AV_NOPTS_VALUE) allTimed = false;
-            else firstKnown = std::min(firstKnown, t);
+            double t = 0.0;
+            if (pkt->pts != AV_NOPTS_VALUE) {
+                t = pkt->pts * tb - start;
+                firstKnown = std::min(firstKnown, t);
+            } else {
+                allTimed = false;
+                if (pkt->dts != AV_NOPTS_VALUE)
+                    firstDecoded = std::min(firstDecoded, pkt->dts * tb - start);
+            }
             index.times.push_back(t);
         }
         av_packet_unref(pkt.get());
     }
-    if (rc != AVERROR_EOF && index.times.empty())
-        throw FileError::cannotOpen(path, avError(rc));
+    if (rc != AVERROR_EOF && index.times.empty()) throw FileError::cannotOpen(path, avError(rc));
     if (index.times.empty())
         throw FileError(QStringLiteral("'%1' holds no video pictures.").arg(path));
 
     std::sort(index.times.begin(), index.times.end());
     if (!allTimed) {
         // Some packets carry no time at all: fall back to an even spacing from the first known.
-        const double first = std::isfinite(firstKnown) ? firstKnown : 0.0;
-        for (size_t i = 0; i < index.times.size(); ++i) index.times[i] = first + i / index.fps;
+        const double first = std::isfinite(firstKnown)     ? firstKnown
+                             : std::isfinite(firstDecoded) ? firstDecoded
+                                                           : 0.0;
+        for (size_t i = 0; i < index.times.size(); ++i)
+            index.times[i] = first + i / index.fps;
     }
     return index;
 }

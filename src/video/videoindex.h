@@ -14,10 +14,10 @@ struct VideoIndex {
     // Presentation times of the pictures in display order, in seconds on mpv's clock: the time
     // mpv's `time-pos` shows while picture i is on screen (the container's start is time 0).
     std::vector<double> times;
-    double fps = 30.0;         // nominal pictures per second (used for display only)
-    bool hasAudio = false;     // the file holds at least one audio stream
-    QString container;         // libavformat's short name of the container ("avi", "mpeg", ...)
-    double demuxerOffset = 0;  // seconds mpv's exact seek should start before its target
+    double fps = 30.0;        // nominal pictures per second (used for display only)
+    bool hasAudio = false;    // the file holds at least one audio stream
+    QString container;        // libavformat's short name of the container ("avi", "mpeg", ...)
+    double demuxerOffset = 0; // seconds mpv's exact seek should start before its target
 
     int64_t count() const { return static_cast<int64_t>(times.size()); }
     // Seconds from the first picture to picture `index` (0-based).
