@@ -1,12 +1,62 @@
 #include "tool/toolframe.h"
 
+#include "common/errors.h"
+#include "video/framegrab.h"
+
+#include <QImageWriter>
+
 #include <cstdio>
 
 namespace zuka::tool {
 
-int frameCommand(const QStringList&) {
-    std::fputs("zukatool: frame is not available in this build\n", stderr);
-    return 2;
+namespace {
+
+constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+int usage(const QString& problem) {
+    std::fprintf(stderr,
+                 "zukatool frame: %s\n"
+                 "usage: zukatool frame VIDEO N -o OUT.png\n"
+                 "  writes picture N of VIDEO (the first picture is 1) as a PNG image\n",
+                 problem.toLocal8Bit().constData());
+    return kUsage;
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "zukatool frame: %s\n", message.toLocal8Bit().constData());
+    return kFailed;
+}
+
+} // namespace
+
+int frameCommand(const QStringList& args) {
+    QStringList positional;
+    QString out;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"-o") {
+            if (i + 1 >= args.size()) return usage(QStringLiteral("-o needs a file name"));
+            out = args[++i];
+        } else if (args[i].startsWith(u'-') && args[i].size() > 1 && !args[i][1].isDigit()) {
+            return usage(QStringLiteral("unknown option '%1'").arg(args[i]));
+        } else {
+            positional << args[i];
+        }
+    }
+    if (positional.size() != 2)
+        return usage(QStringLiteral("needs a video file and a frame number"));
+    if (out.isEmpty()) return usage(QStringLiteral("needs -o OUT.png"));
+    bool ok = false;
+    const qlonglong frame = positional[1].trimmed().toLongLong(&ok);
+    if (!ok) return usage(QStringLiteral("'%1' is not a valid frame number").arg(positional[1]));
+
+    try {
+        const QImage picture = GrabVideoFrame(positional[0], frame);
+        QImageWriter writer(out, "png");
+        if (!writer.write(picture)) throw FileError::cannotCreate(out, writer.errorString());
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return kOk;
 }
 
 } // namespace zuka::tool

@@ -1,0 +1,477 @@
+#include "video/mpvplayer.h"
+
+#include "common/errors.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+
+namespace zuka {
+
+namespace {
+
+QByteArray number(double value) {
+    return QByteArray::number(value, 'f', 6);
+}
+
+// How long mpv may take to confirm a seek or step before the queue moves on without it: a
+// backward step on heavy 1080p H.264 takes 1.6 s.
+constexpr int kWatchdogMs = 5000;
+
+} // namespace
+
+MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
+    : QObject(parent), m_options(options) {
+    qRegisterMetaType<TFrameInfo>();
+    qRegisterMetaType<TPlayerState>();
+    // mpv parses numbers with the C library, and refuses to start under a decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+
+    m_mpv = mpv_create();
+    if (!m_mpv) throw Error(QStringLiteral("The video engine cannot be started."));
+    const std::pair<const char*, const char*> settings[] = {
+        {"config", "no"},        {"terminal", "no"},
+        {"idle", "yes"},         {"vo", "libmpv"},
+        {"hwdec", "no"},         {"osd-level", "0"},
+        {"hr-seek", "yes"},      {"keep-open", "always"},
+        {"pause", "yes"},        {"input-default-bindings", "no"},
+        {"load-scripts", "no"},  {"ytdl", "no"},
+        {"sub-auto", "no"},      {"audio-file-auto", "no"},
+        {"audio-display", "no"},
+    };
+    for (const auto& [name, value] : settings)
+        mpv_set_option_string(m_mpv, name, value);
+    if (!m_options.audioOutput.isEmpty())
+        mpv_set_option_string(m_mpv, "ao", m_options.audioOutput.toUtf8().constData());
+    if (mpv_initialize(m_mpv) < 0) {
+        releaseMpv();
+        throw Error(QStringLiteral("The video engine cannot be started."));
+    }
+
+    // Software rendering: works offscreen and under any X server, 1 ms a picture at 720x480.
+    const char* api = MPV_RENDER_API_TYPE_SW;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(api)},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+        releaseMpv();
+        throw Error(QStringLiteral("The video engine cannot render pictures."));
+    }
+
+    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(m_mpv, 0, "dheight", MPV_FORMAT_INT64);
+
+    // Runs on mpv's video output thread.
+    mpv_render_context_set_update_callback(
+        m_render,
+        [](void* ctx) {
+            auto* self = static_cast<MpvPlayer*>(ctx);
+            if (!self->m_renderQueued.exchange(true))
+                QMetaObject::invokeMethod(self, &MpvPlayer::renderPicture, Qt::QueuedConnection);
+        },
+        this);
+    // Runs on mpv's core thread (or inside any mpv_* call).
+    mpv_set_wakeup_callback(
+        m_mpv,
+        [](void* ctx) {
+            auto* self = static_cast<MpvPlayer*>(ctx);
+            if (!self->m_drainQueued.exchange(true))
+                QMetaObject::invokeMethod(self, &MpvPlayer::drainEvents, Qt::QueuedConnection);
+        },
+        this);
+
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(kWatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        m_inFlight = false;
+        pump();
+    });
+    m_rewindTimer.setInterval(kRewindTickMs);
+    connect(&m_rewindTimer, &QTimer::timeout, this, &MpvPlayer::rewindTick);
+}
+
+MpvPlayer::~MpvPlayer() {
+    releaseMpv();
+}
+
+void MpvPlayer::releaseMpv() {
+    // The render context goes first: mpv_terminate_destroy waits for the video output, which
+    // waits for its render context.
+    if (m_render) {
+        mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+        mpv_render_context_free(m_render);
+        m_render = nullptr;
+    }
+    if (m_mpv) {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+    }
+}
+
+void MpvPlayer::setProperty(const char* name, const QString& value) {
+    mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
+}
+
+void MpvPlayer::command(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    mpv_command_async(m_mpv, 0, argv.data());
+}
+
+void MpvPlayer::setState(TPlayerState state) {
+    if (state == m_state) return;
+    const TPlayerState old = m_state;
+    m_state = state;
+    emit stateChanged(old, state);
+}
+
+bool MpvPlayer::open(const QString& path) {
+    close();
+    try {
+        m_index = ScanVideo(path);
+    } catch (const Error& e) {
+        m_lastError = e.message();
+        m_index = {};
+        return false;
+    }
+    m_lastError.clear();
+    setProperty("hr-seek-demuxer-offset", QString::number(m_index.demuxerOffset));
+    setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
+    setProperty("end", QStringLiteral("none"));
+    setProperty("speed", QStringLiteral("1"));
+    setProperty("pause", QStringLiteral("yes"));
+    const QByteArray file = path.toUtf8();
+    command({"loadfile", file.constData(), "replace"});
+    // The load is the first request: seeks wait until its first picture is on screen.
+    m_loaded = false;
+    m_expectNext = 0;
+    m_reportNext = true;
+    m_inFlight = true;
+    m_inFlightStep = false;
+    m_watchdog.start();
+    setState(ps_Stopped);
+    return true;
+}
+
+void MpvPlayer::close() {
+    m_rewindTimer.stop();
+    m_watchdog.stop();
+    if (m_state == ps_Closed) return;
+    command({"stop"});
+    m_index = {};
+    m_loaded = m_eof = m_inFlight = m_wantSent = false;
+    m_shown = m_want = m_loopStart = m_loopStop = -1;
+    m_dwidth = m_dheight = 0;
+    m_picture = {};
+    m_rendered.clear();
+    setState(ps_Closed);
+    emit pictureChanged();
+}
+
+int64_t MpvPlayer::position() const {
+    if (m_want >= 0) return m_want + 1;
+    return std::max<int64_t>(m_shown, 0) + 1;
+}
+
+void MpvPlayer::seekFrame(int64_t frame) {
+    if (!isOpen()) return;
+    int64_t index = std::clamp<int64_t>(frame, 1, frameCount()) - 1;
+    if (m_keepBounds && m_loopStart >= 0) index = std::clamp(index, m_loopStart, m_loopStop);
+    request(index);
+}
+
+void MpvPlayer::request(int64_t index) {
+    m_want = index;
+    m_wantSent = false;
+    pump();
+}
+
+// Sends the latest request when nothing is on its way. mpv drops an exact seek that arrives
+// while another runs, so requests queue here and only the newest is sent.
+void MpvPlayer::pump() {
+    if (!m_loaded || m_inFlight || m_want < 0 || m_wantSent) return;
+    const bool playing = m_state == ps_Playing || m_state == ps_FastForwarding;
+    m_inFlight = true;
+    m_wantSent = true;
+    m_inFlightTarget = m_want;
+    // One picture forward from a held picture: mpv decodes just the next one (35 ms) where an
+    // exact seek decodes again from the keyframe.
+    m_inFlightStep = !playing && !m_eof && m_shown >= 0 && m_want == m_shown + 1;
+    if (m_inFlightStep) {
+        command({"frame-step"});
+    } else {
+        m_expectNext = m_want;
+        m_reportNext = true;
+        const QByteArray t = number(timeOf(m_want));
+        command({"seek", t.constData(), "absolute+exact"});
+    }
+    m_watchdog.start();
+}
+
+void MpvPlayer::play() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    const int64_t at = position() - 1;
+    if (m_loopStart >= 0 && (at >= m_loopStop || at < m_loopStart)) {
+        request(m_loopStart);
+    } else if (m_loopStart < 0 && at >= frameCount() - 1) {
+        request(0);
+    } else if (m_eof && m_want < 0) {
+        // mpv holds at its end mark even when the mark has moved: an exact seek to the picture
+        // on screen lets it play on.
+        request(at);
+    }
+    setProperty("speed", QString::number(m_speed));
+    setProperty("pause", QStringLiteral("no"));
+    setState(ps_Playing);
+}
+
+void MpvPlayer::pause() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    setProperty("pause", QStringLiteral("yes"));
+    setProperty("speed", QString::number(m_speed));
+    setState(ps_Paused);
+}
+
+void MpvPlayer::stop() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    setProperty("pause", QStringLiteral("yes"));
+    setProperty("speed", QString::number(m_speed));
+    request(m_loopStart >= 0 ? m_loopStart : 0);
+    setState(ps_Stopped);
+}
+
+void MpvPlayer::fastForward() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    if (m_eof && m_want < 0 && position() < frameCount()) request(position() - 1);
+    setProperty("speed", QString::number(kFastForwardSpeed));
+    setProperty("pause", QStringLiteral("no"));
+    setState(ps_FastForwarding);
+}
+
+// Backward playback in mpv takes seconds to start and skips pictures, so rewinding is a timer
+// of exact seeks; a seek still running when the next tick comes is simply overtaken.
+void MpvPlayer::rewind() {
+    if (!isOpen()) return;
+    setProperty("pause", QStringLiteral("yes"));
+    setState(ps_FastRewinding);
+    m_rewindTimer.start();
+}
+
+void MpvPlayer::rewindTick() {
+    const int64_t first = m_loopStart >= 0 ? m_loopStart : 0;
+    const int64_t back =
+        std::max<int64_t>(1, std::lround(m_index.fps * kRewindSpeed * kRewindTickMs / 1000.0));
+    const int64_t target = std::max(first, position() - 1 - back);
+    request(target);
+    if (target == first) {
+        m_rewindTimer.stop();
+        setState(ps_Paused);
+    }
+}
+
+void MpvPlayer::setSpeed(double ratio) {
+    m_speed = std::clamp(ratio, 0.1, 5.0);
+    if (m_state == ps_Playing) setProperty("speed", QString::number(m_speed));
+}
+
+void MpvPlayer::setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds) {
+    if (!isOpen()) return;
+    if (startFrame == 0 && stopFrame == 0) {
+        m_loopStart = m_loopStop = -1;
+        m_keepBounds = false;
+        setProperty("end", QStringLiteral("none"));
+        if (m_index.hasAudio && m_options.decodeAudio) setProperty("aid", QStringLiteral("auto"));
+        return;
+    }
+    const int64_t last = frameCount() - 1;
+    int64_t a = std::clamp<int64_t>(startFrame, 1, last + 1) - 1;
+    int64_t b = std::clamp<int64_t>(stopFrame, 1, last + 1) - 1;
+    if (b < a) std::swap(a, b);
+    m_loopStart = a;
+    m_loopStop = b;
+    m_keepBounds = keepBounds;
+    // A loop plays without sound: with a sound track mpv reaches the end mark on the sound first
+    // and then holds, or after a seek even shows, the picture before B.
+    if (m_index.hasAudio) setProperty("aid", QStringLiteral("no"));
+    // mpv's end mark drops every picture at or after it, so it goes between B and the next
+    // picture, nearer B: the time of B must still map back to B.
+    setProperty("end",
+                b == last ? QStringLiteral("none")
+                          : QString::number(timeOf(b) + 0.4 * (timeOf(b + 1) - timeOf(b)), 'f', 6));
+    request(a);
+}
+
+void MpvPlayer::setMuted(bool muted) {
+    if (m_mpv) setProperty("mute", muted ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void MpvPlayer::setVolume(double percent) {
+    if (m_mpv) setProperty("volume", QString::number(std::clamp(percent, 0.0, 100.0), 'f', 3));
+}
+
+void MpvPlayer::drainEvents() {
+    m_drainQueued = false;
+    while (m_mpv) {
+        mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE) break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* prop = static_cast<const mpv_event_property*>(event.data);
+        const QLatin1StringView name(prop->name);
+        if (prop->format == MPV_FORMAT_INT64 && name == "dwidth")
+            m_dwidth = *static_cast<int64_t*>(prop->data);
+        else if (prop->format == MPV_FORMAT_INT64 && name == "dheight")
+            m_dheight = *static_cast<int64_t*>(prop->data);
+        else if (prop->format == MPV_FORMAT_FLAG && name == "eof-reached") {
+            m_eof = *static_cast<int*>(prop->data) != 0;
+            // Playback ran into the end of the file or of the loop; mpv holds the last picture.
+            if (m_eof && (m_state == ps_Playing || m_state == ps_FastForwarding)) {
+                setProperty("pause", QStringLiteral("yes"));
+                setState(ps_Paused);
+                // With a sound track mpv may end on the picture before the last: the sound
+                // reaches the end mark first and the last picture stays queued. Show it.
+                const int64_t last = m_loopStop >= 0 ? m_loopStop : frameCount() - 1;
+                if (m_shown != last) request(last);
+            }
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (isOpen()) {
+            if (!m_inFlightStep) {
+                m_inFlight = false;
+                m_watchdog.stop();
+            }
+            mpv_get_property_async(m_mpv, kRestartReply, "time-pos", MPV_FORMAT_DOUBLE);
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        const auto* prop = static_cast<const mpv_event_property*>(event.data);
+        bool render = event.reply_userdata == kRenderReply;
+        if (render && !m_rendered.empty()) {
+            m_picture = std::move(m_rendered.front().image);
+            render = !m_rendered.front().redraw;
+            m_rendered.pop_front();
+            emit pictureChanged();
+        }
+        if (!isOpen() || event.error < 0 || prop->format != MPV_FORMAT_DOUBLE) break;
+        const double t = *static_cast<double*>(prop->data);
+        if (!m_loaded && event.reply_userdata == kRestartReply) {
+            // The first picture is on screen: its time-pos is where mpv starts the file's clock.
+            // It should equal the scan's first time; if mpv disagrees, mpv is right.
+            const double shift = t - m_index.times.front();
+            if (std::abs(shift) > 1e-4)
+                for (double& v : m_index.times)
+                    v += shift;
+            m_loaded = true;
+        }
+        const int64_t at = m_index.pictureAt(t);
+        if (event.reply_userdata == kRestartReply && !m_inFlight && m_wantSent) m_want = -1;
+        if (render) {
+            // mpv's clock is already at the picture it has handed to the video output to show
+            // next, or still at the one just rendered (while playing, and for a moment after a
+            // pause). Pictures come in order, so the one after the last shown (or the target of
+            // the last seek) is taken when the clock allows it.
+            const int64_t shown = std::clamp(m_expectNext, std::max<int64_t>(at - 1, 0), at);
+            if (shown != m_shown || m_reportNext) report(shown);
+        } else if (m_state != ps_Playing && m_state != ps_FastForwarding && at != m_shown) {
+            // A seek ended without a new picture: held still, the clock names the one on screen.
+            report(at);
+        }
+        pump();
+        break;
+    }
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR && isOpen()) {
+            m_lastError = QString::fromUtf8(mpv_error_string(end->error));
+            close();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::renderPicture() {
+    m_renderQueued = false;
+    if (!m_render) return;
+    if (!(mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) return;
+    if (!isOpen()) return;
+    if (m_dwidth <= 0 || m_dheight <= 0) {
+        // The first picture can come before the size's change event.
+        mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &m_dwidth);
+        mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &m_dheight);
+        if (m_dwidth <= 0 || m_dheight <= 0) return;
+    }
+    // mpv draws the held picture again when playback starts or the output changes: that is no
+    // new picture, and counting it would put every later report one picture ahead.
+    mpv_render_frame_info info{};
+    mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    const bool redraw = mpv_render_context_get_info(m_render, query) >= 0 &&
+                        (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) && !m_picture.isNull();
+    QImage image(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
+    int size[2] = {image.width(), image.height()};
+    const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
+    size_t stride = static_cast<size_t>(image.bytesPerLine());
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_render, params) < 0) return;
+    // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
+    // the picture is shown together with its frame number when the answer comes.
+    m_rendered.push_back({std::move(image), redraw});
+    mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
+}
+
+void MpvPlayer::report(int64_t index) {
+    const bool forward = m_state == ps_Playing || m_state == ps_FastForwarding;
+    // Pictures shown between two renders of the GUI thread are still reported, in order, so a
+    // listener counting frames misses none.
+    if (forward && m_shown >= 0 && index > m_shown + 1 && index - m_shown <= 8) {
+        for (int64_t i = m_shown + 1; i < index; ++i)
+            emit frameShown(MakeFrameInfo(i + 1, m_index.sinceFirst(i)));
+    }
+    m_shown = index;
+    m_expectNext = index + 1;
+    m_reportNext = false;
+    if (m_inFlight && m_inFlightStep && index >= m_inFlightTarget) {
+        m_inFlight = false;
+        m_watchdog.stop();
+    }
+    if (m_want == index && m_wantSent && !m_inFlight) m_want = -1;
+    emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
+}
+
+bool MpvPlayer::waitUntilShown(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // mpv may stay silent: look at the clock every 20 ms
+    wake.start(20);
+    while (isOpen() && (isSeeking() || m_picture.isNull() || !m_rendered.empty())) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return isOpen();
+}
+
+} // namespace zuka

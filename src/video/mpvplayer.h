@@ -1,0 +1,135 @@
+#pragma once
+// The frame-exact playback engine over libmpv: one file, its picture index, seeks, steps, loops,
+// states, and the picture rendered into a QImage by mpv's software render API. It knows no widgets,
+// so the player widget (TVideoGrabber) and zukatool share it.
+//
+// Threads: mpv calls two callbacks on its own threads (the wakeup callback on the core's, the
+// render-update callback on the video output's); they only post a queued call to this object's
+// thread, merged by an atomic flag. Everything else, including every mpv_* call but those two
+// callbacks, runs on the thread that owns this object (the GUI thread in the program).
+
+#include "video/playertypes.h"
+#include "video/videoindex.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+struct mpv_handle;
+struct mpv_render_context;
+struct mpv_event;
+
+namespace zuka {
+
+struct MpvPlayerOptions {
+    QString audioOutput; // mpv's `ao`; empty for mpv's own choice, "null" for none
+    bool decodeAudio = true;
+};
+
+class MpvPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit MpvPlayer(const MpvPlayerOptions& options = {}, QObject* parent = nullptr);
+    ~MpvPlayer() override;
+
+    // Scans and loads `path` paused on its first picture. On failure returns false, keeps no file
+    // open and leaves the reason in lastError().
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return m_state != ps_Closed; }
+    const QString& lastError() const { return m_lastError; }
+    const VideoIndex& index() const { return m_index; }
+
+    void play();
+    void pause();
+    void stop();
+    void fastForward();
+    void rewind();
+
+    // Frame numbers from 1. seekFrame clamps to the file (and to the loop under KeepBounds).
+    void seekFrame(int64_t frame);
+    int64_t position() const;
+    int64_t shownFrame() const { return m_shown + 1; } // 0 before the first picture
+    int64_t frameCount() const { return m_index.count(); }
+
+    double speed() const { return m_speed; }
+    void setSpeed(double ratio);
+    void setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds);
+    void setMuted(bool muted);
+    void setVolume(double percent); // mpv's cubic scale, 0..100
+
+    TPlayerState state() const { return m_state; }
+    const QImage& picture() const { return m_picture; }
+
+    // True while a requested seek or step has not yet reached the screen.
+    bool isSeeking() const { return m_want >= 0 || m_inFlight || !m_loaded; }
+    // Runs a local event loop until the last request is on screen; false after `timeoutMs`.
+    // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
+    bool waitUntilShown(int timeoutMs = 10000);
+
+    static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
+    static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
+    static constexpr int kRewindTickMs = 100;
+
+signals:
+    void frameShown(const zuka::TFrameInfo& info);
+    void pictureChanged();
+    void stateChanged(zuka::TPlayerState oldState, zuka::TPlayerState newState);
+
+private:
+    enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
+
+    void setState(TPlayerState state);
+    void setProperty(const char* name, const QString& value);
+    void command(std::initializer_list<const char*> args);
+    double timeOf(int64_t index) const { return m_index.times[index]; }
+    void request(int64_t index);
+    void pump();
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void renderPicture();
+    void report(int64_t index);
+    void rewindTick();
+    void releaseMpv();
+
+    MpvPlayerOptions m_options;
+    mpv_handle* m_mpv = nullptr;
+    mpv_render_context* m_render = nullptr;
+    std::atomic<bool> m_drainQueued{false};
+    std::atomic<bool> m_renderQueued{false};
+
+    QString m_lastError;
+    VideoIndex m_index;
+    TPlayerState m_state = ps_Closed;
+    bool m_loaded = false;     // the first picture after loading is on screen
+    bool m_eof = false;        // mpv holds at the end of the file or of the loop
+    int64_t m_shown = -1;      // picture index on screen (0-based), -1 none
+    int64_t m_expectNext = 0;  // the picture playback shows next
+    bool m_reportNext = false; // report the next picture even if it is the one on screen
+    int64_t m_want = -1;       // picture asked for and not yet confirmed on screen
+    bool m_wantSent = false;
+    bool m_inFlight = false; // a seek or step is on its way; later requests wait for it
+    bool m_inFlightStep = false;
+    int64_t m_inFlightTarget = -1;
+    QTimer m_watchdog; // frees the queue if mpv never confirms a request
+
+    double m_speed = 1.0;
+    int64_t m_loopStart = -1, m_loopStop = -1; // 0-based, -1 without a loop
+    bool m_keepBounds = false;
+    QTimer m_rewindTimer;
+
+    int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
+    QImage m_picture;
+    struct Rendered {
+        QImage image;
+        bool redraw; // the picture already on screen, drawn again
+    };
+    std::deque<Rendered> m_rendered; // rendered, each waiting for the time of its picture
+};
+
+} // namespace zuka

@@ -1,0 +1,73 @@
+#include "video/videograbber.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace zuka {
+
+TVideoGrabber::TVideoGrabber(QWidget* parent, const MpvPlayerOptions& options)
+    : IVideoPlayer(parent), m_engine(std::make_unique<MpvPlayer>(options)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_engine.get(), &MpvPlayer::frameShown, this, &IVideoPlayer::OnFrameProgress2);
+    connect(m_engine.get(), &MpvPlayer::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
+    connect(m_engine.get(), &MpvPlayer::pictureChanged, this, qOverload<>(&QWidget::update));
+}
+
+TVideoGrabber::~TVideoGrabber() {
+    // The engine's signals must not reach a half-destroyed widget.
+    m_engine->disconnect(this);
+}
+
+bool TVideoGrabber::OpenPlayer() {
+    if (!m_engine->open(m_fileName)) return false;
+    setSpeakerControl(m_speakerOn);
+    setSpeakerVolume(m_volume);
+    if (m_autoStart) m_engine->play();
+    return true;
+}
+
+void TVideoGrabber::ClosePlayer() {
+    m_engine->close();
+}
+
+void TVideoGrabber::setPlayerTimePosition(double seconds) {
+    if (!m_engine->isOpen()) return;
+    const VideoIndex& index = m_engine->index();
+    const double t = index.times.front() + std::max(0.0, seconds);
+    m_engine->seekFrame(index.pictureAt(t) + 1);
+}
+
+TTriState TVideoGrabber::IsPlayerAudioStreamAvailable() const {
+    if (!m_engine->isOpen()) return ts_Undefined;
+    return m_engine->index().hasAudio ? ts_True : ts_False;
+}
+
+void TVideoGrabber::setSpeakerControl(bool on) {
+    m_speakerOn = on;
+    m_engine->setMuted(!on);
+}
+
+void TVideoGrabber::setSpeakerVolume(int volume) {
+    m_volume = std::clamp(volume, 0, 65535);
+    // mpv's volume is already on a cubic (perceived) scale: the slider maps straight onto it.
+    m_engine->setVolume(m_volume * 100.0 / 65535.0);
+}
+
+void TVideoGrabber::OpenPlayerAtFramePositions(int64_t StartFrame, int64_t StopFrame,
+                                               bool KeepBounds, bool) {
+    m_engine->setBounds(StartFrame, StopFrame, KeepBounds);
+}
+
+void TVideoGrabber::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QImage& picture = m_engine->picture();
+    if (picture.isNull()) return;
+    // The whole picture at its own aspect ratio, centred, black bars around it.
+    const QSize size = picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.drawImage(target, picture);
+}
+
+} // namespace zuka
