@@ -1,5 +1,6 @@
 #include "app/aboutbox.h"
 #include "app/frameform.h"
+#include "video/dvform.h"
 
 #include <QApplication>
 #include <clocale>
@@ -16,7 +17,8 @@ int main(int argc, char* argv[]) {
     zuka::TAboutBox splash;
     splash.showAsSplash(5000);
 
-    zuka::TFrameForm frame;
+    // The video window is the program's clock; the frame creates it as it starts.
+    zuka::TFrameForm frame([] { return new zuka::TDVForm; });
     frame.show();
     frame.ProcessCommandLine(QApplication::arguments().mid(1));
     return app.exec();

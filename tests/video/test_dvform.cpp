@@ -1,0 +1,263 @@
+// The video window with the player's fake twin: the published frame, the key map, seeking limits,
+// the buttons, "Load DV File" with the document beside the video; and the measurement window.
+
+#include "app/framefixture.h"
+#include "common/textfile.h"
+#include "qtprint.h"
+#include "taskwin/eventform.h"
+#include "video/dvform.h"
+#include "video/fakevideograbber.h"
+#include "video/fmath.h"
+#include "video/videoeditform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+struct Video {
+    FakeVideoGrabber* player = nullptr;
+    std::unique_ptr<TDVForm> form;
+    explicit Video(int64_t frames = 900) {
+        form = std::make_unique<TDVForm>([this](QWidget* parent) { return player = new FakeVideoGrabber(parent); });
+        player->setFrameCount(frames);
+        form->show();
+    }
+    void open(const QString& path = QStringLiteral("/videos/trial.avi")) { form->OpenVideoFile(path); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(form.get(), k, m); }
+};
+
+} // namespace
+
+TEST(DVForm, PublishesTheFrameOnScreen) {
+    Video v;
+    EXPECT_EQ(v.form->windowTitle(), u"Digital Video Window");
+    EXPECT_EQ(v.form->CurrentVideoFrameInt(), 0);
+    EXPECT_EQ(v.form->CurrentVideoFrame(), u"");
+    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00:00:00.00");
+    EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
+    EXPECT_FALSE(v.form->FrameButton->isEnabled());
+    v.open();
+    EXPECT_EQ(v.form->windowTitle(), u"Digital Video Window - trial.avi");
+    EXPECT_TRUE(v.form->FrameButton->isEnabled());
+    v.player->setFrame(1234);
+    EXPECT_EQ(v.form->CurrentVideoFrameInt(), 1234);
+    EXPECT_EQ(v.form->CurrentVideoFrame(), u"00001234");
+    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00001234");
+    EXPECT_EQ(v.form->CurrentVideoFrameSMPTE, u"00:00:41.10");
+    // A right click on the position shows the time instead.
+    QTest::mouseClick(v.form->VideoPositionLabel, Qt::RightButton);
+    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00:00:41.10");
+    v.form->VideoPlayCmd();
+    EXPECT_EQ(v.form->VideoModeLabel->text(), u"PLAYING");
+    EXPECT_TRUE(v.form->PlayControlBtn->isChecked());
+    v.form->VideoPauseCmd();
+    EXPECT_EQ(v.form->CurrentVideoMode, u"PAUSED");
+    EXPECT_TRUE(v.form->PauseControlBtn->isChecked());
+}
+
+TEST(DVForm, SeeksAreClampedToTheFile) {
+    Video v(900);
+    v.open();
+    const std::pair<int, int> cases[] = {{0, 1}, {-5, 1}, {450, 450}, {900, 900}, {5000, 900}};
+    for (const auto& [ask, got] : cases) {
+        v.form->VideoSearch(ask);
+        EXPECT_EQ(v.player->PlayerFramePosition(), got) << ask;
+    }
+}
+
+TEST(DVForm, KeyMap) {
+    Video v(2000);
+    v.open();
+    v.form->FrameStep = 15;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int from, to;
+    } steps[] = {
+        {Qt::Key_PageDown, {}, 100, 115},
+        {Qt::Key_PageDown, Qt::ShiftModifier, 100, 175},
+        {Qt::Key_PageDown, Qt::ControlModifier, 100, 250},
+        {Qt::Key_PageDown, Qt::ShiftModifier | Qt::ControlModifier, 100, 400},
+        {Qt::Key_PageUp, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, 100, 1},
+        {Qt::Key_PageDown, Qt::AltModifier, 100, 100}, // consumed, nothing else
+        {Qt::Key_Right, {}, 100, 101},
+        {Qt::Key_Left, {}, 100, 99},
+    };
+    for (const auto& s : steps) {
+        v.player->setFrame(s.from);
+        v.key(s.key, s.mods);
+        EXPECT_EQ(v.player->PlayerFramePosition(), s.to) << s.key << " " << s.mods;
+    }
+    v.key(Qt::Key_Up);
+    EXPECT_EQ(v.player->PlayerState(), ps_Playing);
+    v.player->setPlayerSpeedRatio(0.15);
+    v.key(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(v.player->PlayerSpeedRatio(), 0.1);
+    v.player->setPlayerSpeedRatio(4.95);
+    v.key(Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(v.player->PlayerSpeedRatio(), 5.0);
+    v.key(Qt::Key_Down);
+    EXPECT_EQ(v.player->PlayerState(), ps_Paused);
+    v.key(Qt::Key_End);
+    EXPECT_EQ(v.player->PlayerState(), ps_FastForwarding);
+    v.key(Qt::Key_Home);
+    EXPECT_EQ(v.player->PlayerState(), ps_FastRewinding);
+    v.key(Qt::Key_Space);
+    EXPECT_EQ(v.player->PlayerState(), ps_Stopped);
+    EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
+}
+
+TEST(DVForm, FrameButtonsWheelAndTheFrameStepPrompt) {
+    FakePrompts prompts;
+    Video v;
+    v.open();
+    v.player->setFrame(50);
+    QTest::mouseClick(v.form->FrameForwardControlBtn, Qt::LeftButton);
+    EXPECT_EQ(v.player->PlayerFramePosition(), 51);
+    QTest::mouseClick(v.form->FrameBackControlBtn, Qt::LeftButton);
+    EXPECT_EQ(v.player->PlayerFramePosition(), 50);
+    prompts.inputs = {"20"};
+    QTest::mouseClick(v.form->FrameBackControlBtn, Qt::RightButton);
+    EXPECT_EQ(prompts.inputPrompts.last(), u"Enter Frame Step Value (in Integer)");
+    EXPECT_EQ(v.form->FrameStep, 20);
+    prompts.inputs = {"twenty"};
+    QTest::mouseClick(v.form->FrameForwardControlBtn, Qt::RightButton);
+    EXPECT_EQ(v.form->FrameStep, 20);
+    EXPECT_EQ(prompts.messages.last(), u"'twenty' is not a valid integer value");
+    QWheelEvent towards(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    v.form->FormMouseWheel(&towards);
+    EXPECT_EQ(v.player->PlayerFramePosition(), 51);
+}
+
+TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
+    FrameFixture fx;
+    Video v;
+    DVForm = v.form.get();
+    const QString video = fx.write("lift.mp4", "not really a video");
+    fx.write("lift.MDF3", "Motion Analysis File 3\r\n1\r\nBeside|N\r\n0\r\n0\r\n");
+    fx.prompts.fileNames = {video};
+    v.form->LoadTapeBtnClick();
+    EXPECT_EQ(ReadLastVideoDir(), fx.dir.path());
+    ASSERT_NE(EventForm, nullptr);
+    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Beside"});
+    EXPECT_TRUE(v.player->calls().contains("PlayerTimePosition=0")) << v.player->calls().join(' ').toStdString();
+    // Without a document beside it: a new untitled one.
+    const QString other = fx.write("other.avi", "x");
+    fx.prompts.fileNames = {other};
+    v.form->LoadTapeBtnClick();
+    EXPECT_EQ(EventForm->PathName, u"Untitled");
+    EXPECT_EQ(TDVForm::DocumentBeside(video), fx.dir.filePath("lift.MDF3"));
+    DVForm = fx.video;
+}
+
+TEST(DVForm, FirstStartSizeAndPreferences) {
+    FrameFixture fx;
+    Video v;
+    v.form->GetPreference();
+    EXPECT_EQ(v.form->size(), QSize(330, 420));
+    EXPECT_EQ(v.form->FrameStep, 15);
+    v.form->FrameStep = 7;
+    v.form->resize(400, 500);
+    v.form->SavePreference();
+    Video again;
+    again.form->GetPreference();
+    EXPECT_EQ(again.form->FrameStep, 7);
+    EXPECT_EQ(again.form->size(), QSize(400, 500));
+}
+
+TEST(FMath, Geometry) {
+    EXPECT_FLOAT_EQ(PointDistance(0, 0, 30, 40), 50.0f);
+    EXPECT_FLOAT_EQ(PointDistance(1, 1, 4, 5), 5.0f);
+    EXPECT_NEAR(CosineAngle(100, 100, PointDistance(100, 0, 0, 100)), 90.0f, 1e-4);
+    EXPECT_NEAR(CosineAngle(100, 100, 200), 180.0f, 1e-4);
+    EXPECT_NEAR(CosineAngle(1, 1, 2.0000002f), 180.0f, 1e-4); // a cosine just past -1
+    EXPECT_TRUE(std::isnan(CosineAngle(0, 5, 5)));
+}
+
+TEST(VideoEditForm, MeasuresAnglesDistancesAndCalibrates) {
+    FakePrompts prompts;
+    QImage frame(400, 450, QImage::Format_RGB32);
+    frame.fill(Qt::darkGray);
+    QApplication::clipboard()->setImage(frame);
+    TVideoEditForm w;
+    w.FrameNum = 42;
+    w.AVIFileName = "/v/trial.avi";
+    w.show();
+    w.FormShow();
+    EXPECT_EQ(w.windowTitle(), u"Frame: 00000042 - trial.avi");
+    EXPECT_EQ(w.Image1->size(), QSize(400, 450));
+    const auto click = [&](int x, int y) { QTest::mouseClick(w.Image1, Qt::LeftButton, {}, QPoint(x, y)); };
+
+    // (QTest reads the point (0, 0) as "the middle", so every point here lies off the corner.)
+    QTest::mouseClick(w.DistanceSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(w.MessageText->text(), u"Click Distance Point 1 of 2");
+    click(10, 10);
+    QTest::mouseMove(w.Image1, QPoint(30, 40));
+    EXPECT_EQ(w.MessageText->text(), u"Click Distance Point 2 of 2 (30,40)");
+    EXPECT_EQ(w.DBitMap.pixel(20, 25) & 0xFFFFFF, (qRgb(128, 128, 128) ^ 0xFFFF00) & 0xFFFFFF); // the band
+    click(40, 50);
+    EXPECT_EQ(w.MessageText->text(), u"Distance =   50.000 pixel");
+    EXPECT_EQ(w.DBitMap.pixel(25, 30) & 0xFFFFFF, 0xFFFF00u); // the measured line, drawn for good
+    click(100, 100); // ignored until a tool is chosen again
+    EXPECT_EQ(w.CurPtCnt, 3);
+
+    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    EXPECT_FALSE(w.DistanceSpeedButton->isChecked());
+    EXPECT_EQ(w.MessageText->text(), u"Click Angle Point 1 of 3 ");
+    EXPECT_EQ(w.DBitMap, w.BBitMap); // the clean frame again
+    click(110, 10);
+    click(10, 10);
+    click(10, 110);
+    EXPECT_EQ(w.MessageText->text(), u"Angle =   90.000 degrees");
+    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    click(110, 10);
+    click(10, 10);
+    click(10, 10); // the third point on the second
+    EXPECT_EQ(w.MessageText->text(), u"No angle: two of its points coincide");
+    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    click(210, 100);
+    click(110, 100);
+    click(10, 100);
+    EXPECT_EQ(w.MessageText->text(), u"Angle =  180.000 degrees");
+
+    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    click(10, 10);
+    prompts.inputs = {"2", "1", "feet"};
+    click(110, 60);
+    EXPECT_EQ(w.MessageText->text(), u"Calibration Completed");
+    EXPECT_FLOAT_EQ(w.XDistScale, 0.02f);
+    EXPECT_FLOAT_EQ(w.YDistScale, 0.02f);
+    QTest::mouseClick(w.DistanceSpeedButton, Qt::LeftButton);
+    click(10, 10);
+    click(310, 410);
+    EXPECT_EQ(w.MessageText->text(), u"Distance =   10.000 feet");
+    // A vertical calibration keeps the X scale; a non-number keeps everything.
+    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    click(50, 10);
+    prompts.inputs = {"3", "4", "m"};
+    click(50, 110);
+    EXPECT_FLOAT_EQ(w.XDistScale, 1.0f);
+    EXPECT_FLOAT_EQ(w.YDistScale, 0.04f);
+    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    click(10, 10);
+    prompts.inputs = {"x", "1", "cm"};
+    click(20, 20);
+    EXPECT_EQ(prompts.messages.last(), u"'x' is not a valid floating point value");
+    EXPECT_EQ(w.DistanceUnit, u"m");
+}
