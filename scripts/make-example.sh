@@ -83,9 +83,10 @@ write_doc() {
   {
     line() { printf '%s\r\n' "$1"; }
     element() { printf '%s\t%d\t%d\t%1.3f\t%s\r\n' "$@"; }
-    bk() { # frame, element index [, annotation]
-      if [ $# -gt 2 ]; then printf '%08d %2d %s\r\n' "$1" "$2" "$3"
-      else printf '%08d %2d\r\n' "$1" "$2"; fi
+    # The program counts the pictures of a video from 1: picture index n is frame n + 1.
+    bk() { # picture index, element index [, annotation]
+      if [ $# -gt 2 ]; then printf '%08d %2d %s\r\n' $(($1 + 1)) "$2" "$3"
+      else printf '%08d %2d\r\n' $(($1 + 1)) "$2"; fi
     }
 
     line "Motion Analysis File 3"
@@ -220,7 +221,7 @@ color=c=$C_LEFT_HOLD:s=${HAND}x$HAND:$src,
   $label:text=bin:x=$((BIN_X + 58)):y=$((BIN_Y + BIN_H + 8)),
   $label:text='Assembly example (seen from above)':x=10:y=10,
   $label:text='R right hand   L left hand':x=10:y=h-th-10,
-  $label:text='Frame# %{eif\:n\:d\:8}':x=w-tw-10:y=h-th-10
+  $label:text='Frame# %{eif\:n+1\:d\:8}':x=w-tw-10:y=h-th-10
   [scene];
 [scene][lrest] overlay=x=$L_REST_X:y=$L_REST_Y:enable='not($left_hold)' [s1];
 [s1][lhold]    overlay=x=$L_HOLD_X:y=$L_HOLD_Y:enable='$left_hold' [s2];
