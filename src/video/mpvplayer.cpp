@@ -202,9 +202,12 @@ void MpvPlayer::pump() {
     m_inFlight = true;
     m_wantSent = true;
     m_inFlightTarget = m_want;
-    // One picture forward from a held picture: mpv decodes just the next one (35 ms) where an
-    // exact seek decodes again from the keyframe.
-    m_inFlightStep = !playing && !m_eof && m_shown >= 0 && m_want == m_shown + 1;
+    // One picture forward from a held picture: mpv's frame step decodes just the next one but
+    // waits out a picture time (80 ms here); an exact seek decodes again from the keyframe, which
+    // is quicker unless keyframes are far apart (3 ms on DV, 11 ms on MPEG-2 with 15-picture
+    // GOPs, 150-330 ms on H.264 with 250-picture GOPs).
+    m_inFlightStep = !playing && !m_eof && m_shown >= 0 && m_want == m_shown + 1 &&
+                     m_index.longestGop > kStepGop;
     if (m_inFlightStep) {
         command({"frame-step"});
     } else {

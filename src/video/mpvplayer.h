@@ -75,6 +75,7 @@ public:
     static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
+    static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);

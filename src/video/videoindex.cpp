@@ -83,6 +83,7 @@ VideoIndex ScanVideo(const QString& path) {
     // picture has none, the pictures are taken as evenly spaced from the earliest known one.
     bool allTimed = true;
     double firstKnown = HUGE_VAL, firstDecoded = HUGE_VAL;
+    int64_t sinceKey = 0;
     int rc = 0;
     while ((rc = av_read_frame(ctx.get(), pkt.get())) >= 0) {
         // Pictures an edit list cuts off are decoded but never shown.
@@ -97,6 +98,8 @@ VideoIndex ScanVideo(const QString& path) {
                     firstDecoded = std::min(firstDecoded, pkt->dts * tb - start);
             }
             index.times.push_back(t);
+            sinceKey = (pkt->flags & AV_PKT_FLAG_KEY) ? 1 : sinceKey + 1;
+            index.longestGop = std::max(index.longestGop, sinceKey);
         }
         av_packet_unref(pkt.get());
     }

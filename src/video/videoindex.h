@@ -18,6 +18,7 @@ struct VideoIndex {
     bool hasAudio = false;    // the file holds at least one audio stream
     QString container;        // libavformat's short name of the container ("avi", "mpeg", ...)
     double demuxerOffset = 0; // seconds mpv's exact seek should start before its target
+    int64_t longestGop = 1;   // most pictures from one keyframe to the next
 
     int64_t count() const { return static_cast<int64_t>(times.size()); }
     // Seconds from the first picture to picture `index` (0-based).
