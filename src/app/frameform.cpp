@@ -1,6 +1,7 @@
 #include "app/frameform.h"
 
 #include "app/aboutbox.h"
+#include "app/documentwindow.h"
 #include "app/helpwindow.h"
 #include "app/prompts.h"
 #include "app/settings.h"
@@ -433,14 +434,7 @@ void TFrameForm::About1Click() {
 void TFrameForm::SavePreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
-    const int state = WindowStateValue(windowState());
-    if (state == 0) {
-        s->setValue(QStringLiteral("Top"), y());
-        s->setValue(QStringLiteral("Left"), x());
-        s->setValue(QStringLiteral("Height"), height());
-        s->setValue(QStringLiteral("Width"), width());
-    }
-    s->setValue(QStringLiteral("WindowState"), state);
+    WritePlacement(*s, this);
 }
 
 void TFrameForm::GetPreference() {

@@ -1,5 +1,6 @@
 #include "biomech/biomechform.h"
 
+#include "app/documentwindow.h"
 #include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
@@ -59,13 +60,12 @@ void TBioMechForm::Plot(int, int) {
 }
 
 bool TBioMechForm::FormCloseQuery() {
-    if (!Modified) return true;
-    const auto answer = prompt().question(this, QStringLiteral("Save changes to %1?").arg(PathName),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) return false;
-    if (answer == QMessageBox::Yes && FrameForm)
-        RunGuarded(this, [] { FrameForm->SaveAs1Click(); });
-    return true;
+    return AskToSaveChanges(
+        this, Modified, PathName,
+        [] {
+            if (FrameForm) FrameForm->SaveAs1Click();
+        },
+        [this] { return Modified; });
 }
 
 void TBioMechForm::closeEvent(QCloseEvent* event) {
@@ -75,13 +75,7 @@ void TBioMechForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (BioMechForm == this) BioMechForm = nullptr;
-    if (FrameForm)
-        QMetaObject::invokeMethod(
-            FrameForm,
-            [] {
-                if (FrameForm) FrameForm->MRUDisplay();
-            },
-            Qt::QueuedConnection);
+    DocumentWindowClosed();
 }
 
 void TBioMechForm::GetPreference() {
@@ -89,11 +83,7 @@ void TBioMechForm::GetPreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
     QWidget* w = parentWidget() ? parentWidget() : this;
-    const auto top = ReadInt(*s, QStringLiteral("Top"));
-    const auto left = ReadInt(*s, QStringLiteral("Left"));
-    const auto height = ReadInt(*s, QStringLiteral("Height"));
-    const auto width = ReadInt(*s, QStringLiteral("Width"));
-    if (top && left && height && width) w->setGeometry(*left, *top, *width, *height);
+    if (const auto bounds = ReadBounds(*s)) w->setGeometry(*bounds);
     if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
         w->setWindowState(WindowStateFromValue(*state));
     if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex")))
@@ -104,15 +94,7 @@ void TBioMechForm::GetPreference() {
 void TBioMechForm::SavePreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
-    QWidget* w = parentWidget() ? parentWidget() : this;
-    const int state = WindowStateValue(w->windowState());
-    if (state == 0) {
-        s->setValue(QStringLiteral("Top"), w->y());
-        s->setValue(QStringLiteral("Left"), w->x());
-        s->setValue(QStringLiteral("Height"), w->height());
-        s->setValue(QStringLiteral("Width"), w->width());
-    }
-    s->setValue(QStringLiteral("WindowState"), state);
+    WritePlacement(*s, parentWidget() ? parentWidget() : this);
     s->setValue(QStringLiteral("ZoomIndex"), ZoomIndex);
     s->setValue(QStringLiteral("AmpIndex"), AmpIndex);
 }

@@ -95,6 +95,20 @@ void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double fa
     }
 }
 
+// The breakpoint and duration reports: their header, and headings padded to the width.
+ReportTable listingTable(const TBKEvent& MA, int CurList, const ReportSettings& s, const Fmt& fmt,
+                         const QString& caption, const QString& title,
+                         std::initializer_list<const char*> headings) {
+    ReportTable t;
+    t.caption = caption;
+    t.header = headerLines(title, MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.defaultColumnWidth = 7 * s.labelWidth;
+    int c = 0;
+    for (const char* h : headings)
+        t.cell(c++, 0) = fmt.left(QString::fromLatin1(h));
+    return t;
+}
+
 } // namespace
 
 double ReportSettings::errorFraction() const {
@@ -268,15 +282,9 @@ ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& 
     const int start = s.rangeStart(), end = s.rangeEnd();
     const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
     const Fmt fmt{s.labelWidth, sep};
-    ReportTable t;
-    t.caption = QStringLiteral("Breakpoint Report");
-    t.header = headerLines(QStringLiteral("Raw Time Report"), MA, CurList,
-                           unitText(ListingUnits(), s.unitIndex));
-    t.defaultColumnWidth = 7 * s.labelWidth;
-    const char* headings[] = {"Breakpoint", "Breakpoint Time", "Breakpoint Number",
-                              "Breakpoint Name", "Annotation"};
-    for (int c = 0; c < 5; ++c)
-        t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    ReportTable t = listingTable(
+        MA, CurList, s, fmt, QStringLiteral("Breakpoint Report"), QStringLiteral("Raw Time Report"),
+        {"Breakpoint", "Breakpoint Time", "Breakpoint Number", "Breakpoint Name", "Annotation"});
     const TBKList& l = *MA.BKEvent(CurList);
     int row = 0;
     for (qsizetype i = 0; i < l.Count(); ++i) {
@@ -299,20 +307,10 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
     const int start = s.rangeStart(), end = s.rangeEnd();
     const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
     const Fmt fmt{s.labelWidth, sep};
-    ReportTable t;
-    t.caption = QStringLiteral("Duration Report");
-    t.header = headerLines(QStringLiteral("Duration Report"), MA, CurList,
-                           unitText(ListingUnits(), s.unitIndex));
-    t.defaultColumnWidth = 7 * s.labelWidth;
-    const char* headings[] = {"Breakpoint",
-                              "Breakpoint Name",
-                              "Breakpoint Number",
-                              "Breakpoint Duration",
-                              "Annotation",
-                              "Video/CD Data FileName",
-                              "Frame#"};
-    for (int c = 0; c < 7; ++c)
-        t.cell(c, 0) = fmt.left(QString::fromLatin1(headings[c]));
+    ReportTable t = listingTable(
+        MA, CurList, s, fmt, QStringLiteral("Duration Report"), QStringLiteral("Duration Report"),
+        {"Breakpoint", "Breakpoint Name", "Breakpoint Number", "Breakpoint Duration", "Annotation",
+         "Video/CD Data FileName", "Frame#"});
     const QString fileName = QFileInfo(MA.MAFFileName).fileName();
     const qsizetype dot = fileName.indexOf(u'.');
     const QString stem = dot < 0 ? QString() : fileName.left(dot);

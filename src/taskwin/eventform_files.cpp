@@ -1,6 +1,7 @@
 // The task-analysis window as a document window: loading and saving, the close question, recent
 // files, printing and preferences.
 
+#include "app/documentwindow.h"
 #include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
@@ -149,16 +150,9 @@ void TEventForm::SaveAs1Click() {
 }
 
 bool TEventForm::FormCloseQuery() {
-    if (!Modified || m_closeAgreed) return true;
-    const auto answer = prompt().question(this, QStringLiteral("Save changes to %1?").arg(PathName),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) return false;
-    if (answer == QMessageBox::Yes) {
-        RunGuarded(this, [this] { Save1Click(); });
-        // A save that was cancelled or failed keeps the window, and the work in it, open.
-        return !Modified;
-    }
-    return true;
+    if (m_closeAgreed) return true;
+    return AskToSaveChanges(
+        this, Modified, PathName, [this] { Save1Click(); }, [this] { return Modified; });
 }
 
 void TEventForm::closeEvent(QCloseEvent* event) {
@@ -168,13 +162,7 @@ void TEventForm::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     if (EventForm == this) EventForm = nullptr;
-    if (FrameForm)
-        QMetaObject::invokeMethod(
-            FrameForm,
-            [] {
-                if (FrameForm) FrameForm->MRUDisplay();
-            },
-            Qt::QueuedConnection);
+    DocumentWindowClosed();
 }
 
 void TEventForm::Open1Click() {
@@ -227,15 +215,7 @@ void TEventForm::Print1Click() {
 void TEventForm::SavePreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
-    QWidget* w = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
-    const int state = WindowStateValue(w->windowState());
-    if (state == 0) {
-        s->setValue(QStringLiteral("Top"), w->y());
-        s->setValue(QStringLiteral("Left"), w->x());
-        s->setValue(QStringLiteral("Height"), w->height());
-        s->setValue(QStringLiteral("Width"), w->width());
-    }
-    s->setValue(QStringLiteral("WindowState"), state);
+    WritePlacement(*s, subWindow() ? static_cast<QWidget*>(subWindow()) : this);
     s->setValue(QStringLiteral("ZoomIndex"), ZoomIndex);
     s->setValue(QStringLiteral("RecordSplitter"), RecordPanel->width());
     s->setValue(QStringLiteral("EventSplitter"), EventPanel->width());
@@ -247,13 +227,7 @@ void TEventForm::GetPreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
     // A value missing from the group keeps the window's own.
-    const auto w = ReadInt(*s, QStringLiteral("Width"));
-    const auto h = ReadInt(*s, QStringLiteral("Height"));
-    const auto top = ReadInt(*s, QStringLiteral("Top"));
-    const auto left = ReadInt(*s, QStringLiteral("Left"));
-    if (w && h && top && left) {
-        storedGeometry = QRect(*left, *top, *w, *h);
-    }
+    storedGeometry = ReadBounds(*s);
     if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
         storedState = WindowStateFromValue(*state);
     if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex"))) {

@@ -1,0 +1,30 @@
+#pragma once
+// What the document windows (task analysis, data analysis) share: the question before unsaved
+// changes are lost, what follows their closing, and their placement in the settings store.
+
+#include <QRect>
+#include <QSettings>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zuka {
+
+// "Save changes to <path>?" with Yes, No and Cancel while `modified`. Yes runs `save`; the window
+// may close when the answer was No, or when after Yes nothing is left unsaved (`stillModified`
+// false: a cancelled or failed save keeps the window and the work in it).
+bool AskToSaveChanges(QWidget* window, bool modified, const QString& path,
+                      const std::function<void()>& save,
+                      const std::function<bool()>& stillModified);
+
+// A document window has closed: the frame refreshes its recent-file items.
+void DocumentWindowClosed();
+
+// A child window's placement: the bounds only while it is neither minimised nor maximised, the
+// window state always.
+void WritePlacement(QSettings& s, const QWidget* window);
+// The stored bounds, when all four values are there.
+std::optional<QRect> ReadBounds(QSettings& s);
+
+} // namespace zuka
