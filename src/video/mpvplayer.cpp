@@ -47,7 +47,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
         {"audio-display", "no"},
         // mpv hands a picture over this long before its display time (50 ms by default) and the
         // widget shows it at once: on a heavy 1080p file the picture ran two frames ahead of the
-        // clock that names it, and a hot key recorded a frame the analyst had already left.
+        // clock that names it.
         {"video-timing-offset", "0"},
     };
     for (const auto& [name, value] : settings)
@@ -392,13 +392,11 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         const int64_t at = m_index.pictureAt(t);
         if (event.reply_userdata == kRestartReply && !m_inFlight && m_wantSent) m_want = -1;
         if (render) {
-            // Pictures come in order, so the one after the last shown (or the target of the last
-            // seek) is taken when the clock allows it. While playing, pictures are handed over at
-            // their display time, so the clock names the one just rendered, also when the GUI
-            // thread could not render every picture; held still, it may name the one before.
-            const bool moving = m_state == ps_Playing || m_state == ps_FastForwarding;
-            const int64_t low = moving ? at : std::max<int64_t>(at - 1, 0);
-            const int64_t shown = std::clamp(m_expectNext, low, at);
+            // mpv's clock is already at the picture it has handed to the video output to show
+            // next, or still at the one just rendered (while playing, and for a moment after a
+            // pause). Pictures come in order, so the one after the last shown (or the target of
+            // the last seek) is taken when the clock allows it.
+            const int64_t shown = std::clamp(m_expectNext, std::max<int64_t>(at - 1, 0), at);
             if (shown != m_shown || m_reportNext) report(shown);
         } else if (m_state != ps_Playing && m_state != ps_FastForwarding && at != m_shown) {
             // A seek ended without a new picture: held still, the clock names the one on screen.
@@ -447,16 +445,9 @@ void MpvPlayer::renderPicture() {
                                  {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (mpv_render_context_render(m_render, params) < 0) return;
-    // The picture is on screen now; mpv times the next one from this moment.
-    mpv_render_context_report_swap(m_render);
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
     m_rendered.push_back({std::move(image), redraw});
-    // mpv notes the picture as shown on its own thread a moment after the render returns. A
-    // round trip to its core lets that happen before the clock is asked for; otherwise, on a
-    // heavy file, the answer still named the picture before.
-    double settled = 0;
-    mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &settled);
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
 }
 

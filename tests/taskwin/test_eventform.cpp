@@ -262,3 +262,17 @@ TEST(EventForm, YesWithACancelledSaveAsKeepsTheWork) {
     EXPECT_TRUE(f->subWindow()->close());
     EXPECT_TRUE(ReadFileBytes(fx.dir.filePath("kept.MDF3")).contains("00000012  0"));
 }
+
+TEST(EventForm, PrintsAPictureOfTheWindowToAPdfFile) {
+    OpenDoc d;
+    d.tick(20);
+    d.prompts.pdfPath = d.dir.filePath("window.pdf");
+    d.form->Print1Click();
+    EXPECT_EQ(d.prompts.printDialogs, 1);
+    const QByteArray pdf = ReadFileBytes(d.prompts.pdfPath);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Image")); // the window's picture
+    d.prompts.pdfPath.clear(); // cancelled: nothing printed
+    d.form->Print1Click();
+    EXPECT_EQ(d.prompts.printDialogs, 2);
+}
