@@ -48,8 +48,11 @@ QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList,
 }
 
 // The table shared by the time-study and frequency reports: E + 2 columns, the heading row.
-ReportTable statisticsTable(const TBKEvent& MA, int CurList, const ReportSettings& s) {
+ReportTable statisticsTable(const TBKEvent& MA, int CurList, const ReportSettings& s,
+                            const QString& title, const QStringList& units) {
     ReportTable t;
+    t.caption = title;
+    t.header = headerLines(title, MA, CurList, unitText(units, s.unitIndex));
     const int E = MA.CountEventInfo(CurList);
     t.columns = E + 2;
     t.defaultColumnWidth = 7 * s.labelWidth;
@@ -174,10 +177,8 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
     TBKStat B;
     MA.BKStat(CurList, B, start, end);
 
-    ReportTable t = statisticsTable(MA, CurList, s);
-    t.caption = QStringLiteral("Time Study Report");
-    t.header = headerLines(QStringLiteral("Time Study Report"), MA, CurList,
-                           unitText(TimeStudyUnits(), s.unitIndex));
+    ReportTable t =
+        statisticsTable(MA, CurList, s, QStringLiteral("Time Study Report"), TimeStudyUnits());
 
     int r = 1;
     if (s.detail) {
@@ -231,10 +232,8 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
     TBKStat B;
     MA.BKFreqStat(CurList, B, start, end);
 
-    ReportTable t = statisticsTable(MA, CurList, s);
-    t.caption = QStringLiteral("Frequency Report");
-    t.header = headerLines(QStringLiteral("Frequency Report"), MA, CurList,
-                           unitText(FrequencyUnits(), s.unitIndex));
+    ReportTable t =
+        statisticsTable(MA, CurList, s, QStringLiteral("Frequency Report"), FrequencyUnits());
 
     int r = 1;
     if (s.detail) {
