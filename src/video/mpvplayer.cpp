@@ -448,6 +448,13 @@ void MpvPlayer::renderPicture() {
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
     m_rendered.push_back({std::move(image), redraw});
+    // While playing, mpv notes a picture as shown on its own thread a moment after the render
+    // returns. A round trip to its core lets that happen before the clock is asked for; otherwise,
+    // on a heavy file, the answer could still name the picture before.
+    if (m_state == ps_Playing || m_state == ps_FastForwarding) {
+        double settled = 0;
+        mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &settled);
+    }
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
 }
 
