@@ -86,10 +86,12 @@ struct Loaded {
 // Reads IN as a document or a template, by its first line.
 Loaded load(const QString& path, TBKEvent& doc, QChar sep) {
     const QByteArray bytes = ReadFileBytes(path);
-    const TextLines t = ParseTextLines(bytes);
+    // Only the first line decides; the reader that follows reads the rest.
+    LineReader first(bytes);
+    QStringView header;
     Loaded l;
-    if (t.lines.empty()) return l;
-    l.header = t.lines.front().toString();
+    if (!first.next(header)) return l;
+    l.header = header.toString();
     if (l.header == kHeaderMAF3 || l.header == kHeaderMAF || l.header == kHeaderMAF2) {
         l.kind = Kind::Document;
         doc.MAFFileName = path;

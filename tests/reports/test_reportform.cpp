@@ -33,13 +33,9 @@ using namespace zuka::test;
 
 namespace {
 
-void cycleDoc(TBKEvent& doc) {
-    addRecord(doc, "Left");
-    for (const char* n : {"Reach", "Move", "Hold"})
-        doc.AddEventInfo(0, element(n));
-    for (auto [tc, ev] :
-         {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}})
-        doc.AddBK(0, tc, ev);
+// The shared two-cycle record, with an annotation and a plain file name.
+void annotatedCycleDoc(TBKEvent& doc) {
+    cycleDoc(doc);
     doc.PutBKMessage(0, 2, "slow");
     doc.MAFFileName = "/data/lift.mdf3";
 }
@@ -71,7 +67,7 @@ TEST(ReportForm, CancellingTheSettingsLeavesNoWindow) {
     FakePrompts prompts;
     QMdiArea area;
     TBKEvent doc;
-    cycleDoc(doc);
+    annotatedCycleDoc(doc);
     bool sawInitialState = false;
     prompts.dialogs.push_back([&](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
@@ -96,7 +92,7 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     area.resize(900, 700);
     area.show();
     TBKEvent doc;
-    cycleDoc(doc);
+    annotatedCycleDoc(doc);
     prompts.dialogs.push_back([](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
         EXPECT_FALSE(s->AnnotateCHeckBox->isEnabled());
@@ -170,7 +166,7 @@ TEST(ReportForm, ListingReportsAskForRangeAndUnitOnly) {
     FakePrompts prompts;
     QMdiArea area;
     TBKEvent doc;
-    cycleDoc(doc);
+    annotatedCycleDoc(doc);
     prompts.dialogs.push_back([](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
         EXPECT_FALSE(s->LabelCheckBox->isVisible());
@@ -219,7 +215,7 @@ TEST(ReportSettingForm, RangeAndAnnotationEnabling) {
 TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
     FakePrompts prompts;
     TBKEvent doc;
-    cycleDoc(doc);
+    annotatedCycleDoc(doc);
     addRecord(doc, "Right/Hand");
     doc.AddEventInfo(1, element("Grip", 0, 0, 1.5, "N"));
     doc.AddBK(1, 0, 0);

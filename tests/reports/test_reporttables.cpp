@@ -13,18 +13,6 @@ using namespace zuka::test;
 
 namespace {
 
-// Frames 0, 30, 75, 90, 120, 150, 180 with events 0, 1, 2, 0, 1, 2 and Null; elements Reach, Move,
-// Hold.
-void cycleDoc(TBKEvent& doc) {
-    addRecord(doc, "Left");
-    for (const char* n : {"Reach", "Move", "Hold"})
-        doc.AddEventInfo(0, element(n));
-    for (auto [tc, ev] :
-         {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}})
-        doc.AddBK(0, tc, ev);
-    doc.MAFFileName = "/data/lift.trial.mdf3";
-}
-
 // The grid as rows of trimmed cells, easy to compare with the printed values.
 QList<QStringList> grid(const ReportTable& t) {
     QList<QStringList> rows;

@@ -42,4 +42,16 @@ inline void fillRecord(TBKEvent& doc, int elements,
         doc.AddBK(r, tc, ev);
 }
 
+// Record "Left" with the elements Reach, Move and Hold and breakpoints at frames 0, 30, 75, 90,
+// 120, 150, 180 with events 0, 1, 2, 0, 1, 2 and Null: two cycles, every duration different.
+inline void cycleDoc(TBKEvent& doc) {
+    addRecord(doc, QStringLiteral("Left"));
+    for (const char* n : {"Reach", "Move", "Hold"})
+        doc.AddEventInfo(0, element(QString::fromLatin1(n)));
+    for (auto [tc, ev] :
+         {std::pair{0, 0}, {30, 1}, {75, 2}, {90, 0}, {120, 1}, {150, 2}, {180, 99}})
+        doc.AddBK(0, tc, ev);
+    doc.MAFFileName = QStringLiteral("/data/lift.trial.mdf3");
+}
+
 } // namespace zuka::test
