@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# Installs what is missing, checks the formatting, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer with warnings as errors (the benchmarks are compiled too), and runs
 # every test (windows offscreen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
+./scripts/check-format.sh
+./scripts/check-guide-links.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 export QT_QPA_PLATFORM=offscreen

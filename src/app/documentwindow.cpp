@@ -1,10 +1,11 @@
 #include "app/documentwindow.h"
 
-#include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/windows.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace zuka {
@@ -26,11 +27,22 @@ bool AskToSaveChanges(QWidget* window, bool modified, const QString& path,
 void DocumentWindowClosed() {
     if (!FrameForm) return;
     QMetaObject::invokeMethod(
-        FrameForm,
+        FrameForm->widget(),
         [] {
             if (FrameForm) FrameForm->MRUDisplay();
         },
         Qt::QueuedConnection);
+}
+
+void ShowRecentFiles(QAction* const (&items)[4], QAction* separator, const QStringList& files) {
+    for (int k = 0; k < 4; ++k) {
+        const QString entry = files.value(k);
+        items[k]->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(entry).fileName()));
+        items[k]->setToolTip(entry);
+        items[k]->setStatusTip(entry);
+        items[k]->setVisible(!entry.isEmpty());
+    }
+    separator->setVisible(items[0]->isVisible());
 }
 
 void WritePlacement(QSettings& s, const QWidget* window) {

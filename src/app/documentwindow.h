@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QWidget;
 
 namespace zuka {
@@ -20,6 +21,10 @@ bool AskToSaveChanges(QWidget* window, bool modified, const QString& path,
 
 // A document window has closed: the frame refreshes its recent-file items.
 void DocumentWindowClosed();
+
+// The four recent-file items of a File menu ("&1 name", the whole path as tip), hidden when
+// free, and the separator after them shown while there is any.
+void ShowRecentFiles(QAction* const (&items)[4], QAction* separator, const QStringList& files);
 
 // A child window's placement: the bounds only while it is neither minimised nor maximised, the
 // window state always.

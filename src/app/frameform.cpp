@@ -9,6 +9,9 @@
 #include "app/statusline_widgets.h"
 #include "app/windows.h"
 #include "biomech/biomechform.h"
+#include "common/numtext.h"
+#include "reports/reportform.h"
+#include "taskdoc/taskfile.h"
 #include "taskwin/eventform.h"
 
 #include <QAbstractSpinBox>
@@ -36,7 +39,7 @@
 
 namespace zuka {
 
-TFrameForm* FrameForm = nullptr;
+FrameWindow* FrameForm = nullptr;
 TEventForm* EventForm = nullptr;
 TBioMechForm* BioMechForm = nullptr;
 VideoWindow* DVForm = nullptr;
@@ -237,17 +240,21 @@ void TFrameForm::OpenFile(const QString& FileName) {
         prompt().message(this, QStringLiteral("File: %1 not found").arg(FileName));
         return;
     }
-    const QString ext = QFileInfo(FileName).suffix().toUpper();
-    if (ext == u"MAF" || ext == u"MDF" || ext == u"MDT" || ext == u"MDF3") {
+    const FileKind kind = FileKindOf(FileName);
+    if (IsTaskDocument(kind) || kind == FileKind::Template) {
         NewEventForm(FileName);
         AddRecentFile(FileName);
-    } else if (ext == u"BDF") {
+    } else if (kind == FileKind::DataFile) {
         NewBioMechForm(FileName);
         AddRecentFile(FileName);
     }
 }
 
 void TFrameForm::NewEventForm(const QString& FileName) {
+    // The file is read before the open window is touched, so one that cannot be read leaves the
+    // open document as it was.
+    OpenedTask task =
+        OpenTaskFile(FileName, HomeDir + QStringLiteral("ZUKA.DEF"), UserDecimalSeparator());
     if (EventForm) {
         if (!EventForm->FormCloseQuery()) return;
         QWidget* old =
@@ -265,36 +272,12 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     sub->show();
     if (form->storedState) sub->setWindowState(*form->storedState);
 
-    const QString ext = QFileInfo(FileName).suffix().toUpper();
-    const auto untitled = [form] {
-        form->OpenDefault(HomeDir + QStringLiteral("ZUKA.DEF"));
-        form->PathName = QStringLiteral("Untitled");
-        form->setCaption();
-    };
-    if (FileName.isEmpty()) {
-        untitled();
-    } else if (ext == u"MAF" || ext == u"MDF" || ext == u"MDF3") {
-        if (!form->Open(FileName)) {
-            untitled();
-            prompt().message(
-                this,
-                QFileInfo(FileName).fileName() +
-                    QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"));
-        }
-    } else if (ext == u"MDT") {
-        form->OpenDefault(FileName);
-        form->PathName = QStringLiteral("Untitled");
-        form->setCaption();
-    } else {
-        return;
-    }
-    form->CurList = 0;
-    form->ListLblListBox->setCurrentRow(0);
-    form->SearchCursor = -1;
-    form->LoopDone = true;
-    form->Modified = false;
-    form->ZoomComboBox->setCurrentIndex(form->ZoomIndex);
-    form->ReDrawBKPlot = true;
+    form->StartDocument(std::move(*task.doc), task.pathName);
+    if (task.notADocument)
+        prompt().message(this,
+                         QFileInfo(FileName).fileName() +
+                             QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"),
+                         MessageKind::Warning);
 }
 
 void TFrameForm::NewBioMechForm(const QString& FileName) {
@@ -335,15 +318,16 @@ void TFrameForm::MRUOpen(int index) {
 }
 
 void TFrameForm::MRUDisplay() {
-    for (int k = 0; k < 4; ++k) {
-        const QString entry = RecentFiles.value(k);
-        MRU[k]->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(entry).fileName()));
-        MRU[k]->setToolTip(entry);
-        MRU[k]->setStatusTip(entry);
-        MRU[k]->setVisible(!entry.isEmpty());
-    }
-    MRUSeparator->setVisible(MRU[0]->isVisible());
+    ShowRecentFiles(MRU, MRUSeparator, RecentFiles);
     if (EventForm) EventForm->MRUDisplay();
+}
+
+void TFrameForm::RunReport(ReportKind kind, int record, const TBKEvent& doc) {
+    TReportForm::Run(m_mdi, kind, record, doc);
+}
+
+void TFrameForm::RunMagnitudeReport(const TBKEvent& doc) {
+    MagnitudeReport(this, doc);
 }
 
 void TFrameForm::AddRecentFile(const QString& path) {

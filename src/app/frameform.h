@@ -4,6 +4,8 @@
 // floats above it. It opens files by their extension, keeps the recent files, and owns the status
 // line along its bottom edge.
 
+#include "app/windows.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -18,9 +20,8 @@ class QProgressBar;
 namespace zuka {
 
 class HelpWindow;
-class VideoWindow;
 
-class TFrameForm : public QMainWindow {
+class TFrameForm : public QMainWindow, public FrameWindow {
     Q_OBJECT
 public:
     // `makeVideoWindow` creates the video window at start-up (none when empty).
@@ -28,7 +29,9 @@ public:
                         QWidget* parent = nullptr);
     ~TFrameForm() override;
 
-    QMdiArea* mdiArea() const { return m_mdi; }
+    QWidget* widget() override { return this; }
+    QMdiArea* mdiArea() const override { return m_mdi; }
+    QStringList recentFiles() const override { return RecentFiles; }
 
     // Exactly four paths, entry 0 the newest; an empty entry is a free slot.
     QStringList RecentFiles;
@@ -46,21 +49,23 @@ public:
     QAction* MRUSeparator;
     QAction* Video1;
 
-    void OpenFile(const QString& FileName);
-    void NewEventForm(const QString& FileName);
+    void OpenFile(const QString& FileName) override;
+    void NewEventForm(const QString& FileName) override;
     void NewBioMechForm(const QString& FileName);
     // Opens the first argument (the program's name is not among them); further ones are ignored.
     void ProcessCommandLine(const QStringList& arguments);
-    void MRUOpen(int index);
-    void MRUDisplay();
-    void AddRecentFile(const QString& path);
+    void MRUOpen(int index) override;
+    void MRUDisplay() override;
+    void RunReport(ReportKind kind, int record, const TBKEvent& doc) override;
+    void RunMagnitudeReport(const TBKEvent& doc) override;
+    void AddRecentFile(const QString& path) override;
     void SavePreference();
     void GetPreference();
 
-    void NewFileClick(int tag);
-    void Open1Click();
-    void SaveAs1Click();
-    void Exit1Click();
+    void NewFileClick(int tag) override;
+    void Open1Click() override;
+    void SaveAs1Click() override;
+    void Exit1Click() override;
     void Tile1Click();
     void Cascade1Click();
     void SavePreferences1Click();

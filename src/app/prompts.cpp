@@ -9,6 +9,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 
 namespace zuka {
 
@@ -16,8 +17,13 @@ namespace {
 Prompts* g_installed = nullptr;
 } // namespace
 
-void WidgetPrompts::message(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QApplication::applicationName(), text);
+void WidgetPrompts::message(QWidget* parent, const QString& text, MessageKind kind) {
+    const QString title = QApplication::applicationName();
+    switch (kind) {
+    case MessageKind::Error: QMessageBox::critical(parent, title, text); break;
+    case MessageKind::Warning: QMessageBox::warning(parent, title, text); break;
+    case MessageKind::Information: QMessageBox::information(parent, title, text); break;
+    }
 }
 
 QMessageBox::StandardButton WidgetPrompts::question(QWidget* parent, const QString& text,
@@ -68,12 +74,17 @@ void setPrompts(Prompts* p) {
 }
 
 void RunGuarded(QWidget* parent, const std::function<void()>& command) {
+    const QPointer<QWidget> owner(parent);
+    const auto show = [&owner](const QString& text) {
+        QWidget* p = owner ? owner.data() : QApplication::activeWindow();
+        prompt().message(p, text, MessageKind::Error);
+    };
     try {
         command();
     } catch (const Error& e) {
-        prompt().message(parent, e.message());
+        show(e.message());
     } catch (const std::exception& e) {
-        prompt().message(parent, QString::fromLocal8Bit(e.what()));
+        show(QString::fromLocal8Bit(e.what()));
     }
 }
 

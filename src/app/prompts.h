@@ -12,12 +12,16 @@ class QWidget;
 
 namespace zuka {
 
+// What a message box tells: its icon follows.
+enum class MessageKind { Error, Warning, Information };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
 
-    // An error or information box with an OK button.
-    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A message box with an OK button.
+    virtual void message(QWidget* parent, const QString& text,
+                         MessageKind kind = MessageKind::Error) = 0;
     // A question; returns the button pressed.
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& text,
                                                  QMessageBox::StandardButtons buttons) = 0;
@@ -40,7 +44,7 @@ public:
 // The real dialogs.
 class WidgetPrompts : public Prompts {
 public:
-    void message(QWidget* parent, const QString& text) override;
+    void message(QWidget* parent, const QString& text, MessageKind kind) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& text,
                                          QMessageBox::StandardButtons buttons) override;
     bool inputBox(QWidget* parent, const QString& caption, const QString& prompt,
@@ -60,7 +64,9 @@ Prompts& prompt();
 void setPrompts(Prompts* p);
 
 // Runs a command; an error it raises is shown in a message box and the program goes on, as the
-// application's general error handler does for every menu command and key.
+// application's general error handler does for every menu command and key. The command may close
+// or replace `parent` (Open replaces the task-analysis window): the box then goes to the window
+// that is active instead.
 void RunGuarded(QWidget* parent, const std::function<void()>& command);
 
 } // namespace zuka

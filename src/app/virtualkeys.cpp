@@ -24,6 +24,9 @@ uint16_t VirtualKey(const QKeyEvent* event) {
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<uint16_t>('0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<uint16_t>(vk::F1 + (k - Qt::Key_F1));
     switch (k) {
+    case Qt::Key_Shift: return vk::Shift;
+    case Qt::Key_Control: return vk::Control;
+    case Qt::Key_Alt: return vk::Menu;
     case Qt::Key_Backspace: return vk::Back;
     case Qt::Key_Tab: return vk::Tab;
     case Qt::Key_Return:

@@ -3,15 +3,18 @@
 // empties its reference when it is destroyed.
 
 #include <QString>
+#include <QStringList>
 
 class QKeyEvent;
+class QMdiArea;
 class QWheelEvent;
 class QWidget;
 
 namespace zuka {
 
-class TFrameForm;
+class TBKEvent;
 class TEventForm;
+enum class ReportKind;
 class TBioMechForm;
 
 // What the other windows need of the video window, the program's clock.
@@ -43,7 +46,37 @@ public:
     virtual void SavePreference() {}
 };
 
-extern TFrameForm* FrameForm;
+// What the other windows ask of the main frame.
+class FrameWindow {
+public:
+    virtual ~FrameWindow() = default;
+    virtual QWidget* widget() = 0;
+    // The MDI area the document, report and measurement windows live in.
+    virtual QMdiArea* mdiArea() const = 0;
+    // Opens a file by its kind; a missing file is reported.
+    virtual void OpenFile(const QString& FileName) = 0;
+    // Replaces the task-analysis window (after its close question) with one on FileName, or on a
+    // new untitled document when FileName is empty.
+    virtual void NewEventForm(const QString& FileName) = 0;
+    // File > New: 0 a task-analysis document, 2 a data-analysis document.
+    virtual void NewFileClick(int tag) = 0;
+    virtual void Open1Click() = 0;
+    virtual void Exit1Click() = 0;
+    // The data-analysis window's "Save As...".
+    virtual void SaveAs1Click() = 0;
+    // Recent files: four paths, entry 0 the newest, an empty entry a free slot.
+    virtual QStringList recentFiles() const = 0;
+    virtual void AddRecentFile(const QString& path) = 0;
+    virtual void MRUOpen(int index) = 0;
+    // A document window has closed or changed: the frame refreshes its recent-file items.
+    virtual void MRUDisplay() = 0;
+    // A report on a record of the document, in a new report window (after its settings).
+    virtual void RunReport(ReportKind kind, int record, const TBKEvent& doc) = 0;
+    // The magnitude report: asks for records and prefix, then writes its files.
+    virtual void RunMagnitudeReport(const TBKEvent& doc) = 0;
+};
+
+extern FrameWindow* FrameForm;
 extern TEventForm* EventForm;
 extern TBioMechForm* BioMechForm;
 extern VideoWindow* DVForm;

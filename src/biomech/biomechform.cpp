@@ -1,7 +1,6 @@
 #include "biomech/biomechform.h"
 
 #include "app/documentwindow.h"
-#include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/windows.h"

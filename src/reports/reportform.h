@@ -18,8 +18,6 @@ namespace zuka {
 
 class TReportSettingForm;
 
-enum class ReportKind { TimeStudy, Frequency, RawTime, Duration };
-
 class TReportForm : public QMainWindow {
     Q_OBJECT
 public:

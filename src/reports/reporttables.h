@@ -12,6 +12,9 @@
 
 namespace zuka {
 
+// The reports shown in report windows.
+enum class ReportKind { TimeStudy, Frequency, RawTime, Duration };
+
 struct ReportSettings {
     bool eventLabels = true;  // element names head the columns, else their numbers
     int labelWidth = 12;      // characters, 0..20: the width of every label and number

@@ -63,10 +63,14 @@ public:
     QString MAFFileName;
 
     TBKEvent() = default;
+    // Copies go through Clone, so that a full copy is always asked for by name.
     TBKEvent(const TBKEvent&) = delete;
     TBKEvent& operator=(const TBKEvent&) = delete;
+    TBKEvent(TBKEvent&&) = default;
+    TBKEvent& operator=(TBKEvent&&) = default;
 
     int RecordCount() const { return static_cast<int>(RecordLabels.size()); }
+    bool IsRecord(int RecordIndex) const { return RecordIndex >= 0 && RecordIndex < RecordCount(); }
 
     // Records. Add and Insert leave the parent mark to the caller.
     void Clear();

@@ -182,6 +182,9 @@ void TBKEvent::Clone(TBKEvent& A) const {
 }
 
 int TBKEvent::ProcessEventKey(int RecordIndex, uint16_t Key) const {
+    // 0 is an element's "no hot key", never a key that was pressed: a key without a code (a
+    // modifier alone, say) must not reach the elements that have none.
+    if (Key == 0) return -1;
     const int n = CountEventInfo(RecordIndex);
     const auto& elements = EventInfoLookUp[static_cast<size_t>(RecordIndex)];
     for (int i = 0; i < n; ++i)

@@ -1,10 +1,10 @@
 #include "taskwin/eventform.h"
 
-#include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/windows.h"
 #include "common/numtext.h"
-#include "reports/reportform.h"
+#include "reports/reporttables.h"
+#include "taskdoc/bkedit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ public:
             const TBKEvent& MA = m_form->MA;
             const int r = m_form->CurList;
             const bool isNull =
-                r < 0 || r >= MA.RecordCount() || index.row() >= MA.CountEventInfo(r);
+                index.row() == NullRow(MA, r);
             QString label;
             if (isNull) {
                 swatch.fill(Qt::white);
@@ -131,10 +131,6 @@ void TimelineImage::paintEvent(QPaintEvent* event) {
 
 void TimelineImage::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(event);
-}
-
-TColor TEventForm::ColorList(int index) {
-    return DefaultEventColor(index);
 }
 
 QString TEventForm::HotKeyLabel(uint16_t key) {
@@ -315,8 +311,8 @@ void TEventForm::buildMenus() {
 
     Reports1 = new QMenu(QStringLiteral("Re&ports"), this);
     const auto report = [this](ReportKind kind) {
-        if (MA.RecordCount() == 0) return;
-        TReportForm::Run(FrameForm ? FrameForm->mdiArea() : nullptr, kind, CurList, MA);
+        if (MA.RecordCount() == 0 || !FrameForm) return;
+        FrameForm->RunReport(kind, CurList, MA);
     };
     Reports1->addAction(QStringLiteral("&Time Study..."), this,
                         [report] { report(ReportKind::TimeStudy); });
@@ -327,7 +323,9 @@ void TEventForm::buildMenus() {
     Reports1->addAction(QStringLiteral("&Durations ..."), this,
                         [report] { report(ReportKind::Duration); });
     Reports1->addAction(QStringLiteral("&Magnitude..."), this,
-                        [this] { RunGuarded(this, [this] { MagnitudeReport(this, MA); }); });
+                        [this] { RunGuarded(this, [this] {
+                            if (FrameForm) FrameForm->RunMagnitudeReport(MA);
+                        }); });
     buildEditMenus();
     // The menus are shown in the frame's menu bar; their shortcuts work while this window is.
     addActions(File1->actions());
@@ -360,10 +358,9 @@ void TEventForm::UpDateEventWindow() {
 void TEventForm::GetCurrentBK() {
     CurList = ListLblListBox->currentRow();
     CurEvent = EventLblListBox->currentRow();
-    if (EventLblListBox->count() > 0 && CurEvent == EventLblListBox->count() - 1)
-        CurEvent = kNullEvent;
+    if (CurEvent >= 0 && CurEvent == NullRow(MA, CurList)) CurEvent = kNullEvent;
     // A document without records has no current breakpoint.
-    if (CurList < 0 || CurList >= MA.RecordCount()) {
+    if (!MA.IsRecord(CurList)) {
         CurBKIndex = -1;
         CurBKIndexEvent = -1;
         return;
@@ -495,7 +492,7 @@ void TEventForm::LoadRecordLabels() {
 
 void TEventForm::LoadEventLabels(int RecordIndex) {
     EventLblListBox->clear();
-    if (RecordIndex >= 0 && RecordIndex < MA.RecordCount()) {
+    if (MA.IsRecord(RecordIndex)) {
         for (int k = 0; k < MA.CountEventInfo(RecordIndex); ++k)
             EventLblListBox->addItem(MA.EventName(RecordIndex, k));
     }
@@ -518,7 +515,7 @@ void TEventForm::UpdateEventForm() {
 void TEventForm::ListLblListBoxChange() {
     EventLblListBox->clear();
     CurList = ListLblListBox->currentRow();
-    if (CurList >= 0 && CurList < MA.RecordCount() && MA.CountEventInfo(CurList) > 0)
+    if (MA.IsRecord(CurList) && MA.CountEventInfo(CurList) > 0)
         LoadEventLabels(CurList);
     // When the records overflow, the bitmap is one band taller than they are (FormResize), so the
     // last bar can scroll level with the last record.

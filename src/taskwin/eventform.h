@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -109,7 +110,6 @@ public:
     static constexpr int kBandHeight = 20; // pixels
     static const int ZoomFrames[9];
     static const char* const ZoomCaptions[9];
-    static TColor ColorList(int index);
     // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
     static QString HotKeyLabel(uint16_t key);
 
@@ -160,6 +160,10 @@ public:
     // The window's key map; keys it does not consume go on to the video window.
     void FormKeyDown(QKeyEvent* event);
 
+    // Starts the window on a document the frame has read: the first record, nothing held, no
+    // loop, unmodified.
+    void StartDocument(TBKEvent&& doc, const QString& pathName);
+
     // Files.
     bool Open(const QString& AFileName);
     void Save(const QString& AFileName);
@@ -200,9 +204,9 @@ private:
     void buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers modifiers);
     void buildLayout();
     void buildMenus();
-    void copyRecordLabels();
     void syncTimelineScroll(int row);
     int currentFrame() const;
+    void replaceAfterAnswer(const std::function<void()>& replace);
     QPrinter m_printer;
     bool m_closeAgreed = false; // the user already answered the close question for this replacement
 };

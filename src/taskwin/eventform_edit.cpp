@@ -5,6 +5,7 @@
 #include "app/virtualkeys.h"
 #include "app/windows.h"
 #include "common/numtext.h"
+#include "taskdoc/bkedit.h"
 #include "taskwin/eventform.h"
 #include "taskwin/realignform.h"
 
@@ -157,7 +158,7 @@ void TEventForm::markChanged() {
 // ---- breakpoints
 
 void TEventForm::AssignEvent() {
-    if (CurList < 0 || CurList >= MA.RecordCount()) return;
+    if (!MA.IsRecord(CurList)) return;
     SaveUndo();
     if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     QString tc;
@@ -170,24 +171,20 @@ void TEventForm::AssignEvent() {
     }
     SelectFirst.clear();
     // The Null entry, and no selection at all (a record without elements), assign Null.
-    const int nullRow = EventLblListBox->count() - 1;
-    const int event = (CurEvent == kNullEvent || CurEvent == nullRow || CurEvent < 0) ? kNullEvent : CurEvent;
-    MA.AddBK(CurList, StrToInt(tc), event);
+    MA.AddBK(CurList, StrToInt(tc), EventOfRow(MA, CurList, CurEvent));
     QApplication::beep();
     markChanged();
 }
 
 void TEventForm::DeleteCurrentEvent() {
-    if (CurList < 0 || CurList >= MA.RecordCount()) return;
+    if (!MA.IsRecord(CurList)) return;
     SaveUndo();
     const int i = MA.GetBKIndex(CurList, currentFrame());
     if (i < 0) return;
     const int ev = MA.GetBK(CurList, i, bkTEvent);
-    const QString element = ev == kNullEvent ? QStringLiteral("Null")
-                            : ev >= 0 && ev < EventLblListBox->count() - 1 ? EventLblListBox->item(ev)->text()
-                                                                            : MA.EventName(CurList, ev);
+    const QString element = ev == kNullEvent ? QStringLiteral("Null") : MA.EventName(CurList, ev);
     const QString question = QStringLiteral("Delete Event %1 of Record %2 at Frame#%3")
-                                 .arg(element, ListLblListBox->item(CurList)->text())
+                                 .arg(element, MA.RecordLabels.value(CurList))
                                  .arg(MA.GetBK(CurList, i, bkTTime));
     if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) return;
     MA.BKEvent(CurList)->Delete(i);
@@ -195,7 +192,7 @@ void TEventForm::DeleteCurrentEvent() {
 }
 
 void TEventForm::DeleteCurrentEventNoWarning() {
-    if (CurList < 0 || CurList >= MA.RecordCount()) return;
+    if (!MA.IsRecord(CurList)) return;
     SaveUndo();
     const int i = MA.GetBKIndex(CurList, currentFrame());
     if (i < 0) return;
@@ -204,26 +201,24 @@ void TEventForm::DeleteCurrentEventNoWarning() {
 }
 
 void TEventForm::ChangeCurrentEvent() {
-    if (CurList < 0 || CurList >= MA.RecordCount()) return;
+    if (!MA.IsRecord(CurList)) return;
     SaveUndo();
     const int i = MA.GetBKIndex(CurList, currentFrame());
     if (i < 0) return;
-    const int row = EventLblListBox->currentRow();
-    const bool isNull = row < 0 || row == EventLblListBox->count() - 1;
-    MA.PutBK(CurList, i, bkTEvent, isNull ? kNullEvent : row);
+    MA.PutBK(CurList, i, bkTEvent, EventOfRow(MA, CurList, EventLblListBox->currentRow()));
     markChanged();
 }
 
 void TEventForm::ForwardReAlign() {
     // With no breakpoint at or before the current frame there is nothing to move.
-    if (CurList < 0 || CurList >= MA.RecordCount() || CurBKIndex < 0) return;
+    if (!MA.IsRecord(CurList) || CurBKIndex < 0) return;
     SaveUndo();
     MA.PutBK(CurList, CurBKIndex, bkTTime, currentFrame());
     markChanged();
 }
 
 void TEventForm::BackwardReAlign() {
-    if (CurList < 0 || CurList >= MA.RecordCount()) return;
+    if (!MA.IsRecord(CurList)) return;
     if (CurBKIndex + 1 < 0 || CurBKIndex + 1 >= MA.BKEvent(CurList)->Count()) return;
     SaveUndo();
     MA.PutBK(CurList, CurBKIndex + 1, bkTTime, currentFrame());
@@ -234,36 +229,14 @@ void TEventForm::BackwardReAlign() {
 
 bool TEventForm::FindPrevBKIndex(bool MatchEvent, int& Index) {
     GetCurrentBK();
-    if (CurList < 0 || CurList >= MA.RecordCount()) return false;
-    const int f = currentFrame();
-    if (MatchEvent) {
-        for (int i = CurBKIndex; i >= 0; --i)
-            if (MA.GetBK(CurList, i, bkTEvent) == CurEvent && MA.GetBK(CurList, i, bkTTime) != f) {
-                Index = i;
-                return true;
-            }
-        return false;
-    }
-    Index = CurBKIndex >= 0 && MA.GetBK(CurList, CurBKIndex, bkTTime) < f ? CurBKIndex : CurBKIndex - 1;
-    return Index > -1;
+    Index = FindPrevBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    return Index >= 0;
 }
 
 bool TEventForm::FindNextBKIndex(bool MatchEvent, int& Index) {
     GetCurrentBK();
-    if (CurList < 0 || CurList >= MA.RecordCount()) return false;
-    const int f = currentFrame();
-    const int count = static_cast<int>(MA.BKEvent(CurList)->Count());
-    if (MatchEvent) {
-        for (int i = std::max(CurBKIndex, 0); i < count; ++i)
-            if (MA.GetBK(CurList, i, bkTEvent) == CurEvent && MA.GetBK(CurList, i, bkTTime) != f) {
-                Index = i;
-                return true;
-            }
-        Index = count;
-        return false;
-    }
-    Index = CurBKIndex + 1;
-    return Index < count;
+    Index = FindNextBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    return Index >= 0;
 }
 
 void TEventForm::GotoPrevEvent(bool MatchEvent) {
@@ -276,25 +249,20 @@ void TEventForm::GotoNextEvent(bool MatchEvent) {
     int index = 0;
     if (FindNextBKIndex(MatchEvent, index)) {
         if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
-    } else if (CurEvent != kNullEvent && CurList >= 0 && CurList < MA.RecordCount() &&
-               !MA.BKEvent(CurList)->isEmpty()) {
+    } else if (const auto start = PredictedNextStart(MA, CurList, CurEvent); start && DVForm) {
         // Past the last one: where the next would begin, by the element's mean duration.
-        TBKStat stat;
-        MA.BKStat(CurList, stat, 0, kFullRangeEnd);
-        const long double mean = CurEvent >= 0 && CurEvent < static_cast<int>(stat.size()) ? stat[CurEvent].Avg : 0;
-        const int last = MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime);
-        if (DVForm) DVForm->VideoSearch(static_cast<int>(last + RoundHalfEven(mean)));
+        DVForm->VideoSearch(*start);
     }
     ListLblListBox->setFocus();
 }
 
 void TEventForm::GotoFirstEvent() {
-    if (CurList < 0 || CurList >= MA.RecordCount() || MA.BKEvent(CurList)->isEmpty()) return;
+    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
     if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, 0, bkTTime));
 }
 
 void TEventForm::GotoLastEvent() {
-    if (CurList < 0 || CurList >= MA.RecordCount() || MA.BKEvent(CurList)->isEmpty()) return;
+    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
     if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime));
 }
 
@@ -302,7 +270,7 @@ void TEventForm::GotoLastEvent() {
 
 void TEventForm::LoopSet() {
     if (LoopDone) {
-        if (CurBKIndex >= 0 && CurList >= 0 && CurList < MA.RecordCount()) {
+        if (CurBKIndex >= 0 && MA.IsRecord(CurList)) {
             LoopStart = MA.GetBK(CurList, CurBKIndex, bkTTime);
             LoopEnd = MA.GetBK(CurList, CurBKIndex + 1, bkTTime); // the same one when it is the last
             if (DVForm) DVForm->OpenPlayerAtFramePositions(LoopStart, LoopEnd);
@@ -337,19 +305,12 @@ void TEventForm::RecallUndo() {
 }
 
 void TEventForm::ShiftTime(int RecordIndex) {
-    if (RecordIndex < 0 || RecordIndex >= MA.RecordCount()) return;
+    if (!MA.IsRecord(RecordIndex)) return;
     QString answer = QStringLiteral("0");
     // A cancelled prompt shifts nothing.
     if (!prompt().inputBox(this, QStringLiteral("Time Offset"), QStringLiteral("Enter Time Offset in Frames"), answer))
         return;
-    const long long offset = StrToInt(answer);
-    // Annotations travel with their breakpoints; breakpoints landing on frame 0 or before go.
-    std::vector<BKEntry> shifted;
-    MA.BKEvent(RecordIndex)->forEach([&](const BKEntry& e) {
-        const long long t = e.time() + offset;
-        if (t > 0) shifted.push_back(BKEntry::make(t, e.event(), e.raw ? e.text.size() > 11 : e.blank, e.message()));
-    });
-    MA.BKEvent(RecordIndex)->assign(std::move(shifted));
+    ShiftRecord(MA, RecordIndex, StrToInt(answer));
     markChanged();
 }
 
@@ -374,7 +335,7 @@ void TEventForm::RemoveDuplicateEvents1Click() {
 void TEventForm::FormKeyDown(QKeyEvent* event) {
     const uint16_t key = VirtualKey(event);
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    int h = CurList >= 0 && CurList < MA.RecordCount() ? MA.ProcessEventKey(CurList, key) : -1;
+    int h = MA.IsRecord(CurList) ? MA.ProcessEventKey(CurList, key) : -1;
     int r = -1;
     bool consumed = false;
     switch (key) {
@@ -420,14 +381,13 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
         }
         break;
     }
-    if (r >= 0 && r < MA.RecordCount()) {
+    if (MA.IsRecord(r)) {
         CurList = r;
         if (MA.CountEventInfo(r) > 0) LoadEventLabels(r);
     }
-    if (h >= 0 && CurList >= 0 && CurList < MA.RecordCount() &&
-        (h == kNullEvent || h < MA.CountEventInfo(CurList))) {
+    if (h >= 0 && MA.IsRecord(CurList) && (h == kNullEvent || h < MA.CountEventInfo(CurList))) {
         CurEvent = h;
-        EventLblListBox->setCurrentRow(h == kNullEvent ? EventLblListBox->count() - 1 : h);
+        EventLblListBox->setCurrentRow(RowOfEvent(MA, CurList, h));
         if (mods == Qt::ShiftModifier)
             ChangeCurrentEvent();
         else

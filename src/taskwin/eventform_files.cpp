@@ -2,7 +2,6 @@
 // files, printing and preferences.
 
 #include "app/documentwindow.h"
-#include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "app/windows.h"
@@ -19,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSplitter>
 
 namespace zuka {
@@ -52,6 +52,22 @@ void TEventForm::setCaption() {
     if (auto* sub = subWindow()) sub->setWindowTitle(caption);
 }
 
+void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
+    MA = std::move(doc);
+    PathName = pathName;
+    setCaption();
+    CurList = 0;
+    LoadRecordLabels();
+    LoadEventLabels(CurList);
+    SelectFirst.clear();
+    SelectFirstLabel->clear();
+    SearchCursor = -1;
+    LoopDone = true;
+    Modified = false;
+    ZoomComboBox->setCurrentIndex(ZoomIndex);
+    ReDrawBKPlot = true;
+}
+
 bool TEventForm::Open(const QString& AFileName) {
     if (!MA.Open(AFileName, UserDecimalSeparator())) return false;
     LoadRecordLabels();
@@ -63,22 +79,13 @@ bool TEventForm::Open(const QString& AFileName) {
     return true;
 }
 
-void TEventForm::copyRecordLabels() {
-    QStringList labels;
-    for (int i = 0; i < ListLblListBox->count(); ++i)
-        labels << ListLblListBox->item(i)->text();
-    if (labels.size() == MA.RecordCount()) MA.RecordLabels = labels;
-}
-
 void TEventForm::Save(const QString& AFileName) {
-    copyRecordLabels();
     MA.Save(AFileName, UserDecimalSeparator());
     PathName = AFileName;
     setCaption();
 }
 
 void TEventForm::SaveOldVersion(const QString& AFileName) {
-    copyRecordLabels();
     MA.SaveOldVersion(AFileName);
     PathName = AFileName;
     setCaption();
@@ -91,12 +98,10 @@ void TEventForm::OpenDefault(const QString& AFileName) {
 }
 
 void TEventForm::SaveDefault(const QString& AFileName) {
-    copyRecordLabels();
     MA.SaveDefault(AFileName, UserDecimalSeparator());
 }
 
 void TEventForm::SaveDefaultOldVersion(const QString& AFileName) {
-    copyRecordLabels();
     MA.SaveDefaultOldVersion(AFileName);
 }
 
@@ -165,33 +170,32 @@ void TEventForm::closeEvent(QCloseEvent* event) {
     DocumentWindowClosed();
 }
 
-void TEventForm::Open1Click() {
+void TEventForm::replaceAfterAnswer(const std::function<void()>& replace) {
     if (!FormCloseQuery()) return;
-    // The user has answered for this document; the frame's replacement does not ask again.
+    // The user has answered for this document; the frame's replacement does not ask again. The
+    // replacement may fail (a damaged file) and leave this window open: it asks again next time.
     const QPointer<TEventForm> self(this);
     m_closeAgreed = true;
-    if (FrameForm) FrameForm->Open1Click();
-    if (self) m_closeAgreed = false;
+    const auto reset = qScopeGuard([&self] {
+        if (self) self->m_closeAgreed = false;
+    });
+    replace();
+}
+
+void TEventForm::Open1Click() {
+    replaceAfterAnswer([] {
+        if (FrameForm) FrameForm->Open1Click();
+    });
 }
 
 void TEventForm::MRUClick(int index) {
-    if (!FormCloseQuery()) return;
-    const QPointer<TEventForm> self(this);
-    m_closeAgreed = true;
-    if (FrameForm) FrameForm->MRUOpen(index);
-    if (self) m_closeAgreed = false;
+    replaceAfterAnswer([index] {
+        if (FrameForm) FrameForm->MRUOpen(index);
+    });
 }
 
 void TEventForm::MRUDisplay() {
-    const QStringList files = FrameForm ? FrameForm->RecentFiles : QStringList();
-    for (int k = 0; k < 4; ++k) {
-        const QString entry = files.value(k);
-        MRU[k]->setText(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(entry).fileName()));
-        MRU[k]->setToolTip(entry);
-        MRU[k]->setStatusTip(entry);
-        MRU[k]->setVisible(!entry.isEmpty());
-    }
-    MRUSeparator->setVisible(MRU[0]->isVisible());
+    ShowRecentFiles(MRU, MRUSeparator, FrameForm ? FrameForm->recentFiles() : QStringList());
 }
 
 void TEventForm::PrinterSetup1Click() {

@@ -1,6 +1,5 @@
 #include "video/dvform.h"
 
-#include "app/frameform.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "common/numtext.h"
@@ -173,7 +172,7 @@ TDVForm::~TDVForm() {
 }
 
 void TDVForm::focusFrame() {
-    if (FrameForm) FrameForm->activateWindow();
+    if (FrameForm) FrameForm->widget()->activateWindow();
 }
 
 // ---- commands

@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QStringList>
 #include <deque>
+#include <vector>
 #include <functional>
 
 namespace zuka::test {
@@ -17,6 +18,7 @@ public:
     ~FakePrompts() override { setPrompts(nullptr); }
 
     QStringList messages;
+    std::vector<MessageKind> messageKinds;
     QStringList questions;
     std::deque<QMessageBox::StandardButton> answers;  // for question(); Cancel when empty
     std::deque<QString> fileNames;                    // for open/save; "" (cancel) when empty
@@ -25,9 +27,14 @@ public:
     QString pdfPath;                                  // print dialog: print to this PDF, or cancel
     int printDialogs = 0;
 
-    void message(QWidget*, const QString& text) override { messages << text; }
-    QMessageBox::StandardButton question(QWidget*, const QString& text,
+    void message(QWidget* parent, const QString& text, MessageKind kind) override {
+        touch(parent);
+        messages << text;
+        messageKinds.push_back(kind);
+    }
+    QMessageBox::StandardButton question(QWidget* parent, const QString& text,
                                          QMessageBox::StandardButtons) override {
+        touch(parent);
         questions << text;
         if (answers.empty()) return QMessageBox::Cancel;
         const auto a = answers.front();
@@ -35,7 +42,8 @@ public:
         return a;
     }
     std::deque<QString> inputs; // for inputBox(); cancel when empty
-    bool inputBox(QWidget*, const QString&, const QString& prompt, QString& value) override {
+    bool inputBox(QWidget* parent, const QString&, const QString& prompt, QString& value) override {
+        touch(parent);
         inputPrompts << prompt;
         if (inputs.empty()) return false;
         value = inputs.front();
@@ -74,6 +82,11 @@ public:
     }
 
 private:
+    // The real boxes use their parent window at once; a parent that a command has already
+    // destroyed crashes the program, and reading it here lets the sanitizer catch that.
+    static void touch(QWidget* parent) {
+        if (parent) (void)parent->window()->isVisible();
+    }
     QString nextFileName() {
         if (fileNames.empty()) return {};
         QString n = fileNames.front();

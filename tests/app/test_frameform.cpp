@@ -109,15 +109,57 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
     EXPECT_EQ(f.RecentFiles.first(), old);
 
-    // A damaged body: the error is shown, the program goes on, the window keeps what was read.
+    // A damaged body: the error is shown, the program goes on, the open document stays as it was.
     const QString damaged = fx.write(
         "damaged.mdf3", "Motion Analysis File 3\r\n2\r\nA|N\r\nB|N\r\n1\r\nReach\tx\t0\r\n");
+    TEventForm* before = EventForm;
     f.ProcessCommandLine({damaged});
     EXPECT_EQ(fx.prompts.messages.last(), u"'x' is not a valid integer value (line 6)");
-    ASSERT_NE(EventForm, nullptr);
-    EXPECT_EQ(titles(f), QStringList{"Task Analysis"});
-    EXPECT_EQ(EventForm->MA.RecordCount(), 2);
+    EXPECT_EQ(EventForm, before);
+    EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
+    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Record 1"});
     EXPECT_EQ(f.RecentFiles.first(), old);
+}
+
+// Open from the task-analysis window's own File menu, of a file that cannot be read, while a
+// modified document is open: the error box must not be built on the window the command was
+// started from, and that window and its work stay.
+TEST(FrameForm, DamagedFileOpenedOverAnOpenDocumentLeavesIt) {
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"count in words", "Motion Analysis File 3\r\nfour\r\nA|N\r\n"},
+        {"cut short", kDoc.left(kDoc.size() - 20)},
+        {"element line of two fields", "Motion Analysis File 3\r\n1\r\nA|N\r\n1\r\nReach\t255\r\n0\r\n"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        FrameFixture fx;
+        TFrameForm& f = *fx.frame;
+        const QString study = fx.write("study.mdf3", kDoc);
+        f.OpenFile(study);
+        TEventForm* form = EventForm;
+        ASSERT_NE(form, nullptr);
+        form->MA.AddBK(0, 500, 0);
+        form->Modified = true;
+        fx.prompts.fileNames.push_back(fx.write("damaged.mdf3", bytes));
+        QAction* open = nullptr;
+        for (QAction* a : form->File1->actions())
+            if (a->text() == u"&Open...") open = a;
+        ASSERT_NE(open, nullptr);
+        // The window asks about its changes first; No lets the replacement go ahead.
+        fx.prompts.answers.push_back(QMessageBox::No);
+        open->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fx.prompts.messages.size(), 1);
+        EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Error);
+        ASSERT_EQ(EventForm, form);
+        EXPECT_EQ(form->PathName, study);
+        EXPECT_EQ(form->MA.BKEvent(0)->Count(), 3);
+        EXPECT_TRUE(form->Modified);
+        EXPECT_EQ(titles(f), QStringList{"Task Analysis - study.mdf3"});
+        // That answer was for the replacement that failed: closing asks again.
+        EXPECT_FALSE(form->FormCloseQuery());
+        EXPECT_EQ(fx.prompts.questions.size(), 2);
+    }
 }
 
 TEST(FrameForm, ReplacingAModifiedDocumentAsksFirst) {

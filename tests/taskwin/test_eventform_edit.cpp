@@ -260,3 +260,25 @@ TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
         << saved.toStdString();
     EXPECT_FALSE(c.form->Modified);
 }
+
+// A new document's "Event 1" has no hot key. Modifier keys alone, and shortcuts such as Ctrl+S,
+// must not assign it: only an element's own key does.
+TEST(Coding, ModifierKeysAloneAssignNothing) {
+    FrameFixture fx;
+    fx.frame->NewFileClick(0);
+    TEventForm* form = EventForm;
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->MA.EventKey(0, 0), 0);
+    QApplication::setActiveWindow(fx.frame.get());
+    fx.video->frame = 40;
+    form->UpdateForm();
+    for (Qt::Key k : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift, Qt::Key_Meta, Qt::Key_CapsLock})
+        QTest::keyClick(form->ListLblListBox, k);
+    const QString saved = fx.dir.filePath("new.MDF3");
+    fx.prompts.fileNames.push_back(saved);
+    QTest::keyClick(form->ListLblListBox, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form->MA.BKEvent(0)->Count(), 0);
+    EXPECT_FALSE(form->UndoLast1->isEnabled());
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(ReadFileBytes(saved).endsWith("Event 1\t0\t0\t0.000\tUnit\r\n0\r\n"));
+}
