@@ -86,6 +86,7 @@ private:
     QList<QAction*> m_windowListActions;
     QPointer<HelpWindow> m_help;
     bool m_placementRestored = false;
+    QString m_startDir; // the current folder when the program started
 };
 
 } // namespace zuka

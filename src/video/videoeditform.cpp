@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -21,7 +22,16 @@ namespace zuka {
 
 namespace {
 constexpr int kDataPanelHeight = 41; // pixels
-}
+
+// Asks for room for the whole picture; given less, it scrolls.
+class PictureScroller : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        return widget() ? widget()->size() + QSize(2 * frameWidth(), 2 * frameWidth())
+                        : QScrollArea::sizeHint();
+    }
+};
+} // namespace
 
 MeasureImage::MeasureImage(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
     setCursor(Qt::CrossCursor);
@@ -44,7 +54,11 @@ TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     Image1 = new MeasureImage(DBitMap);
-    v->addWidget(Image1, 1);
+    // A frame larger than the main frame's work area scrolls, so that the tools stay in sight.
+    auto* scroller = new PictureScroller;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(Image1);
+    v->addWidget(scroller, 1);
     auto* panel = new QWidget;
     panel->setFixedHeight(kDataPanelHeight);
     auto* h = new QHBoxLayout(panel);
