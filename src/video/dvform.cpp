@@ -382,9 +382,11 @@ void TDVForm::FrameButtonClick() {
         // window was maximised (which the area would pass on to the new one) or the frame is
         // larger than the area.
         if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) sub->showNormal();
-        sub->adjustSize();
+        // The whole picture and the tools, with the sub-window's title bar and borders.
+        const QSize full = edit->sizeHint() + (sub->size() - edit->size());
+        sub->setMaximumSize(full);
         const QSize room = area->viewport()->size();
-        QRect bounds(sub->pos(), sub->size().boundedTo(room));
+        QRect bounds(sub->pos(), full.boundedTo(room));
         bounds.moveRight(std::min(bounds.right(), room.width() - 1));
         bounds.moveBottom(std::min(bounds.bottom(), room.height() - 1));
         bounds.moveTopLeft(QPoint(std::max(0, bounds.left()), std::max(0, bounds.top())));

@@ -312,6 +312,19 @@ TEST(DVForm, TheMeasurementWindowOpensNormalInsideTheWorkArea) {
         const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
         EXPECT_TRUE(b->isVisible() && visible.contains(r)) << b->toolTip().toStdString();
     }
+    EXPECT_EQ(sub->size(), visible.size()) << "as large as the work area lets it be";
+    // A picture that fits is shown whole.
+    QImage small(320, 240, QImage::Format_RGB32);
+    small.fill(Qt::darkBlue);
+    w.v.player->setPicture(small);
+    EventForm->subWindow()->showMaximized();
+    QTest::mouseClick(w.v.form->FrameButton, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* second = qobject_cast<TVideoEditForm*>(area->activeSubWindow()->widget());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, edit);
+    EXPECT_FALSE(area->activeSubWindow()->isMaximized());
+    EXPECT_EQ(second->Image1->visibleRegion().boundingRect(), second->Image1->rect());
 }
 
 TEST(FMath, Geometry) {
