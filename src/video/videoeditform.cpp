@@ -92,6 +92,8 @@ void TVideoEditForm::FormShow() {
     DBitMap = picture.convertToFormat(QImage::Format_RGB32);
     BBitMap = DBitMap;
     Image1->setFixedSize(DBitMap.size());
+    // The scroller asks for the picture's new size: the layout must ask it again.
+    layout()->invalidate();
     const QString caption = QStringLiteral("Frame: %1 - %2")
                                 .arg(FrameNum, 8, 10, QChar(u'0'))
                                 .arg(QFileInfo(AVIFileName).fileName());
