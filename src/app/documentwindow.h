@@ -26,9 +26,18 @@ void DocumentWindowClosed();
 // free, and the separator after them shown while there is any.
 void ShowRecentFiles(QAction* const (&items)[4], QAction* separator, const QStringList& files);
 
-// A child window's placement: the bounds only while it is neither minimised nor maximised, the
-// window state always.
+// A window's placement: its outer bounds (a top-level window's title bar and borders included) only
+// while it is neither minimised nor maximised, the window state always.
 void WritePlacement(QSettings& s, const QWidget* window);
+void WriteBounds(QSettings& s, const QRect& outer);
+// A window's outer bounds: its frame's for a top-level window, its own for a child window (an MDI
+// child's own geometry includes its title bar).
+QRect OuterBounds(const QWidget* window);
+// Puts a window's outer bounds at `outer`. A top-level window that the window manager has not
+// framed yet gets its size corrected once the frame is known.
+void SetOuterBounds(QWidget* window, const QRect& outer);
+// The work areas of the screens, the primary one first.
+QList<QRect> ScreenWorkAreas();
 // The stored bounds, when all four values are there.
 std::optional<QRect> ReadBounds(QSettings& s);
 

@@ -13,6 +13,7 @@
 #include "reports/reportform.h"
 #include "taskdoc/taskfile.h"
 #include "taskwin/eventform.h"
+#include "video/videoeditform.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -114,6 +118,7 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     LoadRecentFiles(RecentFiles);
     MRUDisplay();
     AttachStatusLine(StatusLabel1, StatusLabel2, ProgressBar1);
+    m_startDir = QDir::currentPath();
     const QString last = ReadLastDir();
     if (!last.isEmpty() && QFileInfo(last).isDir()) QDir::setCurrent(last);
     qApp->installEventFilter(this);
@@ -197,8 +202,16 @@ void TFrameForm::rebuildMenuBar() {
     QMenu* file = File1;
     QList<QMenu*> middle;
     if (QMdiSubWindow* sub = m_mdi->activeSubWindow()) {
+        QList<QMenu*> menus;
         if (auto* form = qobject_cast<TEventForm*>(sub->widget())) {
-            const QList<QMenu*> menus = form->mergedMenus();
+            menus = form->mergedMenus();
+        } else if (auto* child = qobject_cast<QMainWindow*>(sub->widget())) {
+            // A child with a menu bar of its own (a report) shows its menus here instead.
+            if (auto* bar = qobject_cast<QMenuBar*>(child->menuWidget()); bar && bar->isHidden())
+                for (QAction* a : bar->actions())
+                    if (a->menu()) menus << a->menu();
+        }
+        if (!menus.isEmpty()) {
             file = menus.first();
             middle = menus.mid(1);
         }
@@ -235,11 +248,14 @@ QMdiSubWindow* TFrameForm::addChild(QWidget* child) {
 
 // ---- opening
 
-void TFrameForm::OpenFile(const QString& FileName) {
-    if (!QFileInfo::exists(FileName)) {
-        prompt().message(this, QStringLiteral("File: %1 not found").arg(FileName));
+void TFrameForm::OpenFile(const QString& given) {
+    if (!QFileInfo::exists(given)) {
+        prompt().message(this, QStringLiteral("File: %1 not found").arg(given));
         return;
     }
+    // The document keeps its full path: the current folder changes as the user works, and the
+    // recent-file list holds one entry per file however its name was written.
+    const QString FileName = CanonicalPath(given);
     const FileKind kind = FileKindOf(FileName);
     if (IsTaskDocument(kind) || kind == FileKind::Template) {
         NewEventForm(FileName);
@@ -265,12 +281,13 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     auto* form = new TEventForm;
     EventForm = form;
     QMdiSubWindow* sub = addChild(form);
-    if (form->storedGeometry)
-        sub->setGeometry(*form->storedGeometry);
-    else
-        sub->resize(640, 360);
+    // Without stored placement the window fills the frame's work area.
+    sub->setGeometry(form->storedGeometry ? *form->storedGeometry : m_mdi->viewport()->rect());
     sub->show();
-    if (form->storedState) sub->setWindowState(*form->storedState);
+    // Asking a window in the normal state for the normal state would put it back to the bounds it
+    // had before it was first maximised, which a new window never had.
+    if (form->storedState && *form->storedState != Qt::WindowNoState)
+        sub->setWindowState(*form->storedState);
 
     form->StartDocument(std::move(*task.doc), task.pathName);
     if (task.notADocument)
@@ -309,7 +326,16 @@ void TFrameForm::NewBioMechForm(const QString& FileName) {
 }
 
 void TFrameForm::ProcessCommandLine(const QStringList& arguments) {
-    if (!arguments.isEmpty()) RunGuarded(this, [&] { OpenFile(arguments.first()); });
+    if (arguments.isEmpty()) return;
+    // A relative name is meant from the folder the program was started in, not from the last
+    // document folder that start-up made current; the latter is still tried when the former has
+    // no such file.
+    QString path = arguments.first();
+    if (QFileInfo(path).isRelative()) {
+        const QString fromStart = QDir(m_startDir).absoluteFilePath(path);
+        if (QFileInfo::exists(fromStart)) path = fromStart;
+    }
+    RunGuarded(this, [&] { OpenFile(path); });
 }
 
 void TFrameForm::MRUOpen(int index) {
@@ -328,6 +354,37 @@ void TFrameForm::RunReport(ReportKind kind, int record, const TBKEvent& doc) {
 
 void TFrameForm::RunMagnitudeReport(const TBKEvent& doc) {
     MagnitudeReport(this, doc);
+}
+
+void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
+    auto* edit = new TVideoEditForm;
+    edit->FrameNum = frame;
+    edit->AVIFileName = videoFile;
+    QMdiArea* area = m_mdi;
+    QMdiSubWindow* sub = area->addSubWindow(edit);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    edit->FormShow();
+    sub->show();
+    // A normal window with its title bar, whole inside the work area, even when the active
+    // window was maximised (which the area would pass on to the new one) or the frame is
+    // larger than the area.
+    if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) sub->showNormal();
+    // The whole picture and the tools, with the sub-window's title bar and borders (its contents
+    // margins).
+    const QMargins chrome = sub->contentsMargins();
+    const QSize full = edit->wholeSize() + QSize(chrome.left() + chrome.right(),
+                                                 chrome.top() + chrome.bottom());
+    sub->setMaximumSize(full);
+    // The room left when the area shows its scroll bars, which the other windows may bring.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize room = area->viewport()->size();
+    if (!area->verticalScrollBar()->isVisible()) room.rwidth() -= bar;
+    if (!area->horizontalScrollBar()->isVisible()) room.rheight() -= bar;
+    QRect bounds(sub->pos(), full.boundedTo(room));
+    bounds.moveRight(std::min(bounds.right(), room.width() - 1));
+    bounds.moveBottom(std::min(bounds.bottom(), room.height() - 1));
+    bounds.moveTopLeft(QPoint(std::max(0, bounds.left()), std::max(0, bounds.top())));
+    sub->setGeometry(bounds);
 }
 
 void TFrameForm::AddRecentFile(const QString& path) {
@@ -395,13 +452,25 @@ void TFrameForm::Video1Click() {
 }
 
 void TFrameForm::Contents1Click() {
-    if (!m_help) m_help = new HelpWindow;
+    const bool created = !m_help;
+    if (created) m_help = new HelpWindow;
     if (!m_help->showContents()) {
         prompt().message(this, QStringLiteral("The user guide is not installed."));
         return;
     }
+    if (created) {
+        // Wholly on the screen that holds the frame, in its middle.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            QRect outer(QPoint(), QSize(760, 620).boundedTo(area.size())); // pixels
+            outer.moveCenter(area.center());
+            SetOuterBounds(m_help, outer);
+        }
+    }
     m_help->show();
     m_help->raise();
+    m_help->activateWindow();
 }
 
 HelpWindow* TFrameForm::helpWindow() const {
@@ -422,23 +491,24 @@ void TFrameForm::SavePreference() {
 }
 
 void TFrameForm::GetPreference() {
-    if (!GroupExists(kGroup)) return;
+    const QList<QRect> screens = ScreenWorkAreas();
+    if (!GroupExists(kGroup)) {
+        // A first start: the frame beside the video window, together filling the screen.
+        if (!screens.isEmpty())
+            SetOuterBounds(this, FirstRunLayout(screens.first(), kVideoMinOuterWidth).frame);
+        return;
+    }
     auto s = OpenSettings();
     s->beginGroup(kGroup);
     // A value missing from the group keeps the frame's own.
-    int top = y(), left = x(), h = height(), w = width();
-    if (const auto v = ReadInt(*s, QStringLiteral("Top"))) top = *v;
-    if (const auto v = ReadInt(*s, QStringLiteral("Left"))) left = *v;
-    if (const auto v = ReadInt(*s, QStringLiteral("Height"))) h = *v;
-    if (const auto v = ReadInt(*s, QStringLiteral("Width"))) w = *v;
-    // Shrink the frame so that it ends at the screen's edges.
-    if (const QScreen* screen = this->screen()) {
-        const QRect r = screen->geometry();
-        if (left + w > r.width()) w = r.width() - left;
-        if (top + h > r.height()) h = r.height() - top;
-    }
-    move(left, top);
-    resize(w, h);
+    QRect outer = OuterBounds(this);
+    if (const auto v = ReadInt(*s, QStringLiteral("Top"))) outer.moveTop(*v);
+    if (const auto v = ReadInt(*s, QStringLiteral("Left"))) outer.moveLeft(*v);
+    if (const auto v = ReadInt(*s, QStringLiteral("Height"))) outer.setHeight(*v);
+    if (const auto v = ReadInt(*s, QStringLiteral("Width"))) outer.setWidth(*v);
+    // Back onto a screen when it stood on none (another screen layout since), and cut so that it
+    // ends at the screen's edges.
+    SetOuterBounds(this, FitOnScreens(outer, screens));
     if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
         setWindowState(WindowStateFromValue(*state));
 }
@@ -480,8 +550,12 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
-    // The frame sees every key before the controls in it: what the menus' shortcuts left goes to
-    // the video window's key map.
+    // The Video item's tick follows the video window, also when the window manager closes it.
+    // (Minimising sends a spontaneous hide and leaves the window visible.)
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && !event->spontaneous() &&
+        DVForm && watched == DVForm->widget())
+        Video1->setChecked(DVForm->widget()->isVisible());
+
     // The frame sees every key before the controls in it. What the menus' shortcuts left goes to
     // the active task-analysis window's key map, which hands on what it does not use, or else
     // straight to the video window's.

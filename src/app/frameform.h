@@ -58,6 +58,7 @@ public:
     void MRUDisplay() override;
     void RunReport(ReportKind kind, int record, const TBKEvent& doc) override;
     void RunMagnitudeReport(const TBKEvent& doc) override;
+    void OpenMeasurementWindow(int frame, const QString& videoFile) override;
     void AddRecentFile(const QString& path) override;
     void SavePreference();
     void GetPreference();
@@ -91,6 +92,7 @@ private:
     QList<QAction*> m_windowListActions;
     QPointer<HelpWindow> m_help;
     bool m_placementRestored = false;
+    QString m_startDir; // the current folder when the program started
 };
 
 } // namespace zuka

@@ -11,7 +11,8 @@
 
 namespace zuka {
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+// On top like the video window, which would otherwise hide the page the user is reading.
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Zukascope Task Analysis Help"));
     auto* v = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zuka {
 
 namespace {
@@ -84,7 +86,15 @@ void SaveRecentFiles(const QStringList& list) {
         s->setValue(QString::number(i), list.value(i));
 }
 
-void AddRecentFile(QStringList& list, const QString& path) {
+QString CanonicalPath(const QString& path) {
+    if (path.isEmpty()) return path;
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath(); // empty when the file does not exist
+    return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
+}
+
+void AddRecentFile(QStringList& list, const QString& given) {
+    const QString path = CanonicalPath(given);
     list.removeAll(path);
     while (list.size() > 3)
         list.removeLast();
@@ -92,6 +102,70 @@ void AddRecentFile(QStringList& list, const QString& path) {
         list.append(QString());
     list.prepend(path);
     WriteLastDir(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+
+namespace {
+
+constexpr int kTitleBarHeight = 24; // pixels of a window's top edge that must stay on a screen
+constexpr int kGrabWidth = 60;      // pixels of its title bar that must be there to drag it by
+
+bool titleBarOn(const QRect& outer, const QRect& screen) {
+    const QRect bar(outer.left(), outer.top(), outer.width(),
+                    std::min(outer.height(), kTitleBarHeight));
+    const QRect common = bar.intersected(screen);
+    return common.height() == bar.height() && common.width() >= std::min(bar.width(), kGrabWidth);
+}
+
+// Squared distance between a rectangle's centre and the nearest point of a screen.
+long long distanceTo(const QRect& outer, const QRect& screen) {
+    const QPoint c = outer.center();
+    const long long dx = std::max({screen.left() - c.x(), 0, c.x() - screen.right()});
+    const long long dy = std::max({screen.top() - c.y(), 0, c.y() - screen.bottom()});
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+QRect FitOnScreens(const QRect& outer, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return outer;
+    QRect r = outer;
+    const QRect* home = nullptr;
+    for (const QRect& s : screens)
+        if (titleBarOn(r, s)) {
+            home = &s;
+            break;
+        }
+    if (!home) {
+        home = &screens.first();
+        for (const QRect& s : screens)
+            if (distanceTo(r, s) < distanceTo(r, *home)) home = &s;
+        const QRect& s = *home;
+        r.moveLeft(std::max(s.left(), std::min(r.left(), s.right() + 1 - r.width())));
+        r.moveTop(std::max(s.top(), std::min(r.top(), s.bottom() + 1 - r.height())));
+    }
+    // Cut at the right and bottom edges of the screen it stands on, unless another screen
+    // continues it there.
+    const auto onAScreen = [&](QPoint p) {
+        return std::any_of(screens.begin(), screens.end(),
+                           [p](const QRect& s) { return s.contains(p); });
+    };
+    if (r.right() > home->right() && !onAScreen(QPoint(r.right(), r.top())))
+        r.setRight(home->right());
+    if (r.bottom() > home->bottom() && !onAScreen(QPoint(r.left(), r.bottom())))
+        r.setBottom(home->bottom());
+    return r;
+}
+
+FirstRunPlacement FirstRunLayout(const QRect& workArea, int videoMinWidth) {
+    // Two fifths of the width for the video (640 pixels of a 1600-pixel screen show a 16:9
+    // picture at 640 x 360), the rest for the documents.
+    const int videoWidth =
+        std::min(workArea.width(), std::max(videoMinWidth, workArea.width() * 2 / 5));
+    FirstRunPlacement p;
+    p.frame =
+        QRect(workArea.left(), workArea.top(), workArea.width() - videoWidth, workArea.height());
+    p.video = QRect(p.frame.right() + 1, workArea.top(), videoWidth, workArea.height());
+    return p;
 }
 
 int WindowStateValue(Qt::WindowStates s) {

@@ -3,6 +3,8 @@
 // "EventFrame", "DVFrame", "BioMechFrame", "Directory", "MRUFiles"), the last folders and the
 // recent-file list.
 
+#include <QList>
+#include <QRect>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,24 @@ void SaveRecentFiles(const QStringList& list);
 // Puts the path at the head (removing equal entries, letter case significant) and records its
 // folder as the last document folder.
 void AddRecentFile(QStringList& list, const QString& path);
+
+// The full, clean path of a file (links resolved when it exists), so that one file is one entry.
+QString CanonicalPath(const QString& path);
+
+// Window placement, in pixels, on the screens' work areas (outer bounds: title bar and borders
+// included). A window whose title bar lies on no screen moves onto the nearest one, wholly when it
+// fits; then it is cut where it reaches past that screen's right or bottom edge.
+QRect FitOnScreens(const QRect& outer, const QList<QRect>& screens);
+
+// Where the windows go on a first start (nothing stored yet): the main frame and the video window
+// side by side, filling the work area without overlapping.
+struct FirstRunPlacement {
+    QRect frame;
+    QRect video;
+};
+FirstRunPlacement FirstRunLayout(const QRect& workArea, int videoMinWidth);
+// The video window's least outer width: its least width inside, 330 pixels, and its borders.
+constexpr int kVideoMinOuterWidth = 330 + 16;
 
 // Window states as stored: 0 normal, 1 minimised, 2 maximised.
 int WindowStateValue(Qt::WindowStates s);

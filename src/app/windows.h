@@ -74,6 +74,8 @@ public:
     virtual void RunReport(ReportKind kind, int record, const TBKEvent& doc) = 0;
     // The magnitude report: asks for records and prefix, then writes its files.
     virtual void RunMagnitudeReport(const TBKEvent& doc) = 0;
+    // A measurement window on the picture on the clipboard: frame `frame` of `videoFile`.
+    virtual void OpenMeasurementWindow(int frame, const QString& videoFile) = 0;
 };
 
 extern FrameWindow* FrameForm;

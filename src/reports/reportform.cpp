@@ -15,9 +15,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionHeader>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace zuka {
 
@@ -92,6 +95,9 @@ TReportForm::TReportForm(QMdiArea* area) {
     file->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); });
 
     if (area) {
+        // Inside the main frame the menu joins the frame's menu bar while the report is active, as
+        // the task-analysis window's menus do: one File menu, also when the report is maximised.
+        menuBar()->hide();
         m_sub = area->addSubWindow(this);
         m_sub->setAttribute(Qt::WA_DeleteOnClose);
         m_sub->resize(512, 384 + menuBar()->sizeHint().height());
@@ -191,9 +197,22 @@ void TReportForm::fill(const ReportTable& t) {
             ReportGrid->setItem(r - 1, c - 1, item);
         }
     }
-    ReportGrid->horizontalHeader()->setDefaultSectionSize(t.defaultColumnWidth);
-    for (int c = 0; c < ReportGrid->columnCount(); ++c)
-        ReportGrid->setColumnWidth(c, t.defaultColumnWidth);
+    // On screen a column is at least as wide as its heading, and the header column as its
+    // widest text; the saved and printed text keeps the report's own widths.
+    QHeaderView* columns = ReportGrid->horizontalHeader();
+    columns->setDefaultSectionSize(t.defaultColumnWidth);
+    m_shownWidths.assign(static_cast<size_t>(ReportGrid->columnCount()), 0);
+    for (int c = 0; c < ReportGrid->columnCount(); ++c) {
+        const int w = std::max(t.defaultColumnWidth, columns->sectionSizeHint(c));
+        ReportGrid->setColumnWidth(c, w);
+        m_shownWidths[static_cast<size_t>(c)] = w;
+    }
+    const QFontMetrics fm(ReportGrid->verticalHeader()->font());
+    const int margin = 2 * ReportGrid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4; // pixels
+    int headerWidth = kColumn0Width;
+    for (int r = 0; r < t.rows; ++r)
+        headerWidth = std::max(headerWidth, fm.horizontalAdvance(t.cell(0, r)) + margin);
+    ReportGrid->verticalHeader()->setFixedWidth(headerWidth);
     if (auto* corner = ReportGrid->findChild<QAbstractButton*>()) {
         for (auto* old : corner->findChildren<CornerText*>(Qt::FindDirectChildrenOnly))
             delete old;
@@ -201,11 +220,42 @@ void TReportForm::fill(const ReportTable& t) {
         corner->installEventFilter(text);
         corner->update();
     }
+    if (m_sub) fitWindowToTable();
+}
+
+void TReportForm::fitWindowToTable() {
+    // As large as the memo and the whole table need, as far as the frame's work area allows.
+    const QWidget* area = m_sub->mdiArea() ? m_sub->mdiArea()->viewport() : nullptr;
+    const int frame = 2 * ReportGrid->frameWidth();
+    int tableWidth = ReportGrid->verticalHeader()->width() + frame +
+                     ReportGrid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < ReportGrid->columnCount(); ++c)
+        tableWidth += ReportGrid->columnWidth(c);
+    int tableHeight = ReportGrid->horizontalHeader()->sizeHint().height() + frame +
+                      ReportGrid->horizontalScrollBar()->sizeHint().height();
+    for (int r = 0; r < ReportGrid->rowCount(); ++r)
+        tableHeight += ReportGrid->rowHeight(r);
+    const int memoHeight = Splitter1->sizes().value(0, 137);
+    const QSize inside(std::max(512, tableWidth),
+                       std::max(384, memoHeight + Splitter1->handleWidth() + tableHeight));
+    QSize wanted = inside + (m_sub->size() - size()); // the sub-window's title bar and borders
+    QRect bounds(m_sub->pos(), wanted);
+    if (area) {
+        bounds.setSize(wanted.boundedTo(area->size()));
+        bounds.moveRight(std::min(bounds.right(), area->width() - 1));
+        bounds.moveBottom(std::min(bounds.bottom(), area->height() - 1));
+        bounds.moveTopLeft(QPoint(std::max(0, bounds.left()), std::max(0, bounds.top())));
+    }
+    if (!m_sub->isMaximized() && !m_sub->isMinimized()) m_sub->setGeometry(bounds);
 }
 
 int TReportForm::columnWidth(int c) const {
-    // Column 0 is the fixed header column, which keeps its width.
-    return c == 0 ? kColumn0Width : ReportGrid->columnWidth(c - 1);
+    // Column 0 is the fixed header column, which keeps its width. A column that the user has not
+    // resized prints at the report's width, however wide its heading is on screen.
+    if (c == 0) return kColumn0Width;
+    const int w = ReportGrid->columnWidth(c - 1);
+    const auto k = static_cast<size_t>(c - 1);
+    return k < m_shownWidths.size() && w == m_shownWidths[k] ? m_table.defaultColumnWidth : w;
 }
 
 void TReportForm::SaveFile(const QString& FileName) const {

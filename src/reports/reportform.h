@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPrinter>
 #include <memory>
+#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -56,11 +57,13 @@ public:
 private:
     bool runSettings(const QStringList& units, int selected, bool listing);
     void fill(const ReportTable& t);
-    // Pixels of table column c as the user left it.
+    // Pixels of table column c as printed.
     int columnWidth(int c) const;
+    void fitWindowToTable();
 
     QMdiSubWindow* m_sub = nullptr;
     ReportTable m_table;
+    std::vector<int> m_shownWidths; // pixels per column as the report set them on screen
     QPrinter m_printer;
 };
 

@@ -1,9 +1,9 @@
 #include "video/dvform.h"
 
+#include "app/documentwindow.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "common/numtext.h"
-#include "video/videoeditform.h"
 #include "video/videograbber.h"
 
 #include <QApplication>
@@ -58,6 +58,21 @@ public:
 
 private:
     std::function<bool(QMouseEvent*)> m_f;
+};
+
+// Calls `f` after the mouse has let go of a widget.
+class ReleaseWatch : public QObject {
+public:
+    ReleaseWatch(QObject* parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // Queued, so that the widget has finished with the release first.
+        if (e->type() == QEvent::MouseButtonRelease)
+            QMetaObject::invokeMethod(o, m_f, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_f;
 };
 
 } // namespace
@@ -160,8 +175,17 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
         return true;
     }));
     connect(VolumeTrackBar, &QSlider::valueChanged, this, [this](int v) { VideoGrabber1->setSpeakerVolume(v); });
-    // The track bar follows playback and seeks when the user drags it.
-    connect(VideoTrackBar, &QSlider::sliderMoved, this, [this](int frame) { VideoSearch(frame); });
+    // The track bar follows playback and seeks when the user drags it or clicks beside its handle
+    // (the position is already the new one when the action is reported).
+    connect(VideoTrackBar, &QSlider::actionTriggered, this, [this](int) {
+        RunGuarded(this, [this] { VideoSearch(VideoTrackBar->sliderPosition()); });
+    });
+    // Keys belong to the documents, which hand them on to FormKeyDown: a track bar takes no focus,
+    // and once the mouse lets go of it the main frame has the keyboard again.
+    for (QSlider* bar : {VideoTrackBar, VolumeTrackBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->installEventFilter(new ReleaseWatch(bar, [this] { focusFrame(); }));
+    }
     resize(kMinWidth, kMinHeight);
 }
 
@@ -265,8 +289,15 @@ void TDVForm::VideoGrabber1PlayerStateChanged(TPlayerState, TPlayerState newStat
 // ---- files
 
 QString TDVForm::VideoFilters() {
-    return QStringLiteral("All Digital Video Files (*.avi *.mpeg *.mpg *.wmv *.AVI *.MPEG *.MPG *.WMV);;"
-                          "Audio/Video File (*.avi *.AVI);;"
+    // The player reads whatever FFmpeg reads; these are the containers video cameras and phones
+    // write. The dialog starts on the first filter.
+    QStringList all;
+    for (const char* ext : {"avi", "mpeg", "mpg", "wmv", "asf", "dv", "mp4", "m4v", "mov", "mkv",
+                            "webm", "mts", "m2ts", "ts", "vob", "3gp", "flv", "ogv"})
+        all << QStringLiteral("*.") + QLatin1String(ext)
+            << QStringLiteral("*.") + QString::fromLatin1(ext).toUpper();
+    return QStringLiteral("All Digital Video Files (%1);;").arg(all.join(u' ')) +
+           QStringLiteral("Audio/Video File (*.avi *.AVI);;"
                           "MPEG Video (*.mpeg *.mpg *.MPEG *.MPG);;"
                           "Windows Media Video (*.wmv *.WMV);;"
                           "Modern Video Files (*.mp4 *.mov *.m4v *.mkv *.MP4 *.MOV *.M4V *.MKV)");
@@ -336,20 +367,9 @@ void TDVForm::FrameButtonClick() {
     const QImage picture = VideoGrabber1->GetLastFrameAsTBitmap();
     if (picture.isNull()) return;
     QApplication::clipboard()->setImage(picture);
-    auto* edit = new TVideoEditForm;
-    edit->FrameNum = static_cast<int>(VideoGrabber1->PlayerFramePosition());
-    edit->AVIFileName = Filename;
-    if (FrameForm) {
-        QMdiSubWindow* sub = FrameForm->mdiArea()->addSubWindow(edit);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        edit->FormShow();
-        sub->show();
-        sub->adjustSize();
-    } else {
-        edit->setAttribute(Qt::WA_DeleteOnClose);
-        edit->FormShow();
-        edit->show();
-    }
+    if (FrameForm)
+        FrameForm->OpenMeasurementWindow(static_cast<int>(VideoGrabber1->PlayerFramePosition()),
+                                         Filename);
 }
 
 void TDVForm::frameButtonPressed(QMouseEvent* event, bool forward) {
@@ -427,30 +447,31 @@ void TDVForm::wheelEvent(QWheelEvent* event) { FormMouseWheel(event); }
 // ---- placement
 
 void TDVForm::GetPreference() {
+    const QList<QRect> screens = ScreenWorkAreas();
     if (!GroupExists(kGroup)) {
-        // A first start: where the window is, 320 x 320 raised to its least size, steps of 15.
-        resize(std::max(320, kMinWidth), std::max(320, kMinHeight));
+        // A first start: beside the main frame, the two filling the screen; steps of 15 frames.
+        if (!screens.isEmpty())
+            SetOuterBounds(this, FirstRunLayout(screens.first(), kVideoMinOuterWidth).video);
         FrameStep = 15;
         return;
     }
     auto s = OpenSettings();
     s->beginGroup(kGroup);
+    QRect outer = OuterBounds(this);
     const auto top = ReadInt(*s, QStringLiteral("Top"));
     const auto left = ReadInt(*s, QStringLiteral("Left"));
     const auto height = ReadInt(*s, QStringLiteral("Height"));
     const auto width = ReadInt(*s, QStringLiteral("Width"));
-    if (top && left) move(*left, *top);
-    if (height && width) resize(*width, *height);
+    if (top && left) outer.moveTo(*left, *top);
+    if (height && width) outer.setSize(QSize(*width, *height));
+    SetOuterBounds(this, FitOnScreens(outer, screens));
     if (const auto step = ReadInt(*s, QStringLiteral("FrameStep"))) FrameStep = *step;
 }
 
 void TDVForm::SavePreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
-    s->setValue(QStringLiteral("Top"), y());
-    s->setValue(QStringLiteral("Left"), x());
-    s->setValue(QStringLiteral("Height"), height());
-    s->setValue(QStringLiteral("Width"), width());
+    WriteBounds(*s, OuterBounds(this));
     s->setValue(QStringLiteral("FrameStep"), FrameStep);
 }
 

@@ -25,10 +25,11 @@ public:
     ~TDVForm() override;
 
     // Published for the other windows.
+    // Before the first frame is shown: frame 0, stopped.
     int CurrentVideoFrameIntValue = 0;
-    QString CurrentVideoFrameText;
-    QString CurrentVideoFrameSMPTE;
-    QString CurrentVideoMode;
+    QString CurrentVideoFrameText = QStringLiteral("00000000");
+    QString CurrentVideoFrameSMPTE = QStringLiteral("00:00:00.00");
+    QString CurrentVideoMode = QStringLiteral("STOPPED");
     int FrameStep = 15;
     bool VideoOpened = false;
     QString Filename;
@@ -77,7 +78,7 @@ public:
     // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when none.
     static QString DocumentBeside(const QString& video);
 
-    // The file filters of the open dialog.
+    // The file filters of the open dialog; the first shows every kind of video the player opens.
     static QString VideoFilters();
 
 protected:

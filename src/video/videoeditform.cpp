@@ -13,15 +13,26 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zuka {
 
 namespace {
 constexpr int kDataPanelHeight = 41; // pixels
-}
+
+// Asks for room for the whole picture; given less, it scrolls.
+class PictureScroller : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        return widget() ? widget()->size() + QSize(2 * frameWidth(), 2 * frameWidth())
+                        : QScrollArea::sizeHint();
+    }
+};
+} // namespace
 
 MeasureImage::MeasureImage(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
     setCursor(Qt::CrossCursor);
@@ -44,7 +55,11 @@ TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     Image1 = new MeasureImage(DBitMap);
-    v->addWidget(Image1, 1);
+    // A frame larger than the main frame's work area scrolls, so that the tools stay in sight.
+    auto* scroller = new PictureScroller;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidget(Image1);
+    v->addWidget(scroller, 1);
     auto* panel = new QWidget;
     panel->setFixedHeight(kDataPanelHeight);
     auto* h = new QHBoxLayout(panel);
@@ -78,6 +93,8 @@ void TVideoEditForm::FormShow() {
     DBitMap = picture.convertToFormat(QImage::Format_RGB32);
     BBitMap = DBitMap;
     Image1->setFixedSize(DBitMap.size());
+    // The scroller asks for the picture's new size: the layout must ask it again.
+    layout()->invalidate();
     const QString caption = QStringLiteral("Frame: %1 - %2")
                                 .arg(FrameNum, 8, 10, QChar(u'0'))
                                 .arg(QFileInfo(AVIFileName).fileName());
@@ -88,6 +105,11 @@ void TVideoEditForm::FormShow() {
     outer->adjustSize();
     outer->setMaximumSize(outer->size());
     Image1->update();
+}
+
+QSize TVideoEditForm::wholeSize() const {
+    return {std::max(DBitMap.width(), minimumSizeHint().width()),
+            DBitMap.height() + kDataPanelHeight};
 }
 
 TVideoEditForm::Tool TVideoEditForm::activeTool() const {

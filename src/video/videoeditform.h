@@ -58,6 +58,8 @@ public:
 
     // Takes the frame from the clipboard and sizes the window to it.
     void FormShow();
+    // Room for the whole picture and the tool panel below it, pixels.
+    QSize wholeSize() const;
     void AngleSpeedButtonClick();
     void DistanceSpeedButtonClick();
     void CalibSpeedButtonClick();

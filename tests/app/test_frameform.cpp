@@ -1,16 +1,19 @@
 // The main frame as a user starts and drives it: opening files by name and extension, replacing a
 // modified document, recent files, preferences, the video window, the status line.
 
+#include "app/documentwindow.h"
 #include "app/framefixture.h"
 #include "app/helpwindow.h"
 #include "app/statusline.h"
 #include "biomech/biomechform.h"
 #include "common/textfile.h"
 #include "qtprint.h"
+#include "reports/reportform.h"
 #include "taskwin/eventform.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -222,8 +225,7 @@ TEST(FrameForm, PreferencesAreSavedOnlyWhenConfirmed) {
     EXPECT_FALSE(GroupExists("MainFrame"));
     EXPECT_EQ(fx.video->preferencesSaved, 0);
 
-    f.move(40, 30);
-    f.resize(700, 500);
+    SetOuterBounds(&f, QRect(40, 30, 700, 500));
     fx.prompts.answers = {QMessageBox::Yes};
     f.SavePreferences1Click();
     EXPECT_TRUE(GroupExists("MainFrame"));
@@ -251,7 +253,7 @@ TEST(FrameForm, PreferencesAreSavedOnlyWhenConfirmed) {
     }
     fx.restart();
     const QRect screen = fx.frame->screen()->geometry();
-    EXPECT_EQ(fx.frame->x() + fx.frame->width(), screen.width());
+    EXPECT_EQ(fx.frame->frameGeometry().right() + 1, screen.width());
 }
 
 TEST(FrameForm, StatusLineShowsProgressAtOnce) {
@@ -304,6 +306,169 @@ TEST(FrameForm, HelpContentsShowsTheUserGuide) {
     EXPECT_TRUE(fx.frame->helpWindow()->isVisible());
     EXPECT_TRUE(fx.frame->helpWindow()->browser()->source().toString().endsWith("index.html"));
     EXPECT_FALSE(fx.frame->helpWindow()->browser()->toPlainText().isEmpty());
+}
+
+namespace {
+
+QRect workArea(const QWidget& w) {
+    return w.screen()->availableGeometry();
+}
+
+// Answers "Saving new preferences" with Yes through the Windows menu.
+void savePreferences(FrameFixture& fx) {
+    fx.prompts.answers = {QMessageBox::Yes};
+    for (QAction* a : fx.frame->Windows1->actions())
+        if (a->text() == u"Save Preferences") a->trigger();
+}
+
+} // namespace
+
+TEST(FrameForm, SavedPlacementComesBackUnchanged) {
+    FrameFixture fx;
+    QApplication::processEvents();
+    const QRect area = workArea(*fx.frame);
+    const QRect frameBounds(area.left() + 30, area.top() + 20, area.width() - 80,
+                            area.height() - 60);
+    SetOuterBounds(fx.frame.get(), frameBounds);
+    fx.frame->NewFileClick(0);
+    const QRect eventBounds(12, 8, 610, 300);
+    EventForm->subWindow()->setGeometry(eventBounds);
+    // Twice round: save, restart.
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        savePreferences(fx);
+        fx.restart();
+        QApplication::processEvents();
+        EXPECT_EQ(fx.frame->frameGeometry(), frameBounds) << "cycle " << cycle;
+        fx.frame->NewFileClick(0);
+        ASSERT_NE(EventForm, nullptr);
+        EXPECT_EQ(EventForm->subWindow()->geometry(), eventBounds) << "cycle " << cycle;
+    }
+    auto s = OpenSettings();
+    s->beginGroup("MainFrame");
+    EXPECT_EQ(s->value("Top").toInt(), frameBounds.top());
+    EXPECT_EQ(s->value("Height").toInt(), frameBounds.height());
+}
+
+TEST(FrameForm, AFramePlacedOffEveryScreenComesBackOntoOne) {
+    const QPoint stored[] = {{5000, 100}, {-4000, -4000}, {40, -200}, {40, 3000}};
+    for (const QPoint at : stored) {
+        FrameFixture fx;
+        {
+            auto s = OpenSettings();
+            s->beginGroup("MainFrame");
+            s->setValue("Left", at.x());
+            s->setValue("Top", at.y());
+            s->setValue("Width", 500);
+            s->setValue("Height", 400);
+            s->setValue("WindowState", 0);
+        }
+        fx.restart();
+        QApplication::processEvents();
+        const QRect area = workArea(*fx.frame);
+        EXPECT_TRUE(area.contains(fx.frame->frameGeometry()))
+            << at.x() << "," << at.y() << " placed at " << fx.frame->frameGeometry().x() << ","
+            << fx.frame->frameGeometry().y();
+        EXPECT_EQ(fx.frame->frameGeometry().size(), QSize(500, 400));
+    }
+}
+
+TEST(FrameForm, FirstStartFillsTheScreenBesideTheVideo) {
+    FrameFixture fx;
+    QApplication::processEvents();
+    const QRect area = workArea(*fx.frame);
+    const FirstRunPlacement layout = FirstRunLayout(area, kVideoMinOuterWidth);
+    EXPECT_EQ(fx.frame->frameGeometry(), layout.frame);
+    EXPECT_GE(layout.video.width(), area.width() / 3);
+    // Every new task-analysis window fills the work area of the frame.
+    for (int i = 0; i < 2; ++i) {
+        fx.frame->NewFileClick(0);
+        EXPECT_EQ(EventForm->subWindow()->geometry(), fx.frame->mdiArea()->viewport()->rect());
+    }
+    // Stored preferences win.
+    EventForm->subWindow()->setGeometry(5, 5, 600, 250);
+    savePreferences(fx);
+    fx.frame->NewFileClick(0);
+    EXPECT_EQ(EventForm->subWindow()->geometry(), QRect(5, 5, 600, 250));
+}
+
+TEST(FrameForm, TheVideoTickFollowsTheVideoWindow) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    // The window manager's close button on the video window.
+    fx.video->widget()->close();
+    EXPECT_FALSE(fx.video->widget()->isVisible());
+    EXPECT_FALSE(f.Video1->isChecked());
+    f.Video1->trigger();
+    EXPECT_TRUE(fx.video->widget()->isVisible());
+    EXPECT_TRUE(f.Video1->isChecked());
+    // Minimised, it still counts as shown.
+    fx.video->widget()->showMinimized();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.Video1->isChecked());
+}
+
+TEST(FrameForm, HelpOpensWhollyVisibleAndInFront) {
+    FrameFixture fx;
+    fx.video->widget()->setWindowFlag(Qt::WindowStaysOnTopHint);
+    fx.video->widget()->show();
+    fx.frame->Contents1Click();
+    HelpWindow* help = fx.frame->helpWindow();
+    ASSERT_NE(help, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(workArea(*fx.frame).contains(help->frameGeometry()));
+    // In front of the always-on-top video window too.
+    EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(QApplication::activeWindow(), help);
+}
+
+TEST(FrameForm, CommandLineNamesAreReadFromTheStartingFolder) {
+    FrameFixture fx(false);
+    QTemporaryDir start, last;
+    const auto put = [](const QTemporaryDir& d, const QByteArray& record) {
+        QFile f(d.filePath("study.mdf3"));
+        f.open(QIODevice::WriteOnly);
+        f.write("Motion Analysis File 3\r\n1\r\n" + record + "|N\r\n0\r\n0\r\n");
+    };
+    put(start, "Started");
+    put(last, "Last");
+    WriteLastDir(last.path());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(start.path());
+    fx.restart(); // makes the last document folder current
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(last.path()).canonicalFilePath());
+    fx.frame->ProcessCommandLine({"study.mdf3"});
+    QDir::setCurrent(before);
+    ASSERT_NE(EventForm, nullptr);
+    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Started"});
+    const QString full = QFileInfo(start.filePath("study.mdf3")).canonicalFilePath();
+    EXPECT_EQ(EventForm->PathName, full);
+    // The same file by its full name is the same recent file.
+    fx.frame->OpenFile(start.filePath("study.mdf3"));
+    EXPECT_EQ(fx.frame->RecentFiles, (QStringList{full, "", "", ""}));
+}
+
+TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    const QString study = fx.write("study.mdf3", kDoc);
+    f.OpenFile(study);
+    fx.prompts.dialogs.push_back([](QDialog* d) {
+        d->accept();
+        return int(QDialog::Accepted);
+    });
+    TReportForm* report = TReportForm::Run(f.mdiArea(), ReportKind::Frequency, 0, EventForm->MA);
+    ASSERT_NE(report, nullptr);
+    report->frameWindow()->showMaximized();
+    QApplication::processEvents();
+    QStringList fileMenus;
+    for (QMenuBar* bar : f.findChildren<QMenuBar*>())
+        if (bar->isVisible())
+            for (QAction* a : bar->actions())
+                if (a->text() == u"&File") fileMenus << a->menu()->actions().first()->text();
+    EXPECT_EQ(fileMenus, QStringList{"Save &As..."});
+    // Back in the task-analysis window its own File menu returns.
+    f.mdiArea()->setActiveSubWindow(EventForm->subWindow());
+    EXPECT_EQ(f.menuBar()->actions().first()->menu(), EventForm->File1);
 }
 
 int main(int argc, char** argv) {

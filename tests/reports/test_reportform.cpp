@@ -10,6 +10,7 @@
 #include "reports/reportsettingform.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -187,6 +189,44 @@ TEST(ReportForm, ListingReportsAskForRangeAndUnitOnly) {
     EXPECT_EQ(gridText(form->ReportGrid, 2, 0).trimmed(), u"45.000");
     EXPECT_EQ(gridText(form->ReportGrid, 3, 1).trimmed(), u"slow");
     EXPECT_EQ(gridText(form->ReportGrid, 4, 2).trimmed(), u"lift");
+}
+
+TEST(ReportForm, HeadingsShowWholeAndTheWindowShowsTheTable) {
+    FakePrompts prompts;
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    TBKEvent doc;
+    annotatedCycleDoc(doc);
+    const ReportKind kinds[] = {ReportKind::TimeStudy, ReportKind::RawTime, ReportKind::Duration};
+    for (const ReportKind kind : kinds) {
+        prompts.dialogs.push_back(clickOk);
+        TReportForm* form = TReportForm::Run(&area, kind, 0, doc);
+        ASSERT_NE(form, nullptr);
+        QApplication::processEvents();
+        const QTableWidget* g = form->ReportGrid;
+        const QString name = form->frameWindow()->windowTitle();
+        const QFontMetrics fm(g->horizontalHeader()->font());
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString heading = g->horizontalHeaderItem(c)->text().trimmed();
+            EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(heading))
+                << name.toStdString() << ": " << heading.toStdString();
+        }
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QString label = g->verticalHeaderItem(r)->text().trimmed();
+            EXPECT_GT(g->verticalHeader()->width(), fm.horizontalAdvance(label))
+                << name.toStdString() << ": " << label.toStdString();
+        }
+        // The whole table in sight, no scrolling.
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << name.toStdString();
+        EXPECT_EQ(g->verticalScrollBar()->maximum(), 0) << name.toStdString();
+        EXPECT_TRUE(area.viewport()->rect().contains(form->frameWindow()->geometry()));
+        // Printed, the columns keep the report's widths: 10 characters for the first, 12 (the
+        // label width) for the others.
+        const QStringList printed = form->PrintLines();
+        const QString headings = printed[form->Memo1->toPlainText().split(u'\n').size()];
+        EXPECT_EQ(headings.size(), 10 + 12 * g->columnCount()) << headings.toStdString();
+    }
 }
 
 TEST(ReportSettingForm, RangeAndAnnotationEnabling) {

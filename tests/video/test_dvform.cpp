@@ -1,6 +1,7 @@
 // The video window with the player's fake twin: the published frame, the key map, seeking limits,
 // the buttons, "Load DV File" with the document beside the video; and the measurement window.
 
+#include "app/documentwindow.h"
 #include "app/framefixture.h"
 #include "common/textfile.h"
 #include "qtprint.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,7 +47,7 @@ TEST(DVForm, PublishesTheFrameOnScreen) {
     Video v;
     EXPECT_EQ(v.form->windowTitle(), u"Digital Video Window");
     EXPECT_EQ(v.form->CurrentVideoFrameInt(), 0);
-    EXPECT_EQ(v.form->CurrentVideoFrame(), u"");
+    EXPECT_EQ(v.form->CurrentVideoFrame(), u"00000000");
     EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00:00:00.00");
     EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
     EXPECT_FALSE(v.form->FrameButton->isEnabled());
@@ -167,15 +169,162 @@ TEST(DVForm, FirstStartSizeAndPreferences) {
     FrameFixture fx;
     Video v;
     v.form->GetPreference();
-    EXPECT_EQ(v.form->size(), QSize(330, 420));
+    QApplication::processEvents();
+    // A first start: beside the main frame, at its side of the work area.
+    const QRect area = v.form->screen()->availableGeometry();
+    EXPECT_EQ(v.form->frameGeometry(), FirstRunLayout(area, kVideoMinOuterWidth).video);
+    EXPECT_GE(v.form->width(), 330);
+    EXPECT_GE(v.form->height(), 420);
     EXPECT_EQ(v.form->FrameStep, 15);
     v.form->FrameStep = 7;
-    v.form->resize(400, 500);
+    SetOuterBounds(v.form.get(), QRect(area.left() + 20, area.top() + 10, 400, 500));
     v.form->SavePreference();
     Video again;
     again.form->GetPreference();
+    QApplication::processEvents();
     EXPECT_EQ(again.form->FrameStep, 7);
-    EXPECT_EQ(again.form->size(), QSize(400, 500));
+    EXPECT_EQ(again.form->frameGeometry(), QRect(area.left() + 20, area.top() + 10, 400, 500));
+}
+
+namespace {
+
+const QByteArray kReachDoc =
+    "Motion Analysis File 3\r\n1\r\nHands|N\r\n1\r\nReach\t255\t65\t1.500\tkg\r\n0\r\n0\r\n";
+
+// A key typed on the keyboard: it goes to whichever widget has the keyboard focus.
+void typeKey(Qt::Key key) {
+    QWidget* target =
+        QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+}
+
+// The video window in the frame in place of the fixture's fake one, put back at the end.
+struct VideoInFrame {
+    FrameFixture fx;
+    Video v;
+    VideoInFrame() { DVForm = v.form.get(); }
+    ~VideoInFrame() { DVForm = fx.video; }
+};
+
+} // namespace
+
+TEST(DVForm, AfterTheTrackBarTheKeyboardGoesBackToTheDocuments) {
+    VideoInFrame w;
+    w.fx.frame->OpenFile(w.fx.write("reach.mdf3", kReachDoc));
+    ASSERT_NE(EventForm, nullptr);
+    w.v.open();
+    w.v.player->setFrame(100);
+    QSlider* bar = w.v.form->VideoTrackBar;
+    // Clicks and drags: the window manager activates the video window at the press.
+    const struct {
+        bool drag;
+        Qt::Key key;
+    } cases[] = {{false, Qt::Key_Up}, {true, Qt::Key_A}, {false, Qt::Key_Right}};
+    for (const auto& c : cases) {
+        w.v.form->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w.v.form.get());
+        const int before = static_cast<int>(w.v.player->PlayerFramePosition());
+        const QPoint from(bar->width() * 3 / 4, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        if (c.drag) QTest::mouseMove(bar, from - QPoint(bar->width() / 2, 0));
+        QTest::mouseRelease(bar, Qt::LeftButton, {},
+                            c.drag ? from - QPoint(bar->width() / 2, 0) : from);
+        QApplication::processEvents();
+        EXPECT_NE(w.v.player->PlayerFramePosition(), before) << "the track bar seeks";
+        EXPECT_EQ(QApplication::activeWindow(), w.fx.frame.get());
+        const int at = static_cast<int>(w.v.player->PlayerFramePosition());
+        const int breakpoints = EventForm->MA.BKEvent(0)->Count();
+        typeKey(c.key);
+        if (c.key == Qt::Key_Up) {
+            EXPECT_EQ(w.v.player->PlayerState(), ps_Playing);
+            w.v.form->VideoPauseCmd();
+        } else if (c.key == Qt::Key_A) {
+            EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), breakpoints + 1)
+                << "the hot key sets a breakpoint";
+        } else {
+            EXPECT_EQ(w.v.player->PlayerFramePosition(), at + 1);
+        }
+    }
+}
+
+TEST(DVForm, ReadOutsAndFrameNumberBeforeAndAfterAFailedLoad) {
+    VideoInFrame w;
+    w.fx.frame->NewFileClick(0);
+    QTest::qWait(120); // two ticks of the task-analysis window's 50 ms timer
+    EXPECT_EQ(EventForm->FrameIndex->text(), u"00000000");
+    w.v.player->setOpenSucceeds(false);
+    w.fx.prompts.fileNames = {w.fx.write("broken.avi", "not a video")};
+    w.v.form->LoadTapeBtnClick();
+    EXPECT_EQ(w.v.form->VideoModeLabel->text(), u"STOPPED");
+    EXPECT_EQ(w.v.form->VideoPositionLabel->text(), u"00000000");
+    QTest::qWait(120);
+    EXPECT_EQ(EventForm->FrameIndex->text(), u"00000000");
+}
+
+namespace {
+// Remembers the filters the open dialog was given.
+struct FilterPrompts : FakePrompts {
+    QString filter;
+    QString openFileName(QWidget* w, const QString& c, const QString& d, const QString& f,
+                         QString* s) override {
+        filter = f;
+        return FakePrompts::openFileName(w, c, d, f, s);
+    }
+};
+} // namespace
+
+TEST(DVForm, TheVideoDialogStartsOnATypeShowingEveryVideo) {
+    FilterPrompts prompts;
+    Video v;
+    v.form->LoadTapeBtnClick();
+    const QString first = prompts.filter.split(QStringLiteral(";;")).first();
+    EXPECT_TRUE(first.startsWith(u"All Digital Video Files (")) << first.toStdString();
+    const QStringList patterns = first.section(u'(', 1).chopped(1).split(u' ');
+    for (const char* name : {"assembly.mp4", "trial.avi", "lift.MOV", "walk.mkv", "old.mpg",
+                             "cam.MTS", "tape.dv", "office.wmv", "phone.m4v"})
+        EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name;
+}
+
+TEST(DVForm, TheMeasurementWindowOpensNormalInsideTheWorkArea) {
+    VideoInFrame w;
+    w.fx.frame->NewFileClick(0);
+    EventForm->subWindow()->showMaximized();
+    w.v.open();
+    w.v.player->setFrame(10);
+    QImage big(1280, 720, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    w.v.player->setPicture(big);
+    QTest::mouseClick(w.v.form->FrameButton, Qt::LeftButton);
+    QApplication::processEvents();
+    QMdiArea* area = w.fx.frame->mdiArea();
+    QMdiSubWindow* sub = area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* edit = qobject_cast<TVideoEditForm*>(sub->widget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_GT(edit->mapTo(sub, QPoint(0, 0)).y(), 10) << "a title bar above the picture";
+    const QRect visible = area->viewport()->rect();
+    EXPECT_TRUE(visible.contains(sub->geometry()));
+    for (QToolButton* b : {edit->AngleSpeedButton, edit->DistanceSpeedButton,
+                           edit->CalibSpeedButton, edit->FindFrameSpeedButton}) {
+        const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(b->isVisible() && visible.contains(r)) << b->toolTip().toStdString();
+    }
+    EXPECT_EQ(sub->size(), visible.size()) << "as large as the work area lets it be";
+    // A picture that fits is shown whole.
+    QImage small(320, 240, QImage::Format_RGB32);
+    small.fill(Qt::darkBlue);
+    w.v.player->setPicture(small);
+    EventForm->subWindow()->showMaximized();
+    QTest::mouseClick(w.v.form->FrameButton, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* second = qobject_cast<TVideoEditForm*>(area->activeSubWindow()->widget());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, edit);
+    EXPECT_FALSE(area->activeSubWindow()->isMaximized());
+    EXPECT_EQ(second->Image1->visibleRegion().boundingRect(), second->Image1->rect());
 }
 
 TEST(FMath, Geometry) {
