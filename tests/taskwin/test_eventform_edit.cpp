@@ -35,6 +35,8 @@ struct Coding : FrameFixture {
         frame->resize(1000, 700);
         frame->OpenFile(write("coding.mdf3", kDoc));
         form = EventForm;
+        // Menu shortcuts work in the active window only.
+        QApplication::setActiveWindow(frame.get());
         QCoreApplication::processEvents();
         at(0);
     }
@@ -42,10 +44,25 @@ struct Coding : FrameFixture {
     void at(int n) {
         video->frame = n;
         form->UpdateForm();
+        consistent();
     }
+    // A key pressed in the window, as the user presses it; the document must stay whole.
     void key(Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(form->ListLblListBox, k, m);
         form->UpdateForm();
+        consistent();
+    }
+    // Hot keys pressed at these frames.
+    void code(std::initializer_list<std::pair<int, Qt::Key>> presses) {
+        for (auto [f, k] : presses) {
+            at(f);
+            key(k);
+        }
+    }
+    void click(QWidget* w, Qt::MouseButton b, Qt::KeyboardModifiers m = {}) {
+        QTest::mouseClick(w, b, m);
+        form->UpdateForm();
+        consistent();
     }
     QStringList bks(int record = 0) const {
         QStringList out;
@@ -113,12 +130,13 @@ TEST(Coding, FunctionKeysChooseRecordsAndElements) {
     EXPECT_EQ(c.form->CurList, 0);
 }
 
-TEST(Coding, DeleteAsksChangeAndTheButtons) {
-    Coding c;
-    for (auto [f, k] : {std::pair{100, Qt::Key_R}, {120, Qt::Key_Period}, {150, Qt::Key_G}}) {
-        c.at(f);
-        c.key(k);
-    }
+// Reach at 100, Null at 120, Grasp at 150.
+struct ThreeBreakpoints : Coding {
+    ThreeBreakpoints() { code({{100, Qt::Key_R}, {120, Qt::Key_Period}, {150, Qt::Key_G}}); }
+};
+
+TEST(Coding, DeleteAsksFirst) {
+    ThreeBreakpoints c;
     // Before the first breakpoint: nothing to ask, nothing deleted.
     c.at(50);
     c.key(Qt::Key_Delete);
@@ -134,32 +152,34 @@ TEST(Coding, DeleteAsksChangeAndTheButtons) {
     c.key(Qt::Key_Delete);
     EXPECT_EQ(c.prompts.questions.last(), u"Delete Event Reach of Record Right Hand at Frame#100");
     EXPECT_EQ(c.bks(), (QStringList{"00000120 99", "00000150  1"}));
-    // Right button on the delete button: no question.
+}
+
+TEST(Coding, RightButtonOnDeleteAsksNothing) {
+    ThreeBreakpoints c;
     c.at(155);
-    QTest::mouseClick(c.form->DeleteButton, Qt::RightButton);
-    EXPECT_EQ(c.bks(), QStringList{"00000120 99"});
-    EXPECT_EQ(c.prompts.questions.size(), 2);
-    // Shift + left on it changes the element to the selected one.
+    c.click(c.form->DeleteButton, Qt::RightButton);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99"}));
+    EXPECT_TRUE(c.prompts.questions.isEmpty());
+}
+
+TEST(Coding, ShiftClickOnDeleteChangesTheElementAndUndoTakesItBack) {
+    ThreeBreakpoints c;
     c.form->EventLblListBox->setCurrentRow(2);
     c.at(125);
-    QTest::mouseClick(c.form->DeleteButton, Qt::LeftButton, Qt::ShiftModifier);
-    EXPECT_EQ(c.bks(), QStringList{"00000120  2 "});
+    c.click(c.form->DeleteButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120  2 ", "00000150  1"}));
     // Undo restores the last snapshot; a second undo changes nothing further.
-    c.form->UndoLast1->trigger();
-    EXPECT_EQ(c.bks(), QStringList{"00000120 99"});
-    c.form->UndoLast1->trigger();
-    EXPECT_EQ(c.bks(), QStringList{"00000120 99"});
+    c.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
+    c.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
     EXPECT_TRUE(c.form->UndoLast1->isEnabled());
-    c.consistent();
 }
 
 TEST(Coding, NavigationAndThePredictedNextStart) {
     Coding c;
     // Reach 0-30, Grasp 30-70, Reach 70-100, Grasp 100-140, Move from 140.
-    for (auto [f, k] : {std::pair{1, Qt::Key_R}, {30, Qt::Key_G}, {70, Qt::Key_R}, {100, Qt::Key_G}}) {
-        c.at(f);
-        c.key(k);
-    }
+    c.code({{1, Qt::Key_R}, {30, Qt::Key_G}, {70, Qt::Key_R}, {100, Qt::Key_G}});
     c.at(140);
     c.key(Qt::Key_1, Qt::KeypadModifier);
     c.at(80);
@@ -186,46 +206,63 @@ TEST(Coding, NavigationAndThePredictedNextStart) {
     EXPECT_TRUE(std::find(c.video->keys.begin(), c.video->keys.end(), Qt::Key_Home) == c.video->keys.end());
 }
 
-TEST(Coding, ReAlignLoopShiftsAndDuplicates) {
-    Coding c;
-    for (auto [f, k] : {std::pair{10, Qt::Key_R}, {40, Qt::Key_G}, {80, Qt::Key_R}}) {
-        c.at(f);
-        c.key(k);
-    }
+// Reach at 10, Grasp at 40, Reach at 80.
+struct Cycle : Coding {
+    Cycle() { code({{10, Qt::Key_R}, {40, Qt::Key_G}, {80, Qt::Key_R}}); }
+};
+
+TEST(Coding, ReAlignMovesTheCurrentOrTheNextBreakpoint) {
+    Cycle c;
     c.at(50);
-    c.form->ForwardReAlign();
+    c.key(Qt::Key_F, Qt::ControlModifier); // forward: the one at the frame comes here
     EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000050  1 ", "00000080  0"}));
     c.at(60);
-    c.form->BackwardReAlign();
+    c.key(Qt::Key_B, Qt::ControlModifier); // backward: the next one comes here
     EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000050  1 ", "00000060  0 "}));
+}
 
-    // Loop play over the current element: confined, restarted by the ticks, lifted again.
+TEST(Coding, LoopPlayConfinesTheVideoToTheElementUntilLifted) {
+    Cycle c;
     c.at(55);
-    QTest::mouseClick(c.form->LoopBtn, Qt::LeftButton);
-    EXPECT_EQ(c.video->loops.back(), (std::pair{50, 60}));
+    c.click(c.form->LoopBtn, Qt::LeftButton);
+    EXPECT_EQ(c.video->loops.back(), (std::pair{40, 80}));
     EXPECT_TRUE(c.form->LoopBtn->isChecked());
     EXPECT_TRUE(c.form->Loop1->isChecked());
     c.at(56);
     EXPECT_TRUE(c.video->playing);
     c.video->playing = false; // the player stopped at the loop's end
-    c.at(60);
+    c.at(80);
     EXPECT_EQ(c.video->plays, 2);
-    c.form->Loop1->trigger();
+    c.key(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(c.video->loops.back(), (std::pair{0, 0}));
     EXPECT_FALSE(c.video->playing);
-    EXPECT_EQ(c.video->seeks.back(), 50);
+    EXPECT_EQ(c.video->seeks.back(), 40);
     EXPECT_FALSE(c.form->LoopBtn->isChecked());
+}
 
-    // A time offset of -15 drops the breakpoint that would land on frame 0 or before.
+TEST(Coding, ShiftTimeMovesOneRecordAndDropsWhatLeavesTheVideo) {
+    Cycle c;
     c.form->MA.PutBKMessage(0, 1, "kept");
+    // Ctrl with the right button on a record asks for the offset.
+    const QRect first = c.form->ListLblListBox->visualItemRect(c.form->ListLblListBox->item(0));
     c.prompts.inputs = {"-10"};
-    c.form->ShiftTime(0);
-    EXPECT_EQ(c.bks(), (QStringList{"00000040  1 kept", "00000050  0 "}));
+    QTest::mouseClick(c.form->ListLblListBox->viewport(), Qt::RightButton, Qt::ControlModifier,
+                      first.center());
+    c.consistent();
+    EXPECT_EQ(c.prompts.inputPrompts.last(), u"Enter Time Offset in Frames");
+    EXPECT_EQ(c.bks(), (QStringList{"00000030  1 kept", "00000070  0"}));
+    // Not a number: the error, and the record as it was.
     c.prompts.inputs = {"x"};
     EXPECT_THROW(c.form->ShiftTime(0), ConvertError);
     EXPECT_EQ(c.bks().size(), 2);
+    // Cancelled: nothing moves.
+    c.form->ShiftTime(0);
+    EXPECT_EQ(c.bks(), (QStringList{"00000030  1 kept", "00000070  0"}));
+}
 
-    // Re-align video and data: every record moves by video - data, annotations kept.
+TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
+    Cycle c;
+    c.form->MA.PutBKMessage(0, 1, "kept");
     c.form->MA.AddBK(1, 5, 0);
     c.prompts.dialogs.push_back([](QDialog* d) {
         auto* r = static_cast<TReAlignVideoForm*>(d);
@@ -236,24 +273,25 @@ TEST(Coding, ReAlignLoopShiftsAndDuplicates) {
         return d->result();
     });
     c.form->REAlignVideoData1Click();
-    EXPECT_EQ(c.bks(), (QStringList{"00000070  1 kept", "00000080  0 "}));
+    c.consistent();
+    EXPECT_EQ(c.bks(), (QStringList{"00000040  0", "00000070  1 kept", "00000110  0"}));
     EXPECT_EQ(c.bks(1), QStringList{"00000035  0"});
+}
 
-    // Remove Duplicate Events keeps the last of each frame.
+TEST(Coding, RemoveDuplicateEventsKeepsTheLastOfEachFrame) {
+    Cycle c;
     c.form->MA.AddBK(0, 80, 2);
     c.form->RemoveDuplicateEvents1Click();
-    EXPECT_EQ(c.bks(), (QStringList{"00000070  1 kept", "00000080  2"}));
     c.consistent();
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  2"}));
 }
 
 TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
     Coding c;
     const int frames[] = {12, 45, 46, 300, 301};
     const Qt::Key keys[] = {Qt::Key_R, Qt::Key_G, Qt::Key_R, Qt::Key_Period, Qt::Key_G};
-    for (int i = 0; i < 5; ++i) {
-        c.at(frames[i]);
-        c.key(keys[i]);
-    }
+    for (int i = 0; i < 5; ++i)
+        c.code({{frames[i], keys[i]}});
     c.form->Save1Click();
     const QByteArray saved = ReadFileBytes(c.dir.filePath("coding.mdf3"));
     EXPECT_TRUE(saved.contains("5\r\n00000012  0\r\n00000045  1\r\n00000046  0\r\n00000300 99\r\n00000301  1\r\n"))
