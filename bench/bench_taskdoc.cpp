@@ -22,7 +22,6 @@ void fill(TBKEvent& doc, int records, int perRecord, quint32 seed) {
     static const char16_t* notes[] = {u"hesitates", u"drops part", u"looks at the clock",
                                       u"re-grasp"};
     for (int r = 0; r < records; ++r) {
-        doc.ParentList.append(QStringLiteral("N"));
         doc.Add(QStringLiteral("Record %1").arg(r + 1));
         for (int e = 0; e < kElements; ++e) {
             TEventInfoRec info;

@@ -19,7 +19,7 @@ TMagnitudeReportForm::TMagnitudeReportForm(const TBKEvent& MA, QWidget* parent) 
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Check Records to Process")));
     RecordCheckList = new QListWidget;
-    for (const QString& label : MA.RecordLabels) {
+    for (const QString& label : MA.RecordLabels()) {
         auto* item = new QListWidgetItem(label, RecordCheckList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

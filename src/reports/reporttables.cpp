@@ -39,7 +39,7 @@ QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList,
     QStringList h;
     h << title;
     h << QStringLiteral("File Name : ") + QFileInfo(MA.MAFFileName).fileName();
-    h << QStringLiteral("Record Elements : ") + MA.RecordLabels.value(CurList);
+    h << QStringLiteral("Record Elements : ") + MA.RecordLabel(CurList);
     h << QStringLiteral("Event#\tEvent Elements :");
     for (int k = 0; k < MA.CountEventInfo(CurList); ++k)
         h << QStringLiteral("%1\t%2").arg(k + 1).arg(MA.EventName(CurList, k));
@@ -345,7 +345,7 @@ QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
     const TBKList& l = *MA.BKEvent(record);
     QByteArray out;
     AppendLine(out, u"Zukascope Text Analysis File (ZKT)");
-    AppendLine(out, MA.RecordLabels.value(record));
+    AppendLine(out, MA.RecordLabel(record));
     for (int i = 0; i < 4; ++i)
         out += "\r\n";
     const long long span =
@@ -370,7 +370,7 @@ QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
     QStringList names;
     for (int r : records) {
         const QString name =
-            CleanFileName(prefix + u'-' + MA.RecordLabels.value(r) + QStringLiteral(".bsf"));
+            CleanFileName(prefix + u'-' + MA.RecordLabel(r) + QStringLiteral(".bsf"));
         WriteFileAtomically(QDir(folder).filePath(name), MagnitudeFileBytes(MA, r));
         names << name;
     }

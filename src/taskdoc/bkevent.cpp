@@ -39,38 +39,51 @@ const TBKList& TBKEvent::list(int RecordIndex) const {
 // ---- records
 
 void TBKEvent::Clear() {
-    while (!RecordLabels.isEmpty())
-        Delete(0);
+    m_recordLabels.clear();
+    m_parentList.clear();
+    EventInfoLookUp.clear();
+    BKLookUp.clear();
 }
 
-int TBKEvent::Add(const QString& ListLabel) {
-    RecordLabels.append(ListLabel);
+int TBKEvent::Add(const QString& ListLabel, const QString& ParentMark) {
+    m_recordLabels.append(ListLabel);
+    m_parentList.append(ParentMark);
     EventInfoLookUp.emplace_back();
     BKLookUp.emplace_back();
     return RecordCount() - 1;
 }
 
-void TBKEvent::Insert(int Index, const QString& s) {
+void TBKEvent::Insert(int Index, const QString& s, const QString& ParentMark) {
     if (Index < 0 || Index > RecordCount()) throw ListIndexError(Index);
-    RecordLabels.insert(Index, s);
+    m_recordLabels.insert(Index, s);
+    m_parentList.insert(Index, ParentMark);
     EventInfoLookUp.insert(EventInfoLookUp.begin() + Index, std::vector<TEventInfoRec>{});
     BKLookUp.insert(BKLookUp.begin() + Index, TBKList{});
+}
+
+void TBKEvent::SetRecordLabel(int RecordIndex, const QString& Label) {
+    checkRecord(RecordIndex);
+    m_recordLabels[RecordIndex] = Label;
+}
+
+void TBKEvent::SetParentMark(int RecordIndex, const QString& Mark) {
+    checkRecord(RecordIndex);
+    m_parentList[RecordIndex] = Mark;
 }
 
 void TBKEvent::Move(int OldIndex, int NewIndex) {
     checkRecord(OldIndex);
     checkRecord(NewIndex);
-    RecordLabels.move(OldIndex, NewIndex);
-    if (OldIndex < ParentList.size() && NewIndex < ParentList.size())
-        ParentList.move(OldIndex, NewIndex);
+    m_recordLabels.move(OldIndex, NewIndex);
+    m_parentList.move(OldIndex, NewIndex);
     moveItem(EventInfoLookUp, OldIndex, NewIndex);
     moveItem(BKLookUp, OldIndex, NewIndex);
 }
 
 void TBKEvent::Delete(int Index) {
     checkRecord(Index);
-    RecordLabels.removeAt(Index);
-    if (Index < ParentList.size()) ParentList.removeAt(Index);
+    m_recordLabels.removeAt(Index);
+    m_parentList.removeAt(Index);
     EventInfoLookUp.erase(EventInfoLookUp.begin() + Index);
     BKLookUp.erase(BKLookUp.begin() + Index);
 }
@@ -218,14 +231,14 @@ void TBKEvent::PutBKMessage(int BKList, int i, const QString& Msg) {
 }
 
 QString TBKEvent::checkConsistency() const {
-    const auto n = RecordLabels.size();
-    if (ParentList.size() != n || static_cast<qsizetype>(EventInfoLookUp.size()) != n ||
+    const auto n = m_recordLabels.size();
+    if (m_parentList.size() != n || static_cast<qsizetype>(EventInfoLookUp.size()) != n ||
         static_cast<qsizetype>(BKLookUp.size()) != n)
         return QStringLiteral(
                    "record lists differ in length: %1 labels, %2 parent marks, %3 element "
                    "lists, %4 breakpoint lists")
             .arg(n)
-            .arg(ParentList.size())
+            .arg(m_parentList.size())
             .arg(EventInfoLookUp.size())
             .arg(BKLookUp.size());
     for (size_t r = 0; r < BKLookUp.size(); ++r) {

@@ -58,8 +58,6 @@ QByteArray BuiltInDefaultTemplate();
 
 class TBKEvent {
 public:
-    QStringList RecordLabels;
-    QStringList ParentList;
     QString MAFFileName;
 
     TBKEvent() = default;
@@ -69,13 +67,20 @@ public:
     TBKEvent(TBKEvent&&) = default;
     TBKEvent& operator=(TBKEvent&&) = default;
 
-    int RecordCount() const { return static_cast<int>(RecordLabels.size()); }
+    int RecordCount() const { return static_cast<int>(m_recordLabels.size()); }
     bool IsRecord(int RecordIndex) const { return RecordIndex >= 0 && RecordIndex < RecordCount(); }
 
-    // Records. Add and Insert leave the parent mark to the caller.
+    // Records, each with its label and its parent mark ("N" for a record of its own; an interaction
+    // record names the records it was made of).
     void Clear();
-    int Add(const QString& ListLabel);
-    void Insert(int Index, const QString& s);
+    int Add(const QString& ListLabel, const QString& ParentMark = QStringLiteral("N"));
+    void Insert(int Index, const QString& s, const QString& ParentMark = QStringLiteral("N"));
+    const QStringList& RecordLabels() const { return m_recordLabels; }
+    QString RecordLabel(int RecordIndex) const { return m_recordLabels.value(RecordIndex); }
+    void SetRecordLabel(int RecordIndex, const QString& Label);
+    const QStringList& ParentList() const { return m_parentList; }
+    QString ParentMark(int RecordIndex) const { return m_parentList.value(RecordIndex); }
+    void SetParentMark(int RecordIndex, const QString& Mark);
     void Move(int OldIndex, int NewIndex);
     void Delete(int Index);
     // The record's breakpoint list itself; null when RecordIndex names no record.
@@ -139,6 +144,8 @@ private:
     TBKList& list(int RecordIndex);
     const TBKList& list(int RecordIndex) const;
 
+    QStringList m_recordLabels;
+    QStringList m_parentList;
     std::vector<std::vector<TEventInfoRec>> EventInfoLookUp;
     std::vector<TBKList> BKLookUp;
 };

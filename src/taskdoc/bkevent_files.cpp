@@ -218,8 +218,7 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
     for (int r = 0; r < n; ++r) {
         const QString line = in.next().toString();
         const qsizetype bar = line.indexOf(u'|');
-        ParentList.append(bar < 0 ? QStringLiteral("N") : line.sliced(bar + 1));
-        Add(bar < 0 ? line : line.first(bar));
+        Add(bar < 0 ? line : line.first(bar), bar < 0 ? QStringLiteral("N") : line.sliced(bar + 1));
     }
     for (int r = 0; r < n; ++r) {
         const int k = in.nextInt();
@@ -246,7 +245,6 @@ bool TBKEvent::ReadTemplate(const QByteArray& bytes, QChar decimalSeparator) {
     const int n = in.nextInt();
     Clear();
     for (int r = 0; r < n; ++r) {
-        ParentList.append(QStringLiteral("N"));
         Add(in.next().toString());
     }
     for (int r = 0; r < n; ++r) {
@@ -264,7 +262,7 @@ bool TBKEvent::ReadTemplate(const QByteArray& bytes, QChar decimalSeparator) {
 
 QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
     QByteArray out;
-    if (RecordLabels.isEmpty()) return out;
+    if (m_recordLabels.isEmpty()) return out;
     qsizetype total = 0;
     for (const auto& l : BKLookUp)
         total += l.Count();
@@ -273,7 +271,7 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
     appendInt(out, RecordCount());
     out += "\r\n";
     for (int r = 0; r < RecordCount(); ++r)
-        AppendLine(out, RecordLabels[r] + u'|' + ParentList.value(r, QStringLiteral("N")));
+        AppendLine(out, m_recordLabels[r] + u'|' + m_parentList.value(r, QStringLiteral("N")));
     for (int r = 0; r < RecordCount(); ++r) {
         const auto& elements = EventInfoLookUp[static_cast<size_t>(r)];
         appendInt(out, static_cast<long long>(elements.size()));
@@ -290,11 +288,11 @@ QByteArray TBKEvent::DocumentBytes(bool oldVersion, QChar sep) const {
 
 QByteArray TBKEvent::TemplateBytes(bool oldVersion, QChar sep) const {
     QByteArray out;
-    if (RecordLabels.isEmpty()) return out;
+    if (m_recordLabels.isEmpty()) return out;
     AppendLine(out, oldVersion ? kHeaderDefault : kHeaderDefault2);
     appendInt(out, RecordCount());
     out += "\r\n";
-    for (const QString& label : RecordLabels)
+    for (const QString& label : m_recordLabels)
         AppendLine(out, label);
     for (const auto& elements : EventInfoLookUp) {
         appendInt(out, static_cast<long long>(elements.size()));
@@ -311,12 +309,12 @@ bool TBKEvent::Open(const QString& FileName, QChar decimalSeparator) {
 }
 
 void TBKEvent::Save(const QString& FileName, QChar decimalSeparator) const {
-    if (RecordLabels.isEmpty()) return;
+    if (m_recordLabels.isEmpty()) return;
     WriteFileAtomically(FileName, DocumentBytes(false, decimalSeparator));
 }
 
 void TBKEvent::SaveOldVersion(const QString& FileName) const {
-    if (RecordLabels.isEmpty()) return;
+    if (m_recordLabels.isEmpty()) return;
     WriteFileAtomically(FileName, DocumentBytes(true));
 }
 
@@ -326,12 +324,12 @@ void TBKEvent::OpenDefault(const QString& FileName, QChar decimalSeparator) {
 }
 
 void TBKEvent::SaveDefault(const QString& FileName, QChar decimalSeparator) const {
-    if (RecordLabels.isEmpty()) return;
+    if (m_recordLabels.isEmpty()) return;
     WriteFileAtomically(FileName, TemplateBytes(false, decimalSeparator));
 }
 
 void TBKEvent::SaveDefaultOldVersion(const QString& FileName) const {
-    if (RecordLabels.isEmpty()) return;
+    if (m_recordLabels.isEmpty()) return;
     WriteFileAtomically(FileName, TemplateBytes(true));
 }
 

@@ -175,8 +175,8 @@ void TBKEvent::RemoveDupEvts() {
 void TBKEvent::Clone(TBKEvent& A) const {
     if (&A == this) return;
     A.Clear();
-    A.RecordLabels = RecordLabels;
-    A.ParentList = ParentList;
+    A.m_recordLabels = m_recordLabels;
+    A.m_parentList = m_parentList;
     A.EventInfoLookUp = EventInfoLookUp;
     A.BKLookUp = BKLookUp;
 }

@@ -486,7 +486,7 @@ void TEventForm::BKWindImageMouseDown(QMouseEvent* event) {
 void TEventForm::LoadRecordLabels() {
     const QSignalBlocker block(ListLblListBox);
     ListLblListBox->clear();
-    ListLblListBox->addItems(MA.RecordLabels);
+    ListLblListBox->addItems(MA.RecordLabels());
     ListLblListBox->setCurrentRow(CurList);
 }
 

@@ -184,7 +184,7 @@ void TEventForm::DeleteCurrentEvent() {
     const int ev = MA.GetBK(CurList, i, bkTEvent);
     const QString element = ev == kNullEvent ? QStringLiteral("Null") : MA.EventName(CurList, ev);
     const QString question = QStringLiteral("Delete Event %1 of Record %2 at Frame#%3")
-                                 .arg(element, MA.RecordLabels.value(CurList))
+                                 .arg(element, MA.RecordLabel(CurList))
                                  .arg(MA.GetBK(CurList, i, bkTTime));
     if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) return;
     MA.BKEvent(CurList)->Delete(i);

@@ -207,8 +207,8 @@ int info(const QStringList& args) {
                 ++damaged;
             }
         });
-        o << "\nRecord " << r << ": " << doc.RecordLabels[r] << "\n";
-        o << "  Parent mark: " << doc.ParentList.value(r) << "\n";
+        o << "\nRecord " << r << ": " << doc.RecordLabel(r) << "\n";
+        o << "  Parent mark: " << doc.ParentMark(r) << "\n";
         o << "  Breakpoints: " << bks->Count() << "\n";
         o << "  Elements: " << doc.CountEventInfo(r) << "\n";
         for (int e = 0; e < doc.CountEventInfo(r); ++e) {

@@ -100,7 +100,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     f.OpenFile(tpl);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(EventForm->PathName, u"Untitled");
-    EXPECT_EQ(EventForm->MA.RecordLabels, (QStringList{"A", "B"}));
+    EXPECT_EQ(EventForm->MA.RecordLabels(), (QStringList{"A", "B"}));
     EXPECT_EQ(f.RecentFiles.first(), tpl);
 
     const QString old = fx.write("old.maf", "Motion Analysis File 4\r\n1\r\n");
@@ -108,7 +108,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(fx.prompts.messages.last(),
               u"old.maf is an invalid Motion Analysis File; Default File Loaded");
-    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Record 1"}); // the built-in default template
+    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Record 1"}); // the built-in default template
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
     EXPECT_EQ(f.RecentFiles.first(), old);
 
@@ -120,7 +120,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(fx.prompts.messages.last(), u"'x' is not a valid integer value (line 6)");
     EXPECT_EQ(EventForm, before);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
-    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Record 1"});
+    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Record 1"});
     EXPECT_EQ(f.RecentFiles.first(), old);
 }
 
@@ -439,7 +439,7 @@ TEST(FrameForm, CommandLineNamesAreReadFromTheStartingFolder) {
     fx.frame->ProcessCommandLine({"study.mdf3"});
     QDir::setCurrent(before);
     ASSERT_NE(EventForm, nullptr);
-    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Started"});
+    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Started"});
     const QString full = QFileInfo(start.filePath("study.mdf3")).canonicalFilePath();
     EXPECT_EQ(EventForm->PathName, full);
     // The same file by its full name is the same recent file.

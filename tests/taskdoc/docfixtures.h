@@ -20,8 +20,7 @@ inline TEventInfoRec element(const QString& name, TColor color = 0, uint16_t key
 
 inline int addRecord(TBKEvent& doc, const QString& label,
                      const QString& parent = QStringLiteral("N")) {
-    doc.ParentList.append(parent);
-    return doc.Add(label);
+    return doc.Add(label, parent);
 }
 
 inline QStringList breakpoints(const TBKEvent& doc, int record) {

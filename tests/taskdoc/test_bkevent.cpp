@@ -116,16 +116,21 @@ TEST(TBKEvent, RecordsMoveAndDeleteWithEverythingTheyHold) {
         doc.AddBK(r, 10 * (r + 1), 0);
     }
     doc.Move(0, 2);
-    EXPECT_EQ(doc.RecordLabels, (QStringList{"R1", "R2", "R0"}));
-    EXPECT_EQ(doc.ParentList, (QStringList{"P1", "P2", "P0"}));
+    EXPECT_EQ(doc.RecordLabels(), (QStringList{"R1", "R2", "R0"}));
+    EXPECT_EQ(doc.ParentList(), (QStringList{"P1", "P2", "P0"}));
     EXPECT_EQ(doc.EventName(2, 0), u"E0");
     EXPECT_EQ(doc.GetBK(2, 0, bkTTime), 10);
     doc.Delete(1);
-    EXPECT_EQ(doc.RecordLabels, (QStringList{"R1", "R0"}));
-    EXPECT_EQ(doc.ParentList, (QStringList{"P1", "P0"}));
+    EXPECT_EQ(doc.RecordLabels(), (QStringList{"R1", "R0"}));
+    EXPECT_EQ(doc.ParentList(), (QStringList{"P1", "P0"}));
     EXPECT_EQ(doc.GetBK(1, 0, bkTTime), 10);
     doc.Insert(1, "New");
-    doc.ParentList.insert(1, "N");
+    EXPECT_EQ(doc.ParentList(), (QStringList{"P1", "N", "P0"}));
+    doc.SetParentMark(1, "P1|P0");
+    doc.SetRecordLabel(1, "Both");
+    EXPECT_EQ(doc.RecordLabel(1), u"Both");
+    EXPECT_EQ(doc.ParentMark(1), u"P1|P0");
+    EXPECT_THROW(doc.SetRecordLabel(3, "x"), ListIndexError);
     EXPECT_EQ(doc.CountEventInfo(1), 0);
     EXPECT_EQ(doc.BKEvent(1)->Count(), 0);
     EXPECT_EQ(doc.checkConsistency(), u"");
@@ -136,7 +141,7 @@ TEST(TBKEvent, RecordsMoveAndDeleteWithEverythingTheyHold) {
     doc.MAFFileName = "x.mdf3";
     doc.Clear();
     EXPECT_EQ(doc.RecordCount(), 0);
-    EXPECT_TRUE(doc.ParentList.isEmpty());
+    EXPECT_TRUE(doc.ParentList().isEmpty());
     EXPECT_EQ(doc.MAFFileName, u"x.mdf3");
 }
 

@@ -37,8 +37,8 @@ const QByteArray kLeftRight =
           "00000000  0", "00000045 99", "0", "0"});
 
 void expectSameDocument(const TBKEvent& a, const TBKEvent& b, bool withBreakpoints = true) {
-    ASSERT_EQ(a.RecordLabels, b.RecordLabels);
-    EXPECT_EQ(a.ParentList, b.ParentList);
+    ASSERT_EQ(a.RecordLabels(), b.RecordLabels());
+    EXPECT_EQ(a.ParentList(), b.ParentList());
     for (int r = 0; r < a.RecordCount(); ++r) {
         ASSERT_EQ(a.CountEventInfo(r), b.CountEventInfo(r));
         for (int e = 0; e < a.CountEventInfo(r); ++e) {
@@ -78,7 +78,7 @@ TEST(DocumentFile, MagnitudesUseTheGivenDecimalSeparator) {
         EXPECT_EQ(e.message(), u"'1.500' is not a valid floating point value (line 6)");
     }
     // The records read before the damage stay.
-    EXPECT_EQ(comma.RecordLabels, (QStringList{"Left", "Right"}));
+    EXPECT_EQ(comma.RecordLabels(), (QStringList{"Left", "Right"}));
     EXPECT_EQ(comma.CountEventInfo(0), 0);
 }
 
@@ -102,7 +102,7 @@ TEST(DocumentFile, ElementLinesByFieldCount) {
     ASSERT_TRUE(doc.ReadDocument(
         crlf({"Motion Analysis File 2", "1", "A", "5", "Zero", "One\t-1\t0", "\t\tTwo\t\t7\t\t65\t",
               "Three\t8\t9\t2.5", "Four\t1\t2\t3\tm\textra", "0"})));
-    EXPECT_EQ(doc.ParentList, QStringList{"N"});
+    EXPECT_EQ(doc.ParentList(), QStringList{"N"});
     const struct {
         const char* name;
         TColor color;
@@ -139,8 +139,8 @@ TEST(DocumentFile, EmptyUnitAndEmptyNameAndBarInLabel) {
     EXPECT_TRUE(bytes.contains("Reach\t255\t0\t1.000\t\r\n"));
     TBKEvent back;
     ASSERT_TRUE(back.ReadDocument(bytes));
-    EXPECT_EQ(back.RecordLabels, QStringList{"A"});
-    EXPECT_EQ(back.ParentList, QStringList{"B|N"});
+    EXPECT_EQ(back.RecordLabels(), QStringList{"A"});
+    EXPECT_EQ(back.ParentList(), QStringList{"B|N"});
     EXPECT_EQ(back.UnitLabel(0, 0), u"Unit");
 
     doc.WriteEventInfo(0, 0, element("", 255, 0, 1, "kg"));
@@ -269,8 +269,8 @@ TEST(Files, OpenDefaultCreatesTheBuiltInTemplate) {
     EXPECT_EQ(
         ReadFileBytes(path),
         QByteArray("Motion Analysis File Default 2\r\n1\r\nRecord 1\r\n1\r\nEvent 1\t0\t0\r\n"));
-    EXPECT_EQ(doc.RecordLabels, QStringList{"Record 1"});
-    EXPECT_EQ(doc.ParentList, QStringList{"N"});
+    EXPECT_EQ(doc.RecordLabels(), QStringList{"Record 1"});
+    EXPECT_EQ(doc.ParentList(), QStringList{"N"});
     EXPECT_EQ(doc.EventName(0, 0), u"Event 1");
     EXPECT_EQ(doc.EventColor(0, 0), 0);
     EXPECT_EQ(doc.UnitLabel(0, 0), u"Unit");
@@ -280,7 +280,7 @@ TEST(Files, OpenDefaultCreatesTheBuiltInTemplate) {
     f.write(kLeftRight);
     f.close();
     doc.OpenDefault(f.fileName());
-    EXPECT_EQ(doc.RecordLabels, QStringList{"Record 1"});
+    EXPECT_EQ(doc.RecordLabels(), QStringList{"Record 1"});
     EXPECT_THROW(doc.OpenDefault(dir.filePath("no/such/folder/ZUKA.DEF")), FileError);
 }
 
@@ -373,7 +373,7 @@ TEST(Files, RandomDocumentsRoundTripInEveryFormat) {
         TBKEvent tpl, tplOld;
         ASSERT_TRUE(tpl.ReadTemplate(doc.TemplateBytes(false, sep), sep));
         ASSERT_TRUE(tplOld.ReadTemplate(doc.TemplateBytes(true)));
-        EXPECT_EQ(tpl.RecordLabels, doc.RecordLabels);
+        EXPECT_EQ(tpl.RecordLabels(), doc.RecordLabels());
         for (int r = 0; r < records; ++r) {
             ASSERT_EQ(tpl.CountEventInfo(r), doc.CountEventInfo(r));
             for (int e = 0; e < doc.CountEventInfo(r); ++e) {

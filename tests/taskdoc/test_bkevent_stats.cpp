@@ -241,8 +241,8 @@ TEST(Clone, CopiesEverythingButTheFileName) {
     doc.Delete(0);
     doc.AddBK(0, 30, 1);
     undo.Clone(doc);
-    EXPECT_EQ(doc.RecordLabels, (QStringList{"Left", "Right"}));
-    EXPECT_EQ(doc.ParentList, (QStringList{"P", "N"}));
+    EXPECT_EQ(doc.RecordLabels(), (QStringList{"Left", "Right"}));
+    EXPECT_EQ(doc.ParentList(), (QStringList{"P", "N"}));
     EXPECT_EQ(doc.EventName(0, 0), u"Reach");
     EXPECT_EQ(doc.Magnitude(0, 0), 1.5);
     EXPECT_EQ(breakpoints(doc, 0), QStringList{"00000010  0 note"});

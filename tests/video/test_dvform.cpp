@@ -154,7 +154,7 @@ TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
     v.form->LoadTapeBtnClick();
     EXPECT_EQ(ReadLastVideoDir(), fx.dir.path());
     ASSERT_NE(EventForm, nullptr);
-    EXPECT_EQ(EventForm->MA.RecordLabels, QStringList{"Beside"});
+    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Beside"});
     EXPECT_TRUE(v.player->calls().contains("PlayerTimePosition=0")) << v.player->calls().join(' ').toStdString();
     // Without a document beside it: a new untitled one.
     const QString other = fx.write("other.avi", "x");
