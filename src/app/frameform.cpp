@@ -4,12 +4,15 @@
 #include "app/documentwindow.h"
 #include "app/helpwindow.h"
 #include "app/prompts.h"
+#include "app/recovery.h"
 #include "app/settings.h"
 #include "app/statusline.h"
 #include "app/statusline_widgets.h"
 #include "app/windows.h"
 #include "biomech/biomechform.h"
+#include "common/errors.h"
 #include "common/numtext.h"
+#include "common/textfile.h"
 #include "reports/reportform.h"
 #include "taskdoc/taskfile.h"
 #include "taskwin/eventform.h"
@@ -38,6 +41,8 @@
 #include <QStyle>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QLocale>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -118,6 +123,15 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     LoadRecentFiles(RecentFiles);
     MRUDisplay();
     AttachStatusLine(StatusLabel1, StatusLabel2, ProgressBar1);
+    m_recovery = std::make_unique<RecoveryStore>();
+    m_autosaveTimer = new QTimer(this);
+    connect(m_autosaveTimer, &QTimer::timeout, this, [this] { Autosave(); });
+    {
+        auto settings = OpenSettings();
+        settings->beginGroup(kGroup);
+        const int seconds = ReadInt(*settings, QStringLiteral("AutosaveInterval")).value_or(60);
+        if (seconds > 0) m_autosaveTimer->start(seconds * 1000);
+    }
     m_startDir = QDir::currentPath();
     const QString last = ReadLastDir();
     if (!last.isEmpty() && QFileInfo(last).isDir()) QDir::setCurrent(last);
@@ -271,8 +285,17 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     // open document as it was.
     OpenedTask task =
         OpenTaskFile(FileName, HomeDir + QStringLiteral("ZUKA.DEF"), UserDecimalSeparator());
+    if (!replaceEventForm(std::move(*task.doc), task.pathName)) return;
+    if (task.notADocument)
+        prompt().message(this,
+                         QFileInfo(FileName).fileName() +
+                             QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"),
+                         MessageKind::Warning);
+}
+
+bool TFrameForm::replaceEventForm(TBKEvent&& doc, const QString& pathName) {
     if (EventForm) {
-        if (!EventForm->FormCloseQuery()) return;
+        if (!EventForm->FormCloseQuery()) return false;
         QWidget* old =
             EventForm->subWindow() ? static_cast<QWidget*>(EventForm->subWindow()) : EventForm;
         EventForm = nullptr;
@@ -288,13 +311,56 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     // had before it was first maximised, which a new window never had.
     if (form->storedState && *form->storedState != Qt::WindowNoState)
         sub->setWindowState(*form->storedState);
+    form->StartDocument(std::move(doc), pathName);
+    return true;
+}
 
-    form->StartDocument(std::move(*task.doc), task.pathName);
-    if (task.notADocument)
-        prompt().message(this,
-                         QFileInfo(FileName).fileName() +
-                             QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"),
-                         MessageKind::Warning);
+// ---- autosave and recovery
+
+void TFrameForm::Autosave() {
+    // The copy is written beside nothing of the user's, and the document stays modified.
+    try {
+        if (EventForm && EventForm->Modified)
+            m_recovery->Save(QStringLiteral("task"),
+                             EventForm->MA.DocumentBytes(false, UserDecimalSeparator()),
+                             EventForm->PathName);
+        else
+            m_recovery->Remove(QStringLiteral("task"));
+    } catch (const Error& e) {
+        // A full disk should not raise a box every minute: the status line says it.
+        SetStatusText(1, QStringLiteral("Autosave failed: ") + e.message());
+    }
+}
+
+void TFrameForm::OfferRecovery() {
+    for (const RecoveredDocument& doc : RecoveryStore::Leftovers()) {
+        const QString when = QLocale().toString(doc.savedAt.toLocalTime(), QLocale::ShortFormat);
+        const auto answer = prompt().question(
+            this,
+            QStringLiteral("Work on %1 was not saved when the program last ended. A copy was "
+                           "autosaved at %2.\n\nRestore it? (No discards the copy; Cancel keeps "
+                           "it for the next start.)")
+                .arg(doc.originalPath, when),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) continue;
+        if (answer == QMessageBox::Yes) {
+            TBKEvent restored;
+            RunGuarded(this, [&] {
+                if (!restored.ReadDocument(ReadFileBytes(doc.file), UserDecimalSeparator()))
+                    throw Error(QStringLiteral("The autosaved copy of %1 is damaged and cannot "
+                                               "be restored.")
+                                    .arg(doc.originalPath));
+                // Restored as a new document with unsaved changes: Save asks where it goes, so
+                // the original is never overwritten unasked.
+                restored.MAFFileName = doc.originalPath;
+                if (replaceEventForm(std::move(restored), QStringLiteral("Untitled"))) {
+                    EventForm->Modified = true;
+                    Autosave();
+                }
+            });
+        }
+        RecoveryStore::Discard(doc);
+    }
 }
 
 void TFrameForm::NewBioMechForm(const QString& FileName) {
@@ -546,6 +612,8 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     }
     if (DVForm) DVForm->widget()->hide();
     if (m_help) m_help->close();
+    // Every document was saved or given up by its owner: nothing is left to recover.
+    m_recovery->RemoveAll();
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,10 +17,12 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
+class QTimer;
 
 namespace zuka {
 
 class HelpWindow;
+class RecoveryStore;
 
 class TFrameForm : public QMainWindow, public FrameWindow {
     Q_OBJECT
@@ -75,6 +78,12 @@ public:
     void About1Click();
     HelpWindow* helpWindow() const;
 
+    // Writes a copy of the modified task-analysis document for recovery (every minute, or as
+    // often as "AutosaveInterval" in the MainFrame group says in seconds; 0 turns it off).
+    void Autosave();
+    // At start: offers, one by one, the work that runs which did not end cleanly left behind.
+    void OfferRecovery();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -82,6 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool replaceEventForm(TBKEvent&& doc, const QString& pathName);
     void buildMenus();
     void buildStatusLine();
     void rebuildMenuBar();
@@ -93,6 +103,8 @@ private:
     QPointer<HelpWindow> m_help;
     bool m_placementRestored = false;
     QString m_startDir; // the current folder when the program started
+    std::unique_ptr<RecoveryStore> m_recovery;
+    QTimer* m_autosaveTimer = nullptr;
 };
 
 } // namespace zuka

@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     // The video window is the program's clock; the frame creates it as it starts.
     zuka::TFrameForm frame([] { return new zuka::TDVForm; });
     frame.show();
+    frame.OfferRecovery();
     frame.ProcessCommandLine(QApplication::arguments().mid(1));
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "app/fakeprompts.h"
 #include "app/fakevideowindow.h"
 #include "app/frameform.h"
+#include "app/recovery.h"
 #include "app/settings.h"
 #include "app/windows.h"
 
@@ -23,11 +24,13 @@ struct FrameFixture {
 
     explicit FrameFixture(bool show = true) {
         UseSettingsFile(dir.filePath("settings.ini"));
+        UseRecoveryFolder(dir.filePath("recovery"));
         start(show);
     }
     ~FrameFixture() {
         frame.reset();
         UseSettingsFile({});
+        UseRecoveryFolder({});
     }
     void start(bool show = true) {
         frame = std::make_unique<TFrameForm>([this] { return video = new FakeVideoWindow; });
