@@ -2,6 +2,8 @@
 
 #include "common/errors.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,7 +52,8 @@ int64_t VideoIndex::pictureAt(double seconds) const {
 
 VideoIndex ScanVideo(const QString& path) {
     AVFormatContext* raw = nullptr;
-    const QByteArray file = path.toUtf8();
+    // Always a local file: libavformat reads "take1:2.avi" as protocol "take1" otherwise.
+    const QByteArray file = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
     if (int rc = avformat_open_input(&raw, file.constData(), nullptr, nullptr); rc < 0)
         throw FileError::cannotOpen(path, avError(rc));
     std::unique_ptr<AVFormatContext, InputCloser> ctx(raw);
