@@ -90,6 +90,9 @@ PlayerClock::Actions PlayerClock::renderClock(std::optional<int64_t> at) {
 
 PlayerClock::Actions PlayerClock::timedOut() {
     m_inFlight = false;
+    // Nothing newer waits: the request is given up and the picture on screen stays, so nobody
+    // waits for a picture mpv cannot show (one past the end of a cut file).
+    if (m_wantSent) m_want = -1;
     return pump({});
 }
 

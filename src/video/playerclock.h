@@ -61,7 +61,7 @@ public:
     // mpv's clock read after a restart, or after a render; nullopt when the read failed.
     Actions restartClock(std::optional<int64_t> at);
     Actions renderClock(std::optional<int64_t> at);
-    // mpv never confirmed the command on its way: stop waiting for it.
+    // mpv never confirmed the command on its way: send the newest request, or give up.
     Actions timedOut();
 
     bool loaded() const { return m_loaded; }

@@ -157,6 +157,10 @@ const Case kCases[] = {
     {"WatchdogSendsTheNext", OPENED "ask 41 ask 50 timeout", "pic show 0 seek 41 seek 50", 50,
      true},
     {"WatchdogWithNothingWaiting", OPENED "timeout", "pic show 0", 0, false},
+    // A picture mpv never shows (past the end of a cut file) is given up, not waited for.
+    {"WatchdogGivesUpTheLastRequest", OPENED "ask 41 timeout", "pic show 0 seek 41", 0, false},
+    {"AGivenUpSeekThatArrivesLateIsReported", OPENED "ask 41 timeout restart rclock 41",
+     "pic show 0 seek 41 show 41", 41, false},
     {"FailedClockReadStillShowsThePicture", OPENED "ask 7 render clock -", "pic show 0 seek 7 pic",
      7, true},
     {"CloseForgetsEverything", OPENED "ask 7 render close clock 7", "pic show 0 seek 7", 0, true},
