@@ -1,7 +1,8 @@
 #pragma once
 // The frame-exact playback engine over libmpv: one file, its picture index, seeks, steps, loops,
-// states, and the picture rendered into a QImage by mpv's software render API. It knows no widgets,
-// so the player widget (TVideoGrabber) and zukatool share it.
+// states, and the picture rendered into a QImage by mpv's software render API. Which picture is on
+// screen is worked out by its PlayerClock from mpv's events. The windows' player (TVideoGrabber),
+// frame grabbing for zukatool, and the benchmarks share it.
 //
 // Threads: mpv calls two callbacks on its own threads (the wakeup callback on the core's, the
 // render-update callback on the video output's); they only post a queued call to this object's
