@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "common/numtext.h"
 #include "video/videograbber.h"
+#include "video/videoview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -89,7 +90,7 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     VideoGrabber1 = makePlayer ? makePlayer(this) : new TVideoGrabber(this);
     VideoGrabber1->setAutoStartPlayer(false);
     VideoGrabber1->setPlayerSpeedRatio(1.0);
-    v->addWidget(VideoGrabber1, 1);
+    v->addWidget(new TVideoView(VideoGrabber1), 1);
 
     auto* readouts = new QHBoxLayout;
     VideoPositionLabel = readout(QStringLiteral("00:00:00.00"), Qt::AlignRight);

@@ -19,7 +19,7 @@ namespace zuka {
 class TDVForm : public QWidget, public VideoWindow {
     Q_OBJECT
 public:
-    using PlayerFactory = std::function<IVideoPlayer*(QWidget* parent)>;
+    using PlayerFactory = std::function<IVideoPlayer*(QObject* parent)>;
     // The real player unless a test gives another.
     explicit TDVForm(PlayerFactory makePlayer = {}, QWidget* parent = nullptr);
     ~TDVForm() override;

@@ -9,6 +9,17 @@ QImage GrabVideoFrame(const QString& path, int64_t frame) {
     MpvPlayer player({QStringLiteral("null"), false});
     if (!player.open(path)) throw FileError(player.lastError());
     const int64_t count = player.frameCount();
+    const VideoIndex& index = player.index();
+    if (index.cutShort && frame > count && (index.listed == 0 || frame <= index.listed))
+        throw FileError((
+            index.listed > count
+                ? QStringLiteral("\"%1\" is cut short: it holds frames 1 to %2 of the %3 it lists.")
+                      .arg(path)
+                      .arg(count)
+                      .arg(index.listed)
+                : QStringLiteral("\"%1\" is cut short: it holds frames 1 to %2.")
+                      .arg(path)
+                      .arg(count)));
     if (frame < 1 || frame > count)
         throw Error(QStringLiteral("Frame %1 is outside \"%2\", which has frames 1 to %3.")
                         .arg(frame)

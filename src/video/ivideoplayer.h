@@ -1,28 +1,44 @@
 #pragma once
 // The video player as the windows see it. The video window holds one and lets the other windows
-// reach it; the real one (TVideoGrabber) plays files through libmpv, the fake one
-// (FakeVideoGrabber) lets window tests set the clock directly.
+// reach it; the real one (TVideoGrabber) plays files through libmpv, the tests' fake one lets
+// window tests set the clock directly.
 //
-// The player is a widget because it is the picture: the video window puts it in its display panel.
-// Its two events are Qt signals rather than callbacks: a window connects its handlers with
-// `connect`, the connection ends by itself when either side is destroyed (the video window and
-// its player die at different moments on shutdown), several windows may listen, and tests watch
-// them with QSignalSpy.
+// The player knows no widgets: it is handed a view (IVideoView) and puts each picture it shows
+// there; the video window's view is a widget that paints it, zukatool has none. Its two events are
+// Qt signals rather than callbacks: a window connects its handlers with `connect`, the connection
+// ends by itself when either side is destroyed (the video window and its player die at different
+// moments on shutdown), several windows may listen, and tests watch them with QSignalSpy.
 
 #include "video/playertypes.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
-#include <QWidget>
 
 #include <cstdint>
 
 namespace zuka {
 
-class IVideoPlayer : public QWidget {
+// Where a player puts its pictures.
+class IVideoView {
+public:
+    virtual ~IVideoView() = default;
+    // From now on show `picture` (at the video's display size); a null image shows none.
+    virtual void showPicture(const QImage& picture) = 0;
+};
+
+class IVideoPlayer : public QObject {
     Q_OBJECT
 public:
-    explicit IVideoPlayer(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit IVideoPlayer(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The view that shows the player's pictures from now on, or none. It gets the picture on
+    // screen at once. A view that dies before the player hands itself back with nullptr.
+    void setView(IVideoView* view) {
+        m_view = view;
+        if (m_view) m_view->showPicture(GetLastFrameAsTBitmap());
+    }
+    IVideoView* view() const { return m_view; }
 
     // The file the next OpenPlayer opens.
     virtual QString PlayerFileName() const = 0;
@@ -75,11 +91,20 @@ public:
                                             bool KeepBounds = true,
                                             bool CloseAndReopenIfAlreadyOpened = false) = 0;
 
+protected:
+    // Implementations call this whenever the picture on screen changes.
+    void drawPicture(const QImage& picture) {
+        if (m_view) m_view->showPicture(picture);
+    }
+
 signals:
     // Once per shown picture, on the GUI thread.
     void OnFrameProgress2(const zuka::TFrameInfo& FrameInfo);
     // Every change of PlayerState, on the GUI thread.
     void OnPlayerStateChanged(zuka::TPlayerState OldPlayerState, zuka::TPlayerState NewPlayerState);
+
+private:
+    IVideoView* m_view = nullptr;
 };
 
 } // namespace zuka

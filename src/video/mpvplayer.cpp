@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
@@ -93,10 +94,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
 
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(kWatchdogMs);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        m_inFlight = false;
-        pump();
-    });
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { perform(m_clock.timedOut()); });
     m_rewindTimer.setInterval(kRewindTickMs);
     connect(&m_rewindTimer, &QTimer::timeout, this, &MpvPlayer::rewindTick);
 }
@@ -134,6 +132,7 @@ void MpvPlayer::setState(TPlayerState state) {
     if (state == m_state) return;
     const TPlayerState old = m_state;
     m_state = state;
+    m_clock.setPlaying(state == ps_Playing || state == ps_FastForwarding);
     emit stateChanged(old, state);
 }
 
@@ -152,14 +151,15 @@ bool MpvPlayer::open(const QString& path) {
     setProperty("end", QStringLiteral("none"));
     setProperty("speed", QStringLiteral("1"));
     setProperty("pause", QStringLiteral("yes"));
-    const QByteArray file = path.toUtf8();
+    // An absolute path is always a local file to mpv, colons or not ("take1:2.avi").
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     command({"loadfile", file.constData(), "replace"});
     // The load is the first request: seeks wait until its first picture is on screen.
-    m_loaded = false;
-    m_expectNext = 0;
-    m_reportNext = true;
-    m_inFlight = true;
-    m_inFlightStep = false;
+    // One picture forward from a held picture: mpv's frame step decodes just the next one but
+    // waits out a picture time (80 ms here); an exact seek decodes again from the keyframe, which
+    // is quicker unless keyframes are far apart (3 ms on DV, 11 ms on MPEG-2 with 15-picture
+    // GOPs, 150-330 ms on H.264 with 250-picture GOPs).
+    m_clock.load(m_index.longestGop > kStepGop);
     m_watchdog.start();
     setState(ps_Stopped);
     return true;
@@ -171,8 +171,9 @@ void MpvPlayer::close() {
     if (m_state == ps_Closed) return;
     command({"stop"});
     m_index = {};
-    m_loaded = m_eof = m_inFlight = m_wantSent = false;
-    m_shown = m_want = m_loopStart = m_loopStop = -1;
+    m_eof = false;
+    m_clock.close();
+    m_loopStart = m_loopStop = -1;
     m_dwidth = m_dheight = 0;
     m_picture = {};
     m_rendered.clear();
@@ -181,8 +182,7 @@ void MpvPlayer::close() {
 }
 
 int64_t MpvPlayer::position() const {
-    if (m_want >= 0) return m_want + 1;
-    return std::max<int64_t>(m_shown, 0) + 1;
+    return m_clock.position() + 1;
 }
 
 void MpvPlayer::seekFrame(int64_t frame) {
@@ -193,34 +193,28 @@ void MpvPlayer::seekFrame(int64_t frame) {
 }
 
 void MpvPlayer::request(int64_t index) {
-    m_want = index;
-    m_wantSent = false;
-    pump();
+    perform(m_clock.request(index));
 }
 
-// Sends the latest request when nothing is on its way. mpv drops an exact seek that arrives
-// while another runs, so requests queue here and only the newest is sent.
-void MpvPlayer::pump() {
-    if (!m_loaded || m_inFlight || m_want < 0 || m_wantSent) return;
-    const bool playing = m_state == ps_Playing || m_state == ps_FastForwarding;
-    m_inFlight = true;
-    m_wantSent = true;
-    m_inFlightTarget = m_want;
-    // One picture forward from a held picture: mpv's frame step decodes just the next one but
-    // waits out a picture time (80 ms here); an exact seek decodes again from the keyframe, which
-    // is quicker unless keyframes are far apart (3 ms on DV, 11 ms on MPEG-2 with 15-picture
-    // GOPs, 150-330 ms on H.264 with 250-picture GOPs).
-    m_inFlightStep = !playing && !m_eof && m_shown >= 0 && m_want == m_shown + 1 &&
-                     m_index.longestGop > kStepGop;
-    if (m_inFlightStep) {
+// Carries out what the clock answered to an event.
+void MpvPlayer::perform(const PlayerClock::Actions& actions) {
+    if (actions.takePicture && !m_rendered.empty()) {
+        m_picture = std::move(m_rendered.front());
+        m_rendered.pop_front();
+        emit pictureChanged();
+    }
+    for (int64_t index : actions.shown)
+        emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
+    if (actions.send == PlayerClock::Send::FrameStep) {
         command({"frame-step"});
-    } else {
-        m_expectNext = m_want;
-        m_reportNext = true;
-        const QByteArray t = number(timeOf(m_want));
+    } else if (actions.send == PlayerClock::Send::Seek) {
+        const QByteArray t = number(timeOf(actions.target));
         command({"seek", t.constData(), "absolute+exact"});
     }
-    m_watchdog.start();
+    if (actions.send != PlayerClock::Send::None)
+        m_watchdog.start();
+    else if (!m_clock.inFlight())
+        m_watchdog.stop();
 }
 
 void MpvPlayer::play() {
@@ -231,7 +225,7 @@ void MpvPlayer::play() {
         request(m_loopStart);
     } else if (m_loopStart < 0 && at >= frameCount() - 1) {
         request(0);
-    } else if (m_eof && m_want < 0) {
+    } else if (m_eof && !m_clock.requested()) {
         // mpv holds at its end mark even when the mark has moved: an exact seek to the picture
         // on screen lets it play on.
         request(at);
@@ -261,7 +255,7 @@ void MpvPlayer::stop() {
 void MpvPlayer::fastForward() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    if (m_eof && m_want < 0 && position() < frameCount()) request(position() - 1);
+    if (m_eof && !m_clock.requested() && position() < frameCount()) request(position() - 1);
     setProperty("speed", QString::number(kFastForwardSpeed));
     setProperty("pause", QStringLiteral("no"));
     setState(ps_FastForwarding);
@@ -348,6 +342,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             m_dheight = *static_cast<int64_t*>(prop->data);
         else if (prop->format == MPV_FORMAT_FLAG && name == "eof-reached") {
             m_eof = *static_cast<int*>(prop->data) != 0;
+            m_clock.setAtEnd(m_eof);
             // Playback ran into the end of the file or of the loop; mpv holds the last picture.
             if (m_eof && (m_state == ps_Playing || m_state == ps_FastForwarding)) {
                 setProperty("pause", QStringLiteral("yes"));
@@ -355,54 +350,38 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 // With a sound track mpv may end on the picture before the last: the sound
                 // reaches the end mark first and the last picture stays queued. Show it.
                 const int64_t last = m_loopStop >= 0 ? m_loopStop : frameCount() - 1;
-                if (m_shown != last) request(last);
+                if (m_clock.shown() != last) request(last);
             }
         }
         break;
     }
     case MPV_EVENT_PLAYBACK_RESTART:
         if (isOpen()) {
-            if (!m_inFlightStep) {
-                m_inFlight = false;
-                m_watchdog.stop();
-            }
+            m_clock.restarted();
+            if (!m_clock.inFlight()) m_watchdog.stop();
             mpv_get_property_async(m_mpv, kRestartReply, "time-pos", MPV_FORMAT_DOUBLE);
         }
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY: {
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
-        bool render = event.reply_userdata == kRenderReply;
-        if (render && !m_rendered.empty()) {
-            m_picture = std::move(m_rendered.front().image);
-            render = !m_rendered.front().redraw;
-            m_rendered.pop_front();
-            emit pictureChanged();
+        const bool restart = event.reply_userdata == kRestartReply;
+        std::optional<int64_t> at;
+        if (isOpen() && event.error >= 0 && prop->format == MPV_FORMAT_DOUBLE) {
+            const double t = *static_cast<double*>(prop->data);
+            if (!m_clock.loaded() && restart) {
+                // The first picture is on screen: its time-pos is where mpv starts the file's
+                // clock. It should equal the scan's first time; if mpv disagrees, mpv is right.
+                const double shift = t - m_index.times.front();
+                if (std::abs(shift) > 1e-4)
+                    for (double& v : m_index.times)
+                        v += shift;
+            }
+            at = m_index.pictureAt(t);
         }
-        if (!isOpen() || event.error < 0 || prop->format != MPV_FORMAT_DOUBLE) break;
-        const double t = *static_cast<double*>(prop->data);
-        if (!m_loaded && event.reply_userdata == kRestartReply) {
-            // The first picture is on screen: its time-pos is where mpv starts the file's clock.
-            // It should equal the scan's first time; if mpv disagrees, mpv is right.
-            const double shift = t - m_index.times.front();
-            if (std::abs(shift) > 1e-4)
-                for (double& v : m_index.times)
-                    v += shift;
-            m_loaded = true;
-        }
-        const int64_t at = m_index.pictureAt(t);
-        if (event.reply_userdata == kRestartReply && !m_inFlight && m_wantSent) m_want = -1;
-        if (render) {
-            // mpv's clock is already at the picture it has handed to the video output to show
-            // next, or still at the one just rendered (while playing, and for a moment after a
-            // pause). Pictures come in order, so the one after the last shown (or the target of
-            // the last seek) is taken when the clock allows it.
-            const int64_t shown = std::clamp(m_expectNext, std::max<int64_t>(at - 1, 0), at);
-            if (shown != m_shown || m_reportNext) report(shown);
-        } else if (m_state != ps_Playing && m_state != ps_FastForwarding && at != m_shown) {
-            // A seek ended without a new picture: held still, the clock names the one on screen.
-            report(at);
-        }
-        pump();
+        if (restart)
+            perform(m_clock.restartClock(at));
+        else if (event.reply_userdata == kRenderReply)
+            perform(m_clock.renderClock(at));
         break;
     }
     case MPV_EVENT_END_FILE: {
@@ -447,7 +426,8 @@ void MpvPlayer::renderPicture() {
     if (mpv_render_context_render(m_render, params) < 0) return;
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
-    m_rendered.push_back({std::move(image), redraw});
+    m_rendered.push_back(std::move(image));
+    m_clock.rendered(redraw);
     // While playing, mpv notes a picture as shown on its own thread a moment after the render
     // returns. A round trip to its core lets that happen before the clock is asked for; otherwise,
     // on a heavy file, the answer could still name the picture before.
@@ -456,25 +436,6 @@ void MpvPlayer::renderPicture() {
         mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &settled);
     }
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
-}
-
-void MpvPlayer::report(int64_t index) {
-    const bool forward = m_state == ps_Playing || m_state == ps_FastForwarding;
-    // Pictures shown between two renders of the GUI thread are still reported, in order, so a
-    // listener counting frames misses none.
-    if (forward && m_shown >= 0 && index > m_shown + 1 && index - m_shown <= 8) {
-        for (int64_t i = m_shown + 1; i < index; ++i)
-            emit frameShown(MakeFrameInfo(i + 1, m_index.sinceFirst(i)));
-    }
-    m_shown = index;
-    m_expectNext = index + 1;
-    m_reportNext = false;
-    if (m_inFlight && m_inFlightStep && index >= m_inFlightTarget) {
-        m_inFlight = false;
-        m_watchdog.stop();
-    }
-    if (m_want == index && m_wantSent && !m_inFlight) m_want = -1;
-    emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
 }
 
 bool MpvPlayer::waitUntilShown(int timeoutMs) {

@@ -1,13 +1,15 @@
 #pragma once
 // The frame-exact playback engine over libmpv: one file, its picture index, seeks, steps, loops,
-// states, and the picture rendered into a QImage by mpv's software render API. It knows no widgets,
-// so the player widget (TVideoGrabber) and zukatool share it.
+// states, and the picture rendered into a QImage by mpv's software render API. Which picture is on
+// screen is worked out by its PlayerClock from mpv's events. The windows' player (TVideoGrabber),
+// frame grabbing for zukatool, and the benchmarks share it.
 //
 // Threads: mpv calls two callbacks on its own threads (the wakeup callback on the core's, the
 // render-update callback on the video output's); they only post a queued call to this object's
 // thread, merged by an atomic flag. Everything else, including every mpv_* call but those two
 // callbacks, runs on the thread that owns this object (the GUI thread in the program).
 
+#include "video/playerclock.h"
 #include "video/playertypes.h"
 #include "video/videoindex.h"
 
@@ -54,7 +56,7 @@ public:
     // Frame numbers from 1. seekFrame clamps to the file (and to the loop under KeepBounds).
     void seekFrame(int64_t frame);
     int64_t position() const;
-    int64_t shownFrame() const { return m_shown + 1; } // 0 before the first picture
+    int64_t shownFrame() const { return m_clock.shown() + 1; } // 0 before the first picture
     int64_t frameCount() const { return m_index.count(); }
 
     double speed() const { return m_speed; }
@@ -67,7 +69,7 @@ public:
     const QImage& picture() const { return m_picture; }
 
     // True while a requested seek or step has not yet reached the screen.
-    bool isSeeking() const { return m_want >= 0 || m_inFlight || !m_loaded; }
+    bool isSeeking() const { return m_clock.busy(); }
     // Runs a local event loop until the last request is on screen; false after `timeoutMs`.
     // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
     bool waitUntilShown(int timeoutMs = 10000);
@@ -90,11 +92,11 @@ private:
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
     void request(int64_t index);
-    void pump();
+    void perform(const PlayerClock::Actions& actions);
+    void setPlaying(TPlayerState state);
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void renderPicture();
-    void report(int64_t index);
     void rewindTick();
     void releaseMpv();
 
@@ -107,16 +109,8 @@ private:
     QString m_lastError;
     VideoIndex m_index;
     TPlayerState m_state = ps_Closed;
-    bool m_loaded = false;     // the first picture after loading is on screen
-    bool m_eof = false;        // mpv holds at the end of the file or of the loop
-    int64_t m_shown = -1;      // picture index on screen (0-based), -1 none
-    int64_t m_expectNext = 0;  // the picture playback shows next
-    bool m_reportNext = false; // report the next picture even if it is the one on screen
-    int64_t m_want = -1;       // picture asked for and not yet confirmed on screen
-    bool m_wantSent = false;
-    bool m_inFlight = false; // a seek or step is on its way; later requests wait for it
-    bool m_inFlightStep = false;
-    int64_t m_inFlightTarget = -1;
+    bool m_eof = false; // mpv holds at the end of the file or of the loop
+    PlayerClock m_clock;
     QTimer m_watchdog; // frees the queue if mpv never confirms a request
 
     double m_speed = 1.0;
@@ -126,11 +120,7 @@ private:
 
     int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
     QImage m_picture;
-    struct Rendered {
-        QImage image;
-        bool redraw; // the picture already on screen, drawn again
-    };
-    std::deque<Rendered> m_rendered; // rendered, each waiting for the time of its picture
+    std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 
 } // namespace zuka

@@ -1,21 +1,19 @@
 #include "video/videograbber.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace zuka {
 
-TVideoGrabber::TVideoGrabber(QWidget* parent, const MpvPlayerOptions& options)
+TVideoGrabber::TVideoGrabber(QObject* parent, const MpvPlayerOptions& options)
     : IVideoPlayer(parent), m_engine(std::make_unique<MpvPlayer>(options)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_engine.get(), &MpvPlayer::frameShown, this, &IVideoPlayer::OnFrameProgress2);
     connect(m_engine.get(), &MpvPlayer::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
-    connect(m_engine.get(), &MpvPlayer::pictureChanged, this, qOverload<>(&QWidget::update));
+    connect(m_engine.get(), &MpvPlayer::pictureChanged, this,
+            [this] { drawPicture(m_engine->picture()); });
 }
 
 TVideoGrabber::~TVideoGrabber() {
-    // The engine's signals must not reach a half-destroyed widget.
+    // The engine's signals must not reach a half-destroyed player.
     m_engine->disconnect(this);
 }
 
@@ -57,17 +55,6 @@ void TVideoGrabber::setSpeakerVolume(int volume) {
 void TVideoGrabber::OpenPlayerAtFramePositions(int64_t StartFrame, int64_t StopFrame,
                                                bool KeepBounds, bool) {
     m_engine->setBounds(StartFrame, StopFrame, KeepBounds);
-}
-
-void TVideoGrabber::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const QImage& picture = m_engine->picture();
-    if (picture.isNull()) return;
-    // The whole picture at its own aspect ratio, centred, black bars around it.
-    const QSize size = picture.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    painter.drawImage(target, picture);
 }
 
 } // namespace zuka

@@ -1,7 +1,8 @@
 #pragma once
-// The real player: plays a file through libmpv and paints its pictures.
+// The real player: plays a file through libmpv and hands its pictures to its view.
 //
-//   auto* player = new TVideoGrabber(displayPanel);   // a child widget filling the panel
+//   auto* player = new TVideoGrabber(window);
+//   player->setView(display);                         // e.g. a TVideoView in the window
 //   player->setPlayerFileName(path);
 //   player->OpenPlayer();
 //   connect(player, &IVideoPlayer::OnFrameProgress2, window,
@@ -17,7 +18,7 @@ namespace zuka {
 class TVideoGrabber : public IVideoPlayer {
     Q_OBJECT
 public:
-    explicit TVideoGrabber(QWidget* parent = nullptr, const MpvPlayerOptions& options = {});
+    explicit TVideoGrabber(QObject* parent = nullptr, const MpvPlayerOptions& options = {});
     ~TVideoGrabber() override;
 
     QString PlayerFileName() const override { return m_fileName; }
@@ -60,11 +61,6 @@ public:
     MpvPlayer& engine() { return *m_engine; }
     // The reason the last OpenPlayer failed.
     QString LastError() const { return m_engine->lastError(); }
-
-    QSize sizeHint() const override { return {320, 240}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::unique_ptr<MpvPlayer> m_engine;

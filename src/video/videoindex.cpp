@@ -2,6 +2,8 @@
 
 #include "common/errors.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,7 +52,8 @@ int64_t VideoIndex::pictureAt(double seconds) const {
 
 VideoIndex ScanVideo(const QString& path) {
     AVFormatContext* raw = nullptr;
-    const QByteArray file = path.toUtf8();
+    // Always a local file: libavformat reads "take1:2.avi" as protocol "take1" otherwise.
+    const QByteArray file = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
     if (int rc = avformat_open_input(&raw, file.constData(), nullptr, nullptr); rc < 0)
         throw FileError::cannotOpen(path, avError(rc));
     std::unique_ptr<AVFormatContext, InputCloser> ctx(raw);
@@ -86,8 +89,11 @@ VideoIndex ScanVideo(const QString& path) {
     int64_t sinceKey = 0;
     int rc = 0;
     while ((rc = av_read_frame(ctx.get(), pkt.get())) >= 0) {
+        // A picture whose data the file lost is not in the file.
+        if (pkt->stream_index == video && (pkt->flags & AV_PKT_FLAG_CORRUPT)) index.cutShort = true;
         // Pictures an edit list cuts off are decoded but never shown.
-        if (pkt->stream_index == video && !(pkt->flags & AV_PKT_FLAG_DISCARD)) {
+        if (pkt->stream_index == video &&
+            !(pkt->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT))) {
             double t = 0.0;
             if (pkt->pts != AV_NOPTS_VALUE) {
                 t = pkt->pts * tb - start;
@@ -106,6 +112,10 @@ VideoIndex ScanVideo(const QString& path) {
     if (rc != AVERROR_EOF && index.times.empty()) throw FileError::cannotOpen(path, avError(rc));
     if (index.times.empty())
         throw FileError(QStringLiteral("'%1' holds no video pictures.").arg(path));
+    // An index at the front of an MP4 lists pictures past the end of a cut file: reading one
+    // fails where the end of the file should have come.
+    if (rc != AVERROR_EOF) index.cutShort = true;
+    index.listed = stream->nb_frames;
 
     std::sort(index.times.begin(), index.times.end());
     if (!allTimed) {

@@ -19,6 +19,11 @@ struct VideoIndex {
     QString container;        // libavformat's short name of the container ("avi", "mpeg", ...)
     double demuxerOffset = 0; // seconds mpv's exact seek should start before its target
     int64_t longestGop = 1;   // most pictures from one keyframe to the next
+    // The file ends inside its pictures (a recording or copy broken off): `times` holds the
+    // pictures before the break; `listed` is how many the container's own index promises (0 when
+    // it has none).
+    bool cutShort = false;
+    int64_t listed = 0;
 
     int64_t count() const { return static_cast<int64_t>(times.size()); }
     // Seconds from the first picture to picture `index` (0-based).

@@ -470,11 +470,3 @@ TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {
     f.mdiArea()->setActiveSubWindow(EventForm->subWindow());
     EXPECT_EQ(f.menuBar()->actions().first()->menu(), EventForm->File1);
 }
-
-int main(int argc, char** argv) {
-    // Windows are tested offscreen, also when the test list is read at build time.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

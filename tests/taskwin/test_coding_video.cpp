@@ -128,11 +128,3 @@ TEST(CodingVideo, LoopPlayStaysInsideTheElementAndRepeatsIt) {
     p.video->VideoSearch(70); // the limit is lifted
     EXPECT_TRUE(p.showing(70));
 }
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C"); // libmpv's condition
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,7 @@
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
-#include "video/fakevideograbber.h"
+#include "fakevideograbber.h"
 #include "video/fmath.h"
 #include "video/videoeditform.h"
 
@@ -33,7 +33,7 @@ struct Video {
     FakeVideoGrabber* player = nullptr;
     std::unique_ptr<TDVForm> form;
     explicit Video(int64_t frames = 900) {
-        form = std::make_unique<TDVForm>([this](QWidget* parent) { return player = new FakeVideoGrabber(parent); });
+        form = std::make_unique<TDVForm>([this](QObject* parent) { return player = new FakeVideoGrabber(parent); });
         player->setFrameCount(frames);
         form->show();
     }

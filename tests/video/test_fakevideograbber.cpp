@@ -1,7 +1,7 @@
 // The fake player other windows' tests drive: the clock set by hand, the rules windows rely on,
 // and the record of calls.
 
-#include "video/fakevideograbber.h"
+#include "fakevideograbber.h"
 
 #include <QSignalSpy>
 

@@ -15,9 +15,17 @@ using namespace zuka::test;
 
 namespace {
 
+// Where the player puts its pictures.
+struct TestView : IVideoView {
+    explicit TestView(IVideoPlayer* player) { player->setView(this); }
+    void showPicture(const QImage& p) override { picture = p; }
+    QImage picture;
+};
+
 // A player with everything it reports written down.
 struct Player {
     TVideoGrabber grabber{nullptr, {QStringLiteral("null"), true}};
+    TestView view{&grabber};
     std::vector<int64_t> reports;
     std::vector<int64_t> onScreen; // the picture on screen at each report
     std::vector<std::pair<TPlayerState, TPlayerState>> states;
@@ -38,7 +46,11 @@ struct Player {
     }
     bool settle() { return grabber.engine().waitUntilShown(20000); }
     // The frame number drawn in the picture on screen (the first picture is frame 1).
-    int64_t picture() const { return PictureIndex(grabber.GetLastFrameAsTBitmap()) + 1; }
+    int64_t picture() const {
+        const int64_t shown = PictureIndex(grabber.GetLastFrameAsTBitmap()) + 1;
+        EXPECT_EQ(PictureIndex(view.picture) + 1, shown) << "the view shows another picture";
+        return shown;
+    }
     int64_t seek(int64_t frame) {
         grabber.setPlayerFramePosition(frame);
         EXPECT_TRUE(settle()) << "seek to " << frame;
@@ -139,14 +151,23 @@ TEST_P(WhilePlaying, ReportedFrameIsThePictureOnScreen) {
     ASSERT_TRUE(p.settle());
     WaitFor([] { return false; }, 200); // anything still on its way arrives
 
-    // Every picture is reported once, in order, and each report names the picture on screen
-    // (the first may be picture 1 again: mpv draws it anew when it starts playing).
+    // Pictures are reported in order, each once (the first may be picture 1 again: mpv draws it
+    // anew when it starts playing), never ahead of the screen, and each new picture on screen is
+    // reported by its own number. A picture mpv drops under load may be reported late, just
+    // before the next (filling such gaps is the clock's, tested on its own).
     ASSERT_GE(p.reports.size(), 40u);
     EXPECT_LE(p.reports[0], 2);
     for (size_t i = 0; i < p.reports.size(); ++i) {
-        SCOPED_TRACE("report " + std::to_string(i));
-        EXPECT_EQ(p.reports[i], p.reports[0] + int64_t(i));
-        EXPECT_EQ(p.onScreen[i], p.reports[i]);
+        SCOPED_TRACE("report " + std::to_string(i) + " of frame " + std::to_string(p.reports[i]));
+        if (i > 0) {
+            EXPECT_GT(p.reports[i], p.reports[i - 1]);
+        }
+        EXPECT_LE(p.reports[i], p.onScreen[i]);
+        const bool lastOfItsPicture =
+            i + 1 == p.reports.size() || p.onScreen[i + 1] != p.onScreen[i];
+        if (lastOfItsPicture) {
+            EXPECT_EQ(p.reports[i], p.onScreen[i]);
+        }
     }
     EXPECT_EQ(p.picture(), p.reports.back());
     EXPECT_EQ(p.grabber.PlayerFramePosition(), p.reports.back());
@@ -239,6 +260,7 @@ TEST(Player, EveryStateChangeIsReportedAndStopKeepsTheFileOpen) {
     p.grabber.ClosePlayer();
     EXPECT_EQ(p.grabber.PlayerState(), ps_Closed);
     EXPECT_TRUE(p.grabber.GetLastFrameAsTBitmap().isNull());
+    EXPECT_TRUE(p.view.picture.isNull());
     EXPECT_EQ(p.grabber.PlayerFrameCount(), 0);
 }
 

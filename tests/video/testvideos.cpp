@@ -25,10 +25,17 @@ const TestVideo kVideos[] = {
     {"vfr.mp4", 84, 30, false,
      "-c:v libx264 -preset veryfast -g 30 -bf 2 -pix_fmt yuv420p -fps_mode vfr", "30", "320x240",
      "not(between(mod(n\\,10)\\,3\\,5))"},
+    // The picture index (moov) in front of the pictures, as for streaming.
+    {"faststart.mp4", 90, 30, false,
+     "-c:v libx264 -preset veryfast -g 30 -bf 2 -pix_fmt yuv420p -movflags +faststart"},
     {"audio.mp4", 90, 30, true,
      "-c:v libx264 -preset veryfast -g 30 -bf 2 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest"},
 };
 const int kVideoCount = int(std::size(kVideos));
+
+void PrintTo(const TestVideo& video, std::ostream* os) {
+    *os << video.name;
+}
 
 const TestVideo& Video(const char* name) {
     for (const TestVideo& v : kVideos)

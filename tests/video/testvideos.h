@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <ostream>
 
 namespace zuka::test {
 
@@ -20,6 +21,9 @@ struct TestVideo {
     const char* size = "320x240";
     const char* select = nullptr; // drops pictures for a variable frame rate
 };
+
+// Test failures name the video.
+void PrintTo(const TestVideo& video, std::ostream* os);
 
 // The formats the player must seek exactly in.
 const TestVideo& Video(const char* name);

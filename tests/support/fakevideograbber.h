@@ -1,7 +1,8 @@
 #pragma once
 // The player's twin for window tests: no file, no engine, a clock the test sets. It keeps the
 // real player's rules where windows rely on them (frames from 1, seeks clamped to the file and
-// the loop, each state change reported) and records every call made to it.
+// the loop, each state change reported), puts its picture into its view, and records every call
+// made to it.
 //
 //   FakeVideoGrabber player;
 //   player.setFrameCount(900);
@@ -18,13 +19,13 @@ namespace zuka {
 class FakeVideoGrabber : public IVideoPlayer {
     Q_OBJECT
 public:
-    explicit FakeVideoGrabber(QWidget* parent = nullptr) : IVideoPlayer(parent) {}
+    explicit FakeVideoGrabber(QObject* parent = nullptr) : IVideoPlayer(parent) {}
 
     // --- set by tests
     void setFrameCount(int64_t count) { m_count = count; }
     void setHasAudio(bool on) { m_audio = on; }
     void setOpenSucceeds(bool on) { m_openSucceeds = on; }
-    void setPicture(const QImage& picture) { m_picture = picture; }
+    void setPicture(const QImage& picture);
     // Shows `frame` (unclamped) and emits OnFrameProgress2 for it, as playback would.
     void setFrame(int64_t frame);
     // Changes the state as the engine would on its own (end of file, end of loop).

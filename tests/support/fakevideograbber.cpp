@@ -1,11 +1,17 @@
-#include "video/fakevideograbber.h"
+#include "fakevideograbber.h"
 
 #include <algorithm>
 
 namespace zuka {
 
+void FakeVideoGrabber::setPicture(const QImage& picture) {
+    m_picture = picture;
+    drawPicture(GetLastFrameAsTBitmap());
+}
+
 void FakeVideoGrabber::setFrame(int64_t frame) {
     m_frame = frame;
+    drawPicture(GetLastFrameAsTBitmap());
     emit OnFrameProgress2(MakeFrameInfo(frame, (frame - 1) / kFps));
 }
 
@@ -52,6 +58,7 @@ void FakeVideoGrabber::ClosePlayer() {
     m_calls << QStringLiteral("ClosePlayer");
     m_frame = 0;
     setState(ps_Closed);
+    drawPicture({});
 }
 
 void FakeVideoGrabber::RunPlayer() {
@@ -87,6 +94,7 @@ void FakeVideoGrabber::Stop() {
     m_calls << QStringLiteral("Stop");
     m_frame = 0;
     setState(ps_Closed);
+    drawPicture({});
 }
 
 void FakeVideoGrabber::setPlayerFramePosition(int64_t frame) {

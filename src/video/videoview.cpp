@@ -1,0 +1,31 @@
+#include "video/videoview.h"
+
+#include <QPainter>
+
+namespace zuka {
+
+TVideoView::TVideoView(IVideoPlayer* player, QWidget* parent) : QWidget(parent), m_player(player) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (m_player) m_player->setView(this);
+}
+
+TVideoView::~TVideoView() {
+    // The player may outlive its view (window children die in turn).
+    if (m_player && m_player->view() == this) m_player->setView(nullptr);
+}
+
+void TVideoView::showPicture(const QImage& picture) {
+    m_picture = picture;
+    update();
+}
+
+void TVideoView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_picture.isNull()) return;
+    const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    painter.drawImage(target, m_picture);
+}
+
+} // namespace zuka
