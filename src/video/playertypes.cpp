@@ -16,22 +16,4 @@ TFrameInfo MakeFrameInfo(int64_t frameNumber, double seconds) {
     return info;
 }
 
-const char* PlayerStateName(TPlayerState state) {
-    switch (state) {
-    case ps_Closed:
-        return "ps_Closed";
-    case ps_Stopped:
-        return "ps_Stopped";
-    case ps_Paused:
-        return "ps_Paused";
-    case ps_Playing:
-        return "ps_Playing";
-    case ps_FastForwarding:
-        return "ps_FastForwarding";
-    case ps_FastRewinding:
-        return "ps_FastRewinding";
-    }
-    return "?";
-}
-
 } // namespace zuka

@@ -18,9 +18,9 @@ enum TPlayerState {
 
 enum TTriState { ts_Undefined, ts_False, ts_True };
 
+// The player reports pictures of the opened file only.
 enum TCurrentState {
     cs_Playback, // a picture of the opened file
-    cs_Closed,   // the file was closed: no picture
 };
 
 // One shown picture. Frame numbers are picture numbers of the file: the first picture is frame 1.
@@ -36,8 +36,6 @@ struct TFrameInfo {
 
 // The time fields of a picture shown `seconds` after the first one (hundredths truncated).
 TFrameInfo MakeFrameInfo(int64_t frameNumber, double seconds);
-
-const char* PlayerStateName(TPlayerState state);
 
 } // namespace zuka
 
