@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -618,6 +619,15 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
+    // A window that fills the work area keeps filling it when the area changes size (the window
+    // manager sizes the frame after the first document window is in it).
+    if (event->type() == QEvent::Resize && watched == m_mdi->viewport()) {
+        const QRect before(QPoint(0, 0), static_cast<QResizeEvent*>(event)->oldSize());
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            if (sub->geometry() == before && !(sub->windowState() & (Qt::WindowMaximized |
+                                                                     Qt::WindowMinimized)))
+                sub->setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size()));
+    }
     // The Video item's tick follows the video window, also when the window manager closes it.
     // (Minimising sends a spontaneous hide and leaves the window visible.)
     if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && !event->spontaneous() &&

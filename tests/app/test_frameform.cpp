@@ -470,3 +470,25 @@ TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {
     f.mdiArea()->setActiveSubWindow(EventForm->subWindow());
     EXPECT_EQ(f.menuBar()->actions().first()->menu(), EventForm->File1);
 }
+
+// The window manager sizes the frame after the first document window is in it: a window that
+// filled the work area goes on filling it, one the user placed stays where it is.
+TEST(FrameForm, AWindowFillingTheWorkAreaFollowsItsSize) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    f.resize(900, 700);
+    QCoreApplication::processEvents();
+    f.NewFileClick(0);
+    QMdiSubWindow* sub = EventForm->subWindow();
+    QWidget* area = f.mdiArea()->viewport();
+    EXPECT_EQ(sub->geometry(), area->rect());
+    for (QSize size : {QSize(800, 600), QSize(1000, 760)}) {
+        f.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sub->geometry(), area->rect()) << size.width();
+    }
+    sub->setGeometry(10, 10, 300, 200);
+    f.resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sub->geometry(), QRect(10, 10, 300, 200));
+}
