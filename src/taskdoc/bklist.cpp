@@ -134,6 +134,15 @@ QString BKEntry::message() const {
     return blank ? text : QString();
 }
 
+bool BKEntry::fields(int& t, int& e) const {
+    if (!raw) {
+        t = tc;
+        e = ev;
+        return true;
+    }
+    return TryStrToInt(copyOf(text, 0, 8), t) && TryStrToInt(copyOf(text, 9, 2), e);
+}
+
 int CompareBK(const BKEntry& a, const BKEntry& b) {
     if (!a.raw && !b.raw) {
         if (a.tc != b.tc) return a.tc < b.tc ? -1 : 1;
@@ -280,6 +289,24 @@ qsizetype TBKList::LastAtOrBefore(int tc) const {
     const auto it =
         std::partition_point(c->begin(), c->end(), [tc](const BKEntry& e) { return e.tc <= tc; });
     return m_starts[static_cast<size_t>(c - m_chunks.begin())] + (it - c->begin()) - 1;
+}
+
+std::vector<qsizetype> TBKList::DamagedIndexes() const {
+    std::vector<qsizetype> out;
+    if (m_rawCount == 0) return out;
+    qsizetype i = 0;
+    forEach([&](const BKEntry& e) {
+        if (e.raw && e.damaged()) out.push_back(i);
+        ++i;
+    });
+    return out;
+}
+
+bool TBKList::HasDamaged() const {
+    if (m_rawCount == 0) return false;
+    bool any = false;
+    forEach([&](const BKEntry& e) { any = any || (e.raw && e.damaged()); });
+    return any;
 }
 
 std::vector<BKEntry> TBKList::entries() const {

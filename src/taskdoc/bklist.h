@@ -38,6 +38,13 @@ struct BKEntry {
     int time() const;
     int event() const;
     QString message() const;
+    // Both fields without throwing: false for a damaged string, whose time code or event index
+    // does not convert (where time() or event() would throw).
+    bool fields(int& tc, int& ev) const;
+    bool damaged() const {
+        int t, e;
+        return !fields(t, e);
+    }
 };
 
 // Case-insensitive comparison of the two breakpoint strings: < 0, 0 or > 0.
@@ -67,6 +74,10 @@ public:
     // Index of the last breakpoint whose time code is at or before tc, -1 when there is none.
     // Reads the time codes in order, so a damaged string throws as the walk reaches it.
     qsizetype LastAtOrBefore(int tc) const;
+
+    // Indexes of the damaged strings (BKEntry::damaged), ascending; empty for nearly every list.
+    std::vector<qsizetype> DamagedIndexes() const;
+    bool HasDamaged() const;
 
     // Whole-list access for the statistics and bulk edits.
     template <class F> void forEach(F&& f) const {
