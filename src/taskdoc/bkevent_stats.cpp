@@ -174,6 +174,13 @@ void TBKEvent::RemoveDupEvts() {
         std::vector<BKEntry> all = l.entries();
         std::vector<BKEntry> kept;
         kept.reserve(all.size());
+        if (!l.HasDamaged()) {
+            for (size_t i = 0; i < all.size(); ++i)
+                if (i + 1 == all.size() || all[i].time() != all[i + 1].time())
+                    kept.push_back(std::move(all[i]));
+            if (kept.size() != all.size()) l.assign(std::move(kept));
+            continue;
+        }
         // A breakpoint gives way to the next readable one at its frame; damaged strings stay.
         for (size_t i = 0; i < all.size(); ++i) {
             int t = 0, e = 0;

@@ -134,12 +134,7 @@ QString BKEntry::message() const {
     return blank ? text : QString();
 }
 
-bool BKEntry::fields(int& t, int& e) const {
-    if (!raw) {
-        t = tc;
-        e = ev;
-        return true;
-    }
+bool BKEntry::rawFields(int& t, int& e) const {
     return TryStrToInt(copyOf(text, 0, 8), t) && TryStrToInt(copyOf(text, 9, 2), e);
 }
 

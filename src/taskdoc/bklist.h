@@ -40,11 +40,19 @@ struct BKEntry {
     QString message() const;
     // Both fields without throwing: false for a damaged string, whose time code or event index
     // does not convert (where time() or event() would throw).
-    bool fields(int& tc, int& ev) const;
+    bool fields(int& t, int& e) const {
+        if (raw) return rawFields(t, e);
+        t = tc;
+        e = ev;
+        return true;
+    }
     bool damaged() const {
         int t, e;
         return !fields(t, e);
     }
+
+private:
+    bool rawFields(int& t, int& e) const;
 };
 
 // Case-insensitive comparison of the two breakpoint strings: < 0, 0 or > 0.
