@@ -310,11 +310,13 @@ TEST(Zukatool, WarnsAboutDamagedAndIgnoredLines) {
 TEST(Zukatool, Utf8LineCutInsideACharacterKeepsTheNextLine) {
     QTemporaryDir dir;
     const QString in = dir.filePath("in.mdf3");
-    writeFile(in, "\xEF\xBB\xBFMotion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\xC3\t1\t2\r\n1\r\n"
-                  "00000010  0 \xC3\xA9\r\n");
+    writeFile(in, "\xEF\xBB\xBFMotion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n2\r\n"
+                  "00000005  0 x\xC3\r\n00000010  0 \xC3\xA9\r\n");
     const ToolRun r = zukatool({"convert", in, dir.filePath("out.mdf3")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(readFile(dir.filePath("out.mdf3")).endsWith("1\r\n00000010  0 \xE9\r\n"));
+    EXPECT_TRUE(
+        readFile(dir.filePath("out.mdf3")).endsWith("2\r\n00000005  0 x?\r\n00000010  0 \xE9\r\n"))
+        << readFile(dir.filePath("out.mdf3")).toStdString();
 }
 
 TEST(Zukatool, WarnsWhenNamesDoNotFitTheCodePage) {
