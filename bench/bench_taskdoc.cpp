@@ -2,10 +2,12 @@
 // (10 % annotated), and one record of 1,000,000 breakpoints.
 
 #include "common/textfile.h"
+#include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -152,6 +154,17 @@ void Save(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.docBytes.size());
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+
+// A magnitude file of record 1 of the ten-record document: about 3,000,000 frames, one line
+// each, written piece by piece.
+void MagnitudeFile(benchmark::State& state) {
+    auto& f = fixture();
+    const QString path = f.dir.filePath("magnitude.bsf");
+    for (auto _ : state)
+        WriteMagnitudeFile(f.tenRecords, 0, path);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(MagnitudeFile)->Unit(benchmark::kMillisecond);
 
 // ---- one record of 1,000,000 breakpoints
 

@@ -286,7 +286,12 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     // open document as it was.
     OpenedTask task =
         OpenTaskFile(FileName, HomeDir + QStringLiteral("ZUKA.DEF"), UserDecimalSeparator());
+    // Told once, here: the window draws and reports around what was damaged.
+    const QString damaged = FormatReadWarnings(task.doc->ReadWarnings);
     if (!replaceEventForm(std::move(*task.doc), task.pathName)) return;
+    if (!damaged.isEmpty())
+        prompt().message(this, QFileInfo(FileName).fileName() + QStringLiteral(": ") + damaged,
+                         MessageKind::Warning);
     if (task.notADocument)
         prompt().message(this,
                          QFileInfo(FileName).fileName() +

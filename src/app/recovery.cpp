@@ -71,9 +71,8 @@ void RecoveryStore::Save(const QString& slot, const QByteArray& bytes, const QSt
     if (!ensureFolder())
         throw FileError::cannotCreate(m_folder, QStringLiteral("the recovery folder cannot be made"));
     const QString copy = m_folder + u'/' + slot + kCopySuffix;
-    WriteFileAtomically(copy, bytes);
-    // The description follows the copy (QSettings writes it whole or not at all); a copy without
-    // one is still offered, under "Untitled".
+    // The description goes first (QSettings writes it whole or not at all), so a copy always has
+    // one; a copy without one would still be offered, under "Untitled".
     QSettings info(infoFileOf(copy), QSettings::IniFormat);
     info.beginGroup(QStringLiteral("Recovery"));
     info.setValue(QStringLiteral("OriginalPath"), originalPath);
@@ -83,6 +82,7 @@ void RecoveryStore::Save(const QString& slot, const QByteArray& bytes, const QSt
     info.sync();
     if (info.status() != QSettings::NoError)
         throw FileError::cannotCreate(infoFileOf(copy), QStringLiteral("it cannot be written"));
+    WriteFileAtomically(copy, bytes);
 }
 
 void RecoveryStore::Remove(const QString& slot) {

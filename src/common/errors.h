@@ -8,6 +8,13 @@
 
 namespace zuka {
 
+// Control characters (U+0000..U+001F, U+007F..U+009F) as escapes: \t, \n, \r, else \xHH; every
+// other character as it is.
+QString EscapeControls(QStringView text);
+// Text from a file as a message quotes it: escaped as above and cut after `maxChars` characters
+// with "...", so that a damaged line of megabytes still gives a message one can read.
+QString ShownText(QStringView text, qsizetype maxChars = 40);
+
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message)
@@ -39,6 +46,7 @@ public:
     using Error::Error;
     static FileError cannotOpen(const QString& path, const QString& reason);
     static FileError cannotCreate(const QString& path, const QString& reason);
+    static FileError cannotWrite(const QString& path, const QString& reason);
 };
 
 } // namespace zuka

@@ -89,24 +89,31 @@ QString FormatFixedWidth(long double value, int width, int decimals, QChar decim
     return FormatFixed(value, decimals, decimalSeparator).rightJustified(width, u' ');
 }
 
-int StrToInt(QStringView text) {
+bool TryStrToInt(QStringView text, int& value) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')
         ++i;
     bool negative = false;
     if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
-    if (i >= n) throw ConvertError::notInteger(text);
+    if (i >= n) return false;
     long long v = 0;
     for (; i < n; ++i) {
         const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') throw ConvertError::notInteger(text);
+        if (c < u'0' || c > u'9') return false;
         v = v * 10 + (c - u'0');
-        if (v > 2147483648LL) throw ConvertError::notInteger(text);
+        if (v > 2147483648LL) return false;
     }
     if (negative) v = -v;
-    if (v > 2147483647LL) throw ConvertError::notInteger(text);
-    return static_cast<int>(v);
+    if (v > 2147483647LL) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int StrToInt(QStringView text) {
+    int v = 0;
+    if (!TryStrToInt(text, v)) throw ConvertError::notInteger(text);
+    return v;
 }
 
 double StrToFloat(QStringView text, QChar decimalSeparator) {

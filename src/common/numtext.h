@@ -23,6 +23,8 @@ QString FormatFixedWidth(long double value, int width, int decimals, QChar decim
 // Integer text: optional leading blanks, an optional sign, decimal digits, nothing after them;
 // the value must fit in 32 bits. Anything else throws ConvertError naming the text.
 int StrToInt(QStringView text);
+// The same without the exception: false (and `value` untouched) where StrToInt throws.
+bool TryStrToInt(QStringView text, int& value);
 
 // Floating-point text with the given separator: blanks around it, optional sign, digits with at
 // most one separator, optional exponent. Anything else throws ConvertError naming the text.

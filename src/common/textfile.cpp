@@ -3,10 +3,15 @@
 #include "common/errors.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuka {
 
@@ -72,12 +77,12 @@ LineReader::LineReader(const QByteArray& bytes) : m_bytes(bytes) {
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         m_encoding = Encoding::Utf8;
         m_pos = 3;
-        m_decoder = QStringDecoder(QStringDecoder::Utf8);
+        m_decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     } else if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         m_encoding = Encoding::Whole;
         m_whole = DecodeText(bytes);
     } else {
-        m_decoder = QStringDecoder(kAnsiCodePage);
+        m_decoder = QStringDecoder(kAnsiCodePage, QStringDecoder::Flag::Stateless);
     }
 }
 
@@ -121,7 +126,10 @@ bool LineReader::nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool&
     if (isAscii) {
         ascii = QByteArrayView(d + m_pos, len);
     } else {
-        m_line.resize(len);
+        // Each line is decoded on its own: a character cut by the line end becomes U+FFFD on its
+        // line and never eats the first byte of the next one.
+        m_decoder.resetState();
+        m_line.resize(m_decoder.requiredSpace(len));
         QChar* end = m_decoder.appendToBuffer(m_line.data(), QByteArrayView(d + m_pos, len));
         m_line.resize(end - m_line.constData());
         text = m_line;
@@ -184,15 +192,127 @@ void AppendLine(QByteArray& out, QStringView text) {
     out += "\r\n";
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw FileError::cannotCreate(path, f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        throw FileError::cannotCreate(path, reason);
+bool FitsAnsi(QStringView text) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < text.size() && ascii; ++i)
+        ascii = text[i].unicode() < 0x80;
+    if (ascii) return true;
+    QStringDecoder d(kAnsiCodePage);
+    const QString back = d.decode(EncodeAnsi(text));
+    return back == text;
+}
+
+namespace {
+
+constexpr qsizetype kWriteBuffer = 64 * 1024; // bytes
+
+QString reasonOf(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// A name for the temporary file in the final file's folder, unlikely to be taken; creating it
+// with O_EXCL settles the rest.
+QByteArray temporaryName(const QByteArray& final) {
+    const qsizetype slash = final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : final.first(slash + 1);
+    // Short enough that the name stays within the 255 bytes a file name may take.
+    const QByteArray base = final.sliced(slash + 1).left(200);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray tag(8, 'x');
+    for (char& c : tag)
+        c = letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters) - 1)];
+    return folder + '.' + base + '.' + tag + ".tmp";
+}
+
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path) {
+    // Saving through a symbolic link replaces the file it points to and keeps the link.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
+    m_final = QFile::encodeName(target.isEmpty() ? path : target);
+
+    struct stat old {};
+    const bool replacing = ::stat(m_final.constData(), &old) == 0;
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temp = temporaryName(m_final);
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            const int err = errno;
+            m_temp.clear(); // not ours: nothing to remove
+            fail(err, true);
+        }
     }
-    if (!f.commit()) throw FileError::cannotCreate(path, f.errorString());
+    if (replacing && ::fchmod(m_fd, old.st_mode & 07777) != 0 && errno != EPERM) fail(errno, true);
+    m_buffer.resize(kWriteBuffer);
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!m_done) discard();
+}
+
+void AtomicFileWriter::discard() {
+    m_done = true;
+    if (m_fd >= 0) ::close(m_fd); // the file is thrown away; how its close went does not matter
+    m_fd = -1;
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+}
+
+void AtomicFileWriter::fail(int err, bool creating) {
+    discard();
+    if (creating) throw FileError::cannotCreate(m_path, reasonOf(err));
+    throw FileError::cannotWrite(m_path, reasonOf(err));
+}
+
+void AtomicFileWriter::writeOut(const char* data, qsizetype n) {
+    while (n > 0) {
+        const ssize_t w = ::write(m_fd, data, static_cast<size_t>(n));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        if (w == 0) fail(EIO);
+        data += w;
+        n -= w;
+    }
+}
+
+void AtomicFileWriter::append(QByteArrayView bytes) {
+    if (m_done) throw FileError::cannotWrite(m_path, QStringLiteral("The file is closed."));
+    m_size += bytes.size();
+    if (m_used + bytes.size() <= m_buffer.size()) {
+        std::memcpy(m_buffer.data() + m_used, bytes.data(), static_cast<size_t>(bytes.size()));
+        m_used += bytes.size();
+        return;
+    }
+    writeOut(m_buffer.constData(), m_used);
+    m_used = 0;
+    if (bytes.size() >= m_buffer.size()) {
+        writeOut(bytes.data(), bytes.size());
+    } else {
+        std::memcpy(m_buffer.data(), bytes.data(), static_cast<size_t>(bytes.size()));
+        m_used = bytes.size();
+    }
+}
+
+void AtomicFileWriter::commit() {
+    if (m_done) throw FileError::cannotWrite(m_path, QStringLiteral("The file is closed."));
+    writeOut(m_buffer.constData(), m_used);
+    m_used = 0;
+    // A full disk may only show here: the file system can accept the writes into its cache and
+    // find no room when it puts them on the disk.
+    if (::fsync(m_fd) != 0 && errno != EINVAL) fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) fail(errno);
+    if (::rename(m_temp.constData(), m_final.constData()) != 0) fail(errno);
+    m_done = true;
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    AtomicFileWriter f(path);
+    f.append(bytes);
+    f.commit();
 }
 
 } // namespace zuka

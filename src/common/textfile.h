@@ -61,8 +61,44 @@ void AppendAnsi(QByteArray& out, QStringView text);
 // Appends the text and CR LF.
 void AppendLine(QByteArray& out, QStringView text);
 
-// Writes the bytes to a temporary file beside `path` and renames it over `path`, so an existing
-// file is either replaced whole or left as it was. Throws FileError when that cannot be done.
+// True when the text survives a trip through Windows-1252: saved and read back, it is the same.
+bool FitsAnsi(QStringView text);
+
+// Writes a file through a temporary file beside it, renamed over the old one only when every byte
+// is written, synced to the disk and the file closed without an error. So an existing file is
+// either replaced whole or left exactly as it was. The temporary file takes the old file's
+// permissions (a new file gets the usual ones, 0666 less the umask). Any failure removes the
+// temporary file and throws FileError naming the system's reason ("No space left on device").
+// A writer that is destroyed before commit() removes its temporary file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const QString& path); // creates the temporary file
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Buffered; a full buffer goes to the disk at once.
+    void append(QByteArrayView bytes);
+    void commit();
+    // Bytes appended so far.
+    qint64 size() const { return m_size; }
+
+private:
+    void writeOut(const char* data, qsizetype n);
+    [[noreturn]] void fail(int err, bool creating = false);
+    void discard();
+
+    QString m_path;     // as the caller named it, for messages
+    QByteArray m_final; // where the file lands (a symbolic link's target)
+    QByteArray m_temp;
+    int m_fd = -1;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    qint64 m_size = 0;
+    bool m_done = false;
+};
+
+// Writes the bytes through an AtomicFileWriter.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace zuka

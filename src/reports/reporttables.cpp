@@ -1,12 +1,15 @@
 #include "reports/reporttables.h"
 
+#include "app/statusline.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
 #include "reports/statmath.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace zuka {
 
@@ -29,6 +32,26 @@ struct Fmt {
     QString left(const QString& s) const { return s.leftJustified(w); }                // "%-*s"
     QString leftCut(const QString& s) const { return s.leftJustified(w, u' ', true); } // "%-*.*s"
 };
+
+// A breakpoint that can be read: its fields and its place in the list. The reports pass over
+// damaged strings (only a damaged file holds them) as if they were not there.
+struct Breakpoint {
+    int tc;
+    int ev;
+    qsizetype index;
+};
+
+std::vector<Breakpoint> readableBreakpoints(const TBKList& l) {
+    std::vector<Breakpoint> out;
+    out.reserve(static_cast<size_t>(l.Count()));
+    qsizetype i = 0;
+    l.forEach([&](const BKEntry& e) {
+        int tc = 0, ev = 0;
+        if (e.fields(tc, ev)) out.push_back({tc, ev, i});
+        ++i;
+    });
+    return out;
+}
 
 QString unitText(const QStringList& units, int index) {
     return units.value(index);
@@ -185,10 +208,11 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
         t.cell(0, 0) = fmt.left(QStringLiteral("Cycle"));
         int cycles = 0, row = 0, p = 100;
         const TBKList& l = *MA.BKEvent(CurList);
-        for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
-            const int t0 = l.at(i).time(), t1 = l.at(i + 1).time();
+        const std::vector<Breakpoint> b = readableBreakpoints(l);
+        for (size_t i = 0; i + 1 < b.size(); ++i) {
+            const int t0 = b[i].tc, t1 = b[i + 1].tc;
             if (t0 < start || t1 > end) continue;
-            const int ev = l.at(i).event();
+            const int ev = b[i].ev;
             const long double d = static_cast<long double>(t1) - t0;
             // A cycle ends where the event number stops increasing.
             if (ev <= p) {
@@ -196,7 +220,7 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
                 ++row;
                 t.cell(0, row) = fmt.left(cycles);
             } else if (s.annotations) {
-                t.cell(E + 1, row) = u'\t' + l.at(i).message();
+                t.cell(E + 1, row) = u'\t' + l.at(b[i].index).message();
             }
             // The Null event and numbers that name no element have no column.
             if (ev >= 0 && ev < E) t.cell(ev + 1, row) = fmt.fixed3(d * f);
@@ -241,11 +265,11 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
         std::array<int, kNullEvent> previous; // frames; -1 for none
         previous.fill(-1);
         int intervals = 0, row = 0, p = kNullEvent;
-        const TBKList& l = *MA.BKEvent(CurList);
-        for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
-            const int v = l.at(i).time();
+        const std::vector<Breakpoint> b = readableBreakpoints(*MA.BKEvent(CurList));
+        for (size_t i = 0; i + 1 < b.size(); ++i) {
+            const int v = b[i].tc;
             if (v < start || v > end) continue;
-            const int k = l.at(i).event();
+            const int k = b[i].ev;
             if (k == kNullEvent) {
                 previous.fill(-1);
                 continue;
@@ -286,16 +310,16 @@ ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& 
         {"Breakpoint", "Breakpoint Time", "Breakpoint Number", "Breakpoint Name", "Annotation"});
     const TBKList& l = *MA.BKEvent(CurList);
     int row = 0;
-    for (qsizetype i = 0; i < l.Count(); ++i) {
-        const int tc = l.at(i).time();
+    for (const Breakpoint& bk : readableBreakpoints(l)) {
+        const int tc = bk.tc;
         if (tc < start || tc > end) continue;
-        const int ev = l.at(i).event();
+        const int ev = bk.ev;
         ++row;
         t.cell(0, row) = fmt.left(row);
         t.cell(1, row) = fmt.fixed3(static_cast<long double>(tc) * f);
         t.cell(2, row) = fmt.right(ev + 1);
         t.cell(3, row) = fmt.right(MA.EventName(CurList, ev));
-        t.cell(4, row) = fmt.right(l.at(i).message());
+        t.cell(4, row) = fmt.right(l.at(bk.index).message());
     }
     t.rows = row + 1;
     t.columns = 5;
@@ -314,18 +338,19 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
     const qsizetype dot = fileName.indexOf(u'.');
     const QString stem = dot < 0 ? QString() : fileName.left(dot);
     const TBKList& l = *MA.BKEvent(CurList);
+    const std::vector<Breakpoint> b = readableBreakpoints(l);
     int row = 0;
-    for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
-        const int tc = l.at(i).time(), next = l.at(i + 1).time();
+    for (size_t i = 0; i + 1 < b.size(); ++i) {
+        const int tc = b[i].tc, next = b[i + 1].tc;
         if (tc < start || tc > end || next > end) continue;
-        const int ev = l.at(i).event();
+        const int ev = b[i].ev;
         if (ev == kNullEvent) continue;
         ++row;
         t.cell(0, row) = fmt.left(row);
         t.cell(1, row) = fmt.right(MA.EventName(CurList, ev));
         t.cell(2, row) = fmt.right(ev + 1);
         t.cell(3, row) = fmt.fixed3((static_cast<long double>(next) - tc) * f);
-        t.cell(4, row) = fmt.right(l.at(i).message());
+        t.cell(4, row) = fmt.right(l.at(b[i].index).message());
         t.cell(5, row) = fmt.right(stem);
         t.cell(6, row) = fmt.left(tc);
     }
@@ -336,33 +361,74 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
 
 QString CleanFileName(const QString& name) {
     QString out = name;
-    for (QChar& c : out)
-        if (QStringView(u"\\/:*?\"<>|").contains(c)) c = u' ';
+    for (QChar& c : out) {
+        // Control characters (NUL among them) cannot stand in a file name either.
+        const char16_t u = c.unicode();
+        if (QStringView(u"\\/:*?\"<>|").contains(c) || u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            c = u' ';
+    }
     return out;
 }
 
-QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
-    const TBKList& l = *MA.BKEvent(record);
-    QByteArray out;
-    AppendLine(out, u"Zukascope Text Analysis File (ZKT)");
-    AppendLine(out, MA.RecordLabel(record));
+namespace {
+
+// Hands the magnitude file to `sink` in pieces of about 64 KiB, so that a record spanning
+// hours of frames never needs the whole text in memory. `progress` gets the frames done.
+template <class Sink, class Progress>
+void magnitudeText(const TBKEvent& MA, int record, Sink&& sink, Progress&& progress) {
+    constexpr qsizetype kPiece = 64 * 1024; // bytes
+    const std::vector<Breakpoint> b = readableBreakpoints(*MA.BKEvent(record));
+    QByteArray piece;
+    piece.reserve(kPiece + 256);
+    AppendLine(piece, u"Zukascope Text Analysis File (ZKT)");
+    AppendLine(piece, MA.RecordLabel(record));
     for (int i = 0; i < 4; ++i)
-        out += "\r\n";
-    const long long span =
-        l.isEmpty() ? 0 : static_cast<long long>(l.at(l.Count() - 1).time()) - l.at(0).time();
-    out += QByteArray::number(span) + "\r\n";
-    for (qsizetype i = 0; i + 1 < l.Count(); ++i) {
-        const int from = l.at(i).time(), to = l.at(i + 1).time();
-        const QByteArray magnitude =
-            FormatFixed(MA.Magnitude(record, l.at(i).event()), 3, u'.').toLatin1();
+        piece += "\r\n";
+    const long long span = b.empty() ? 0 : static_cast<long long>(b.back().tc) - b.front().tc;
+    piece += QByteArray::number(span) + "\r\n";
+    long long done = 0;
+    for (size_t i = 0; i + 1 < b.size(); ++i) {
+        const int from = b[i].tc, to = b[i + 1].tc;
+        const QByteArray magnitude = FormatFixed(MA.Magnitude(record, b[i].ev), 3, u'.').toLatin1();
         for (int frame = from; frame < to; ++frame) {
-            out += QByteArray::number(frame);
-            out += '\t';
-            out += magnitude;
-            out += "\r\n";
+            char number[16];
+            const auto r = std::to_chars(number, number + sizeof number, frame);
+            piece.append(number, r.ptr - number);
+            piece += '\t';
+            piece += magnitude;
+            piece += "\r\n";
+            if (piece.size() >= kPiece) {
+                sink(piece);
+                piece.clear();
+                progress(done + (frame - from));
+            }
         }
+        done += std::max(0LL, static_cast<long long>(to) - from);
     }
+    sink(piece);
+    progress(done);
+}
+
+} // namespace
+
+QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
+    QByteArray out;
+    magnitudeText(
+        MA, record, [&](const QByteArray& piece) { out += piece; }, [](long long) {});
     return out;
+}
+
+void WriteMagnitudeFile(const TBKEvent& MA, int record, const QString& path) {
+    const std::vector<Breakpoint> b = readableBreakpoints(*MA.BKEvent(record));
+    const long long frames = b.size() < 2 ? 0 : static_cast<long long>(b.back().tc) - b.front().tc;
+    SetStatusText(2, QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()));
+    ProgressReporter progress(frames);
+    AtomicFileWriter file(path);
+    magnitudeText(
+        MA, record, [&](const QByteArray& piece) { file.append(piece); },
+        [&](long long done) { progress.step(done); });
+    file.commit();
+    ClearStatus();
 }
 
 QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
@@ -371,7 +437,12 @@ QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
     for (int r : records) {
         const QString name =
             CleanFileName(prefix + u'-' + MA.RecordLabel(r) + QStringLiteral(".bsf"));
-        WriteFileAtomically(QDir(folder).filePath(name), MagnitudeFileBytes(MA, r));
+        try {
+            WriteMagnitudeFile(MA, r, QDir(folder).filePath(name));
+        } catch (...) {
+            ClearStatus();
+            throw;
+        }
         names << name;
     }
     return names;

@@ -64,7 +64,7 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
 ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
 ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
 
-// Blanks the characters a file name cannot hold: \ / : * ? " < > |
+// Blanks the characters a file name cannot hold: \ / : * ? " < > | and control characters
 QString CleanFileName(const QString& name);
 
 // The magnitude report: one file per record, named CleanFileName(prefix + "-" + label + ".bsf"),
@@ -74,5 +74,8 @@ QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
                                 const QString& prefix, const QString& folder);
 // The text of one magnitude file.
 QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record);
+// Writes that text to `path` piece by piece (memory stays flat however many frames the record
+// spans), with progress on the status line. Throws FileError; an old file at `path` stays whole.
+void WriteMagnitudeFile(const TBKEvent& MA, int record, const QString& path);
 
 } // namespace zuka

@@ -18,41 +18,58 @@ int RowOfEvent(const TBKEvent& doc, int record, int event) {
     return event >= 0 && event < NullRow(doc, record) ? event : NullRow(doc, record);
 }
 
+namespace {
+
+// The fields of breakpoint i; false for a damaged string, which navigation passes over.
+bool readable(const TBKList& l, int i, int& t, int& e) {
+    return i >= 0 && i < l.Count() && l.at(i).fields(t, e);
+}
+
+} // namespace
+
 int FindPrevBK(const TBKEvent& doc, int record, int frame, bool matchEvent, int event) {
     if (!doc.IsRecord(record)) return -1;
+    const TBKList& l = *doc.BKEvent(record);
     const int at = doc.GetBKIndex(record, frame);
+    int t = 0, e = 0;
     if (matchEvent) {
         for (int i = at; i >= 0; --i)
-            if (doc.GetBK(record, i, bkTEvent) == event && doc.GetBK(record, i, bkTTime) != frame)
-                return i;
+            if (readable(l, i, t, e) && e == event && t != frame) return i;
         return -1;
     }
     // The breakpoint at the frame itself when it began before it, else the one before.
-    const int i = at >= 0 && doc.GetBK(record, at, bkTTime) < frame ? at : at - 1;
-    return std::max(i, -1);
+    if (readable(l, at, t, e) && t < frame) return at;
+    for (int i = at - 1; i >= 0; --i)
+        if (readable(l, i, t, e)) return i;
+    return -1;
 }
 
 int FindNextBK(const TBKEvent& doc, int record, int frame, bool matchEvent, int event) {
     if (!doc.IsRecord(record)) return -1;
+    const TBKList& l = *doc.BKEvent(record);
     const int at = doc.GetBKIndex(record, frame);
-    const int count = static_cast<int>(doc.BKEvent(record)->Count());
-    if (matchEvent) {
-        for (int i = std::max(at, 0); i < count; ++i)
-            if (doc.GetBK(record, i, bkTEvent) == event && doc.GetBK(record, i, bkTTime) != frame)
-                return i;
-        return -1;
-    }
-    return at + 1 < count ? at + 1 : -1;
+    const int count = static_cast<int>(l.Count());
+    int t = 0, e = 0;
+    for (int i = matchEvent ? std::max(at, 0) : at + 1; i < count; ++i)
+        if (readable(l, i, t, e) && (!matchEvent || (e == event && t != frame))) return i;
+    return -1;
 }
 
 std::optional<int> PredictedNextStart(const TBKEvent& doc, int record, int event) {
-    if (event == kNullEvent || !doc.IsRecord(record) || doc.BKEvent(record)->isEmpty())
-        return std::nullopt;
+    if (event == kNullEvent || !doc.IsRecord(record)) return std::nullopt;
+    const TBKList& l = *doc.BKEvent(record);
+    int last = 0, t = 0, e = 0;
+    bool found = false;
+    for (int i = static_cast<int>(l.Count()) - 1; i >= 0 && !found; --i)
+        if (readable(l, i, t, e)) {
+            last = t;
+            found = true;
+        }
+    if (!found) return std::nullopt;
     TBKStat stat;
     doc.BKStat(record, stat, 0, kFullRangeEnd);
     const long double mean =
         event >= 0 && event < static_cast<int>(stat.size()) ? stat[static_cast<size_t>(event)].Avg : 0;
-    const int last = doc.GetBK(record, static_cast<int>(doc.BKEvent(record)->Count()) - 1, bkTTime);
     return static_cast<int>(last + RoundHalfEven(mean));
 }
 

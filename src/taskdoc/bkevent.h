@@ -56,6 +56,41 @@ TColor DefaultEventColor(int n);
 // The five lines written when a default template is asked for and missing.
 QByteArray BuiltInDefaultTemplate();
 
+// Something the reader met in a file and read past. The document keeps what the format says (a
+// damaged breakpoint line stays as it is, a negative count reads no lines, lines after the counts
+// are not read); the user is told once, after opening.
+struct ReadWarning {
+    enum Kind {
+        DamagedBreakpoint, // frame or event index not a number; the statistics pass over it
+        NegativeFrame,     // a breakpoint before frame 0
+        NegativeCount,     // a record, element or breakpoint count below 0, read as 0
+        LinesIgnored,      // lines after all that the counts announce
+    };
+    Kind kind = DamagedBreakpoint;
+    qsizetype line = 0;     // 1-based; for LinesIgnored the first that holds something
+    qsizetype lastLine = 0; // LinesIgnored: the last that holds something; else as `line`
+    int record = -1;        // index of the record the line belongs to; -1 for none
+    QString recordLabel;
+    QString text; // the line as a message shows it (ShownText: escaped, cut)
+};
+
+// The warnings as one message for a message box or a terminal: a first line saying what it is
+// about, then one line per warning, the first `maxShown` of them, then "and N more".
+QString FormatReadWarnings(const std::vector<ReadWarning>& warnings, int maxShown = 10);
+
+// A name that the file's 8-bit code page cannot hold whole: it is saved with "?" in place of
+// those characters, and may then read back equal to another name of the same list.
+struct CodePageLoss {
+    QString what;         // "record", "element", "unit", "annotation", "parent mark"
+    int record = -1;      // its record; -1 for a record label itself
+    qsizetype index = -1; // element or breakpoint index; -1 for record labels and parent marks
+    QString name;
+    QString savedAs;
+    QString sameAs; // another name of the list that reads back the same after saving, if any
+};
+// The losses as one message (first `maxShown`, then "and N more"); empty for none.
+QString FormatCodePageLosses(const std::vector<CodePageLoss>& losses, int maxShown = 10);
+
 class TBKEvent {
 public:
     QString MAFFileName;
@@ -124,6 +159,14 @@ public:
     bool ReadTemplate(const QByteArray& bytes, QChar decimalSeparator = u'.');
     QByteArray DocumentBytes(bool oldVersion, QChar decimalSeparator = u'.') const;
     QByteArray TemplateBytes(bool oldVersion, QChar decimalSeparator = u'.') const;
+
+    // What the last ReadDocument/ReadTemplate (Open, OpenDefault) read past, in line order.
+    // Emptied when reading starts; not copied by Clone.
+    std::vector<ReadWarning> ReadWarnings;
+    // The names that saving would change, because the 8-bit code page cannot hold them: record
+    // labels and element names always; unit labels unless `oldVersion`; parent marks and
+    // annotations for the document formats (`document`). Ask before or at saving.
+    std::vector<CodePageLoss> NamesLostInCodePage(bool document, bool oldVersion) const;
 
     // Statistics and bulk edits.
     void BKStat(int CL, TBKStat& B, int StartTC, int EndTC) const;

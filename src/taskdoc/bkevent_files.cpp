@@ -62,6 +62,25 @@ public:
         return withLine([&] { return StrToInt(line); });
     }
 
+    // The line just taken, 1-based.
+    qsizetype lineNumber() const { return m_reader.linesRead(); }
+
+    // Reads what is left; lines that hold more than blanks give one LinesIgnored warning.
+    void ignoreTheRest(std::vector<ReadWarning>& warnings) {
+        QStringView line;
+        ReadWarning w;
+        w.kind = ReadWarning::LinesIgnored;
+        while (m_reader.next(line)) {
+            if (line.trimmed().isEmpty()) continue;
+            if (w.line == 0) {
+                w.line = lineNumber();
+                w.text = ShownText(line);
+            }
+            w.lastLine = lineNumber();
+        }
+        if (w.line > 0) warnings.push_back(std::move(w));
+    }
+
 private:
     QString context() const { return QStringLiteral(" (line %1)").arg(m_reader.linesRead()); }
 
@@ -174,8 +193,11 @@ QStringList SplitFields(QStringView line) {
 
 void ParseEventInfo(QStringView line, TEventInfoRec& info, QChar decimalSeparator) {
     const QStringList f = SplitFields(line);
-    if (f.isEmpty()) throw ListIndexError(0);
-    if (f.size() == 2) throw ListIndexError(2);
+    // An element needs its name alone, or name, colour and key at least.
+    if (f.isEmpty())
+        throw ListIndexError(QStringLiteral("element line has 0 fields, 1 or at least 3 needed"));
+    if (f.size() == 2)
+        throw ListIndexError(QStringLiteral("element line has 2 fields, at least 3 needed"));
     info.Name = f[0];
     if (f.size() == 1) {
         info.Color = -1;
@@ -209,11 +231,30 @@ QByteArray BuiltInDefaultTemplate() {
     return QByteArray("Motion Analysis File Default 2\r\n1\r\nRecord 1\r\n1\r\nEvent 1\t0\t0\r\n");
 }
 
+namespace {
+
+// A count below 0 reads no lines, as the format's loops do; the user hears of it.
+void checkCount(int count, const LineCursor& in, const TBKEvent& doc, int record,
+                std::vector<ReadWarning>& warnings) {
+    if (count >= 0) return;
+    ReadWarning w;
+    w.kind = ReadWarning::NegativeCount;
+    w.line = w.lastLine = in.lineNumber();
+    w.record = record;
+    w.recordLabel = doc.RecordLabel(record);
+    w.text = QString::number(count);
+    warnings.push_back(std::move(w));
+}
+
+} // namespace
+
 bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
+    ReadWarnings.clear();
     LineCursor in(bytes);
     const QStringView header = in.next();
     if (header != kHeaderMAF3 && header != kHeaderMAF && header != kHeaderMAF2) return false;
     const int n = in.nextInt();
+    checkCount(n, in, *this, -1, ReadWarnings);
     Clear();
     for (int r = 0; r < n; ++r) {
         const QString line = in.next().toString();
@@ -222,6 +263,7 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
     }
     for (int r = 0; r < n; ++r) {
         const int k = in.nextInt();
+        checkCount(k, in, *this, r, ReadWarnings);
         for (int i = 0; i < k; ++i) {
             const QStringView line = in.next();
             TEventInfoRec info;
@@ -230,25 +272,43 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
             AddEventInfo(r, info);
         }
         const int m = in.nextInt();
+        checkCount(m, in, *this, r, ReadWarnings);
         TBKList& bks = list(r);
         bks.Clear();
-        for (int i = 0; i < m; ++i)
-            bks.AddEntry(in.nextBreakpoint());
+        for (int i = 0; i < m; ++i) {
+            BKEntry e = in.nextBreakpoint();
+            int t = 0, ev = 0;
+            // Only a string outside the usual layout can be damaged or lie before frame 0.
+            if (e.raw && (!e.fields(t, ev) || t < 0)) {
+                ReadWarning w;
+                w.kind = e.damaged() ? ReadWarning::DamagedBreakpoint : ReadWarning::NegativeFrame;
+                w.line = w.lastLine = in.lineNumber();
+                w.record = r;
+                w.recordLabel = m_recordLabels[r];
+                w.text = ShownText(e.text);
+                ReadWarnings.push_back(std::move(w));
+            }
+            bks.AddEntry(std::move(e));
+        }
     }
+    in.ignoreTheRest(ReadWarnings);
     return true;
 }
 
 bool TBKEvent::ReadTemplate(const QByteArray& bytes, QChar decimalSeparator) {
+    ReadWarnings.clear();
     LineCursor in(bytes);
     const QStringView header = in.next();
     if (header != kHeaderDefault2 && header != kHeaderDefault) return false;
     const int n = in.nextInt();
+    checkCount(n, in, *this, -1, ReadWarnings);
     Clear();
     for (int r = 0; r < n; ++r) {
         Add(in.next().toString());
     }
     for (int r = 0; r < n; ++r) {
         const int k = in.nextInt();
+        checkCount(k, in, *this, r, ReadWarnings);
         for (int i = 0; i < k; ++i) {
             const QStringView line = in.next();
             TEventInfoRec info;
@@ -257,6 +317,7 @@ bool TBKEvent::ReadTemplate(const QByteArray& bytes, QChar decimalSeparator) {
             AddEventInfo(r, info);
         }
     }
+    in.ignoreTheRest(ReadWarnings);
     return true;
 }
 
@@ -299,6 +360,139 @@ QByteArray TBKEvent::TemplateBytes(bool oldVersion, QChar sep) const {
         out += "\r\n";
         for (const auto& e : elements)
             appendElement(out, e, oldVersion, sep);
+    }
+    return out;
+}
+
+namespace {
+
+QString quoted(const QString& name) {
+    return u'"' + ShownText(name) + u'"';
+}
+
+QString describe(const ReadWarning& w) {
+    const QString where = w.lastLine > w.line
+                              ? QStringLiteral("lines %1 to %2").arg(w.line).arg(w.lastLine)
+                              : QStringLiteral("line %1").arg(w.line);
+    const QString ofRecord =
+        w.record < 0 ? QString() : QStringLiteral(" of record %1").arg(quoted(w.recordLabel));
+    switch (w.kind) {
+    case ReadWarning::DamagedBreakpoint:
+        return QStringLiteral("%1: damaged breakpoint '%2'%3; kept as it is, and left out of "
+                              "reports and statistics")
+            .arg(where, w.text, ofRecord);
+    case ReadWarning::NegativeFrame:
+        return QStringLiteral("%1: breakpoint '%2'%3 lies before frame 0")
+            .arg(where, w.text, ofRecord);
+    case ReadWarning::NegativeCount:
+        return QStringLiteral("%1: negative count %2%3, read as 0; the lines it should have "
+                              "counted were read as what follows")
+            .arg(where, w.text, ofRecord.isEmpty() ? QStringLiteral(" of records") : ofRecord);
+    case ReadWarning::LinesIgnored:
+        return QStringLiteral("%1: not read, they follow all the lines the counts announce "
+                              "(starting '%2')")
+            .arg(where, w.text);
+    }
+    return where;
+}
+
+// The first `maxShown` lines, then "and N more".
+QString capped(const QStringList& lines, int maxShown) {
+    QStringList shown = lines.mid(0, maxShown);
+    if (lines.size() > maxShown)
+        shown << QStringLiteral("and %1 more").arg(lines.size() - maxShown);
+    return shown.join(u'\n');
+}
+
+} // namespace
+
+QString FormatReadWarnings(const std::vector<ReadWarning>& warnings, int maxShown) {
+    if (warnings.empty()) return {};
+    QStringList lines;
+    for (const ReadWarning& w : warnings)
+        lines << describe(w);
+    return QStringLiteral("Some lines of the file are damaged or were not read:\n") +
+           capped(lines, maxShown);
+}
+
+QString FormatCodePageLosses(const std::vector<CodePageLoss>& losses, int maxShown) {
+    if (losses.empty()) return {};
+    QStringList lines;
+    for (const CodePageLoss& l : losses) {
+        QString line = l.what + u' ' + quoted(l.name);
+        if (l.record >= 0 && l.what != u"record")
+            line += QStringLiteral(" (record %1").arg(l.record + 1) +
+                    (l.index >= 0 ? QStringLiteral(", number %1)").arg(l.index + 1)
+                                  : QStringLiteral(")"));
+        line += QStringLiteral(" is saved as ") + quoted(l.savedAs);
+        if (!l.sameAs.isEmpty())
+            line += QStringLiteral(", the same as %1 %2").arg(l.what, quoted(l.sameAs));
+        lines << line;
+    }
+    return QStringLiteral("Some names hold characters the file's code page (Windows-1252) "
+                          "cannot store; they are saved with \"?\" in their place:\n") +
+           capped(lines, maxShown);
+}
+
+std::vector<CodePageLoss> TBKEvent::NamesLostInCodePage(bool document, bool oldVersion) const {
+    std::vector<CodePageLoss> out;
+    // Names of one list that differ, but read back the same once saved.
+    const auto check = [&](const QString& what, int record, const QStringList& names,
+                           bool indexed) {
+        QStringList saved;
+        for (const QString& n : names)
+            saved << (FitsAnsi(n) ? n : DecodeText(EncodeAnsi(n)));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (saved[i] == names[i]) continue;
+            CodePageLoss l;
+            l.what = what;
+            l.record = record;
+            l.index = indexed ? i : -1;
+            l.name = names[i];
+            l.savedAs = saved[i];
+            for (qsizetype k = 0; k < names.size() && l.sameAs.isEmpty(); ++k)
+                if (k != i && names[k] != names[i] && saved[k] == saved[i]) l.sameAs = names[k];
+            out.push_back(std::move(l));
+        }
+    };
+    check(QStringLiteral("record"), -1, m_recordLabels, false);
+    for (int r = 0; r < RecordCount(); ++r) {
+        if (document) check(QStringLiteral("parent mark"), r, {m_parentList.value(r)}, false);
+        QStringList names, units;
+        for (const TEventInfoRec& e : EventInfoLookUp[static_cast<size_t>(r)]) {
+            names << e.Name;
+            units << e.Unitlabel;
+        }
+        check(QStringLiteral("element"), r, names, true);
+        if (!oldVersion) {
+            // Units are no list of their own: only the loss matters, not a match.
+            for (qsizetype i = 0; i < units.size(); ++i) {
+                if (FitsAnsi(units[i])) continue;
+                CodePageLoss l;
+                l.what = QStringLiteral("unit");
+                l.record = r;
+                l.index = i;
+                l.name = units[i];
+                l.savedAs = DecodeText(EncodeAnsi(l.name));
+                out.push_back(std::move(l));
+            }
+        }
+        if (document) {
+            qsizetype i = 0;
+            BKLookUp[static_cast<size_t>(r)].forEach([&](const BKEntry& e) {
+                const QString msg = e.text.isEmpty() ? QString() : e.message();
+                if (!msg.isEmpty() && !FitsAnsi(msg)) {
+                    CodePageLoss l;
+                    l.what = QStringLiteral("annotation");
+                    l.record = r;
+                    l.index = i;
+                    l.name = msg;
+                    l.savedAs = DecodeText(EncodeAnsi(l.name));
+                    out.push_back(std::move(l));
+                }
+                ++i;
+            });
+        }
     }
     return out;
 }

@@ -43,16 +43,21 @@ void fillStats(const Samples& samples, TBKStat& B) {
     }
 }
 
-// Visits the breakpoints as (time code, event index, is last). The event index of the last
-// breakpoint is never read, so a damaged last string only fails where its time code is needed.
+// Visits the breakpoints as (time code, event index, is last). A damaged string (only a damaged
+// file holds one) is passed over as if it were not there, so the statistics describe the
+// breakpoints that can be read; "last" is the last of those.
 template <class F> void walk(const TBKList& l, F&& f) {
-    const qsizetype n = l.Count();
-    qsizetype i = 0;
+    bool have = false;
+    int prevT = 0, prevE = 0;
     l.forEach([&](const BKEntry& e) {
-        const bool last = i == n - 1;
-        f(e.time(), last ? 0 : e.event(), last);
-        ++i;
+        int t = 0, ev = 0;
+        if (!e.fields(t, ev)) return;
+        if (have) f(prevT, prevE, false);
+        have = true;
+        prevT = t;
+        prevE = ev;
     });
+    if (have) f(prevT, 0, true);
 }
 
 } // namespace
@@ -94,14 +99,9 @@ void TBKEvent::BKFreqStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
         if (r < 0) r = RoundSignificant(1.0L / static_cast<long double>(d), 15);
         return r;
     };
-    const TBKList& l = list(CL);
-    qsizetype i = 0;
-    const qsizetype n = l.Count();
-    l.forEach([&](const BKEntry& entry) {
-        if (i++ >= n - 1) return; // the last breakpoint takes no part
-        const int t = entry.time();
+    walk(list(CL), [&](int t, int e, bool last) {
+        if (last) return; // the last breakpoint takes no part
         if (t < StartTC || t > EndTC) return;
-        const int e = entry.event();
         if (e == kNullEvent) {
             std::fill(previous.begin(), previous.end(), -1);
             return;
@@ -118,7 +118,10 @@ void TBKEvent::BKFreqStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
 
 int TBKEvent::BKMaxEvent(int CurList) const {
     int maxEvent = 0;
-    list(CurList).forEach([&](const BKEntry& e) { maxEvent = std::max(maxEvent, e.event()); });
+    list(CurList).forEach([&](const BKEntry& e) {
+        int t = 0, ev = 0;
+        if (e.fields(t, ev)) maxEvent = std::max(maxEvent, ev);
+    });
     return maxEvent;
 }
 
@@ -132,7 +135,13 @@ void TBKEvent::ChangeAllEvent(int BKList, int OldEvt, int NewEvt) {
     ProgressReporter progress(l.Count() - 1);
     qsizetype i = 0;
     l.forEach([&](const BKEntry& entry) {
-        const int e = entry.event();
+        int t = 0, e = 0;
+        if (!entry.fields(t, e)) {
+            // A damaged string names no event to renumber; it stays as the file gave it.
+            out.push_back(entry);
+            progress.step(i++);
+            return;
+        }
         int to = e;
         bool drop = false;
         if (NewEvt < 0) {
@@ -150,7 +159,7 @@ void TBKEvent::ChangeAllEvent(int BKList, int OldEvt, int NewEvt) {
         }
         if (!drop) {
             // A renumbered breakpoint is rewritten as PutBK writes it.
-            out.push_back(to == e ? entry : BKEntry::make(entry.time(), to, true, entry.message()));
+            out.push_back(to == e ? entry : BKEntry::make(t, to, true, entry.message()));
         }
         progress.step(i++);
     });
@@ -165,9 +174,26 @@ void TBKEvent::RemoveDupEvts() {
         std::vector<BKEntry> all = l.entries();
         std::vector<BKEntry> kept;
         kept.reserve(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
-            if (i + 1 == all.size() || all[i].time() != all[i + 1].time())
-                kept.push_back(std::move(all[i]));
+        if (!l.HasDamaged()) {
+            for (size_t i = 0; i < all.size(); ++i)
+                if (i + 1 == all.size() || all[i].time() != all[i + 1].time())
+                    kept.push_back(std::move(all[i]));
+            if (kept.size() != all.size()) l.assign(std::move(kept));
+            continue;
+        }
+        // A breakpoint gives way to the next readable one at its frame; damaged strings stay.
+        for (size_t i = 0; i < all.size(); ++i) {
+            int t = 0, e = 0;
+            bool superseded = false;
+            if (all[i].fields(t, e)) {
+                size_t k = i + 1;
+                int tk = 0, ek = 0;
+                while (k < all.size() && !all[k].fields(tk, ek))
+                    ++k;
+                superseded = k < all.size() && tk == t;
+            }
+            if (!superseded) kept.push_back(std::move(all[i]));
+        }
         if (kept.size() != all.size()) l.assign(std::move(kept));
     }
 }
@@ -195,20 +221,24 @@ int TBKEvent::ProcessEventKey(int RecordIndex, uint16_t Key) const {
 void TBKEvent::ShiftFrame(int FrameShift) {
     ClearStatus();
     SetStatusText(2, QStringLiteral("Shifting Frames. Please Wait..."));
-    // Each record is shifted aside and swapped in, so a damaged string stops the shift with the
-    // record it is in untouched. A breakpoint pushed out of 0..99,999,999 frames is dropped: the
-    // breakpoint text cannot hold it, and no video frame lies there.
+    // Each record is shifted aside and swapped in. A breakpoint pushed out of 0..99,999,999 frames
+    // is dropped: the breakpoint text cannot hold it, and no video frame lies there.
     ProgressReporter progress(RecordCount() - 1);
     for (int r = 0; r < RecordCount(); ++r) {
         TBKList& l = BKLookUp[static_cast<size_t>(r)];
         std::vector<BKEntry> out;
         out.reserve(static_cast<size_t>(l.Count()));
         l.forEach([&](const BKEntry& e) {
-            const long long t = static_cast<long long>(e.time()) + FrameShift;
+            int tc = 0, ev = 0;
+            if (!e.fields(tc, ev)) {
+                out.push_back(e); // a damaged string has no frame to shift; it stays as it is
+                return;
+            }
+            const long long t = static_cast<long long>(tc) + FrameShift;
             if (t < 0 || t > 99999999) return;
             if (e.raw) {
                 const QString msg = e.message();
-                out.push_back(BKEntry::make(t, e.event(), e.text.size() > 11, msg));
+                out.push_back(BKEntry::make(t, ev, e.text.size() > 11, msg));
             } else {
                 BKEntry moved = e;
                 moved.tc = static_cast<int32_t>(t);

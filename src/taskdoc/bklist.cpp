@@ -134,6 +134,10 @@ QString BKEntry::message() const {
     return blank ? text : QString();
 }
 
+bool BKEntry::rawFields(int& t, int& e) const {
+    return TryStrToInt(copyOf(text, 0, 8), t) && TryStrToInt(copyOf(text, 9, 2), e);
+}
+
 int CompareBK(const BKEntry& a, const BKEntry& b) {
     if (!a.raw && !b.raw) {
         if (a.tc != b.tc) return a.tc < b.tc ? -1 : 1;
@@ -268,10 +272,16 @@ qsizetype TBKList::Replace(qsizetype i, BKEntry e) {
 
 qsizetype TBKList::LastAtOrBefore(int tc) const {
     if (m_rawCount > 0) {
-        qsizetype i = 0;
-        while (i < m_count && at(i).time() <= tc)
-            ++i;
-        return i - 1;
+        // A damaged string (only a damaged file holds one) has no time to compare: the walk
+        // passes over it and never answers with it.
+        qsizetype last = -1;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            int t = 0, e = 0;
+            if (!at(i).fields(t, e)) continue;
+            if (t > tc) break;
+            last = i;
+        }
+        return last;
     }
     // Without damaged strings the list is sorted by time code.
     const auto c = std::partition_point(m_chunks.begin(), m_chunks.end(),
@@ -280,6 +290,24 @@ qsizetype TBKList::LastAtOrBefore(int tc) const {
     const auto it =
         std::partition_point(c->begin(), c->end(), [tc](const BKEntry& e) { return e.tc <= tc; });
     return m_starts[static_cast<size_t>(c - m_chunks.begin())] + (it - c->begin()) - 1;
+}
+
+std::vector<qsizetype> TBKList::DamagedIndexes() const {
+    std::vector<qsizetype> out;
+    if (m_rawCount == 0) return out;
+    qsizetype i = 0;
+    forEach([&](const BKEntry& e) {
+        if (e.raw && e.damaged()) out.push_back(i);
+        ++i;
+    });
+    return out;
+}
+
+bool TBKList::HasDamaged() const {
+    if (m_rawCount == 0) return false;
+    bool any = false;
+    forEach([&](const BKEntry& e) { any = any || (e.raw && e.damaged()); });
+    return any;
 }
 
 std::vector<BKEntry> TBKList::entries() const {

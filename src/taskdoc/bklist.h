@@ -38,6 +38,21 @@ struct BKEntry {
     int time() const;
     int event() const;
     QString message() const;
+    // Both fields without throwing: false for a damaged string, whose time code or event index
+    // does not convert (where time() or event() would throw).
+    bool fields(int& t, int& e) const {
+        if (raw) return rawFields(t, e);
+        t = tc;
+        e = ev;
+        return true;
+    }
+    bool damaged() const {
+        int t, e;
+        return !fields(t, e);
+    }
+
+private:
+    bool rawFields(int& t, int& e) const;
 };
 
 // Case-insensitive comparison of the two breakpoint strings: < 0, 0 or > 0.
@@ -65,8 +80,12 @@ public:
     qsizetype Replace(qsizetype i, BKEntry e);
 
     // Index of the last breakpoint whose time code is at or before tc, -1 when there is none.
-    // Reads the time codes in order, so a damaged string throws as the walk reaches it.
+    // A damaged string is passed over: the answer is never one.
     qsizetype LastAtOrBefore(int tc) const;
+
+    // Indexes of the damaged strings (BKEntry::damaged), ascending; empty for nearly every list.
+    std::vector<qsizetype> DamagedIndexes() const;
+    bool HasDamaged() const;
 
     // Whole-list access for the statistics and bulk edits.
     template <class F> void forEach(F&& f) const {

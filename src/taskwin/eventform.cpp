@@ -366,7 +366,12 @@ void TEventForm::GetCurrentBK() {
         return;
     }
     CurBKIndex = MA.GetBKIndex(CurList, currentFrame());
-    CurBKIndexEvent = MA.GetBK(CurList, CurBKIndex, bkTEvent);
+    // Before the first breakpoint the first one's element, as the lists have always read it; a
+    // damaged one has none.
+    const TBKList& l = *MA.BKEvent(CurList);
+    int t = 0, e = -1;
+    CurBKIndexEvent =
+        !l.isEmpty() && l.at(std::clamp<qsizetype>(CurBKIndex, 0, l.Count() - 1)).fields(t, e) ? e : -1;
 }
 
 int TEventForm::xOf(long long t) const {
@@ -438,14 +443,25 @@ void TEventForm::DrawTimeLine() {
             outline(-1, y1, width + 1, y2, Qt::black);
             continue;
         }
+        // A damaged string (only a damaged file holds one; the user was told at opening) is
+        // passed over: the bar before it runs on to the next readable breakpoint.
+        const int last = static_cast<int>(l.Count()) - 1;
+        const auto next = [&l, last](int k, int& t, int& e) {
+            while (k <= last && !l.at(k).fields(t, e))
+                ++k;
+            return k;
+        };
+        int t = 0, ev = 0;
+        const int first = next(0, t, ev);
         const int c = std::max(0, MA.GetBKIndex(i, BKStart) - 1);
-        const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, static_cast<int>(l.Count()) - 1);
-        for (int k = c; k <= d; ++k) {
-            const int xk = xOf(MA.GetBK(i, k, bkTTime));
-            if (k == 0)
+        const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, last);
+        for (int k = next(c, t, ev); k <= d; k = next(k + 1, t, ev)) {
+            const int xk = xOf(t);
+            if (k == first)
                 outline(-1, y1, xk, y2, Qt::black); // the stretch before the first breakpoint
-            const int xNext = k == l.Count() - 1 ? width + 1 : xOf(MA.GetBK(i, k + 1, bkTTime));
-            const int ev = MA.GetBK(i, k, bkTEvent);
+            int tNext = 0, evNext = 0;
+            const int kNext = next(k + 1, tNext, evNext);
+            const int xNext = kNext > last ? width + 1 : xOf(tNext);
             // The Null element, and a number that names no element of the record, show outlined.
             if (ev == kNullEvent || ev < 0 || (ev < kNullEvent && ev >= MA.CountEventInfo(i)))
                 outline(xk, y1, xNext, y2, Qt::black);

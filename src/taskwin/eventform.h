@@ -207,6 +207,7 @@ private:
     void syncTimelineScroll(int row);
     int currentFrame() const;
     void replaceAfterAnswer(const std::function<void()>& replace);
+    void warnCodePageLosses(bool document, bool oldVersion);
     QPrinter m_printer;
     bool m_closeAgreed = false; // the user already answered the close question for this replacement
 };

@@ -79,13 +79,22 @@ bool TEventForm::Open(const QString& AFileName) {
     return true;
 }
 
+void TEventForm::warnCodePageLosses(bool document, bool oldVersion) {
+    // Said before the write, so the user knows what the file will hold; the save goes on (the
+    // names read back with "?" where the characters were).
+    const QString lost = FormatCodePageLosses(MA.NamesLostInCodePage(document, oldVersion));
+    if (!lost.isEmpty()) prompt().message(this, lost, MessageKind::Warning);
+}
+
 void TEventForm::Save(const QString& AFileName) {
+    warnCodePageLosses(true, false);
     MA.Save(AFileName, UserDecimalSeparator());
     PathName = AFileName;
     setCaption();
 }
 
 void TEventForm::SaveOldVersion(const QString& AFileName) {
+    warnCodePageLosses(true, true);
     MA.SaveOldVersion(AFileName);
     PathName = AFileName;
     setCaption();
@@ -98,10 +107,12 @@ void TEventForm::OpenDefault(const QString& AFileName) {
 }
 
 void TEventForm::SaveDefault(const QString& AFileName) {
+    warnCodePageLosses(false, false);
     MA.SaveDefault(AFileName, UserDecimalSeparator());
 }
 
 void TEventForm::SaveDefaultOldVersion(const QString& AFileName) {
+    warnCodePageLosses(false, true);
     MA.SaveDefaultOldVersion(AFileName);
 }
 

@@ -7,11 +7,14 @@
 #include "common/textfile.h"
 #include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
+#include "taskdoc/taskfile.h"
 
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -61,6 +64,24 @@ void printErr(const QString& s) {
     std::fputc('\n', stderr);
 }
 
+// A multi-line message as warnings, the lines after the first indented under it.
+void printWarning(const QString& about, const QString& message) {
+    if (message.isEmpty()) return;
+    QString text = message;
+    text.replace(u'\n', QStringLiteral("\n    "));
+    printErr(QStringLiteral("zukatool: warning: %1: %2").arg(about, text));
+}
+
+// The first error met writing standard output (errno), 0 while there is none.
+int g_stdoutError = 0;
+
+void writeOut(const QByteArray& bytes) {
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) &&
+        g_stdoutError == 0)
+        g_stdoutError = errno ? errno : EIO;
+}
+
 int usage(const QString& problem = {}) {
     if (!problem.isEmpty()) printErr(QStringLiteral("zukatool: ") + problem);
     std::fputs(kUsageText, stderr);
@@ -100,15 +121,18 @@ Loaded load(const QString& path, TBKEvent& doc, QChar sep) {
         l.kind = Kind::Template;
         doc.ReadTemplate(bytes, sep);
     }
+    printWarning(path, FormatReadWarnings(doc.ReadWarnings));
     return l;
 }
 
 std::optional<QString> formatFromExtension(const QString& out) {
-    const QString ext = QFileInfo(out).suffix().toUpper();
-    if (ext == u"MDF3") return QStringLiteral("mdf3");
-    if (ext == u"MDF" || ext == u"MAF") return QStringLiteral("mdf");
-    if (ext == u"MDT" || ext == u"DEF") return QStringLiteral("mdt");
-    return std::nullopt;
+    switch (FileKindOf(out)) {
+    case FileKind::Document: return QStringLiteral("mdf3");
+    case FileKind::OldDocument: return QStringLiteral("mdf");
+    case FileKind::Template:
+    case FileKind::DefaultTemplate: return QStringLiteral("mdt");
+    default: return std::nullopt;
+    }
 }
 
 int convert(const QStringList& args) {
@@ -151,6 +175,9 @@ int convert(const QStringList& args) {
         printErr(QStringLiteral("zukatool: %1 holds no records; %2 was not written").arg(in, out));
         return kOk;
     }
+    const bool document = format == u"mdf3" || format == u"mdf";
+    const bool oldVersion = format == u"mdf" || format == u"mdt-old";
+    printWarning(out, FormatCodePageLosses(doc.NamesLostInCodePage(document, oldVersion)));
     try {
         if (format == u"mdf3")
             doc.Save(out, sep);
@@ -207,16 +234,17 @@ int info(const QStringList& args) {
                 ++damaged;
             }
         });
-        o << "\nRecord " << r << ": " << doc.RecordLabel(r) << "\n";
-        o << "  Parent mark: " << doc.ParentMark(r) << "\n";
+        o << "\nRecord " << r << ": " << EscapeControls(doc.RecordLabel(r)) << "\n";
+        o << "  Parent mark: " << EscapeControls(doc.ParentMark(r)) << "\n";
         o << "  Breakpoints: " << bks->Count() << "\n";
         o << "  Elements: " << doc.CountEventInfo(r) << "\n";
         for (int e = 0; e < doc.CountEventInfo(r); ++e) {
             TEventInfoRec info;
             doc.ReadEventInfo(r, e, info);
-            o << "    " << e << ": " << info.Name << "\n";
+            o << "    " << e << ": " << EscapeControls(info.Name) << "\n";
             o << "       colour " << colourText(info.Color) << ", key " << info.Key
-              << ", magnitude " << FormatFixed(info.Magnitude, 3, sep) << " " << info.Unitlabel;
+              << ", magnitude " << FormatFixed(info.Magnitude, 3, sep) << " "
+              << EscapeControls(info.Unitlabel);
             if (l.kind == Kind::Document) o << ", breakpoints " << perEvent[e];
             o << "\n";
             perEvent.erase(e);
@@ -232,13 +260,8 @@ int info(const QStringList& args) {
         }
     }
     o.flush();
-    const QByteArray b = text.toLocal8Bit();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    writeOut(text.toLocal8Bit());
     return kOk;
-}
-
-void writeOut(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
 }
 
 bool toInt(const QString& text, int& value) {
@@ -400,7 +423,7 @@ int magnitude(const QStringList& args) {
             // Each name as its file lands, so a failure part-way still tells what was written.
             const QStringList names = WriteMagnitudeFiles(doc, {r}, prefix, folder);
             writeOut((names.first() + u'\n').toLocal8Bit());
-            std::fflush(stdout);
+            if (std::fflush(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
         } catch (const Error& e) {
             return fail(e.message());
         }
@@ -410,7 +433,9 @@ int magnitude(const QStringList& args) {
 
 } // namespace
 
-int run(const QStringList& args) {
+namespace {
+
+int dispatch(const QStringList& args) {
     if (args.isEmpty()) return usage();
     const QString cmd = args[0];
     const QStringList rest = args.mid(1);
@@ -420,10 +445,26 @@ int run(const QStringList& args) {
     if (cmd == u"magnitude") return magnitude(rest);
     if (cmd == u"frame") return frameCommand(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
-        std::fputs(kUsageText, stdout);
+        writeOut(kUsageText);
         return kOk;
     }
     return usage(QStringLiteral("unknown command '%1'").arg(cmd));
+}
+
+} // namespace
+
+int run(const QStringList& args) {
+    int code = dispatch(args);
+    // Output that never arrived is a failed command, also when it only shows at the last flush
+    // (a full disk, /dev/full) or at the close.
+    if (std::fflush(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
+    if (std::fclose(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
+    if (g_stdoutError != 0 && code == kOk) {
+        printErr(QStringLiteral("zukatool: cannot write to standard output: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(g_stdoutError))));
+        code = kFileFailed;
+    }
+    return code;
 }
 
 } // namespace zuka::tool

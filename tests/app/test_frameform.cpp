@@ -492,3 +492,57 @@ TEST(FrameForm, AWindowFillingTheWorkAreaFollowsItsSize) {
     QCoreApplication::processEvents();
     EXPECT_EQ(sub->geometry(), QRect(10, 10, 300, 200));
 }
+
+// Letters in a breakpoint's frame: the user hears of the line once, at opening; the timeline is
+// drawn around it and navigation passes over it, tick after tick, without an error.
+TEST(FrameForm, ADamagedBreakpointIsToldOnceAndDrawnAround) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    const QString damaged = fx.write(
+        "damaged.mdf3", "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t255\t65\t0.000\tkg\r\n"
+                        "4\r\n00000010  0\r\n0000004-  0\r\n00000060 99\r\n00000090  0\r\n");
+    QApplication::setActiveWindow(&f);
+    f.OpenFile(damaged);
+    ASSERT_NE(EventForm, nullptr);
+    ASSERT_EQ(fx.prompts.messages.size(), 1);
+    EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Warning);
+    EXPECT_TRUE(fx.prompts.messages.first().contains("line 8")) << fx.prompts.messages.first().toStdString();
+    EXPECT_TRUE(fx.prompts.messages.first().startsWith("damaged.mdf3: "));
+    EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 4); // kept as the file has it
+    for (int frame : {0, 10, 44, 50, 60, 75, 100, 2000}) {
+        fx.video->frame = frame;
+        EventForm->ReDrawBKPlot = true;
+        EventForm->UpdateForm();
+    }
+    EXPECT_EQ(fx.prompts.messages.size(), 1) << fx.prompts.messages.last().toStdString();
+    // The bar of Reach from 10 runs on over the damaged line (it sorts between 10 and 60) to Null
+    // at 60; frame 45 is in the middle of the window.
+    fx.video->frame = 45;
+    EventForm->ReDrawBKPlot = true;
+    EventForm->UpdateForm();
+    const QImage& bars = EventForm->BKBitMap;
+    EXPECT_EQ(bars.pixel(EventForm->xOf(50), 10) & 0xFFFFFF, 0xFF0000u);
+    // Navigation steps from 60 back to 10, over the damaged line.
+    fx.video->frame = 70;
+    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(fx.video->seeks, (std::vector<int>{60, 10}));
+    EXPECT_EQ(fx.prompts.messages.size(), 1);
+}
+
+// Names the file's code page cannot hold are saved with "?": the user is told which, at saving.
+TEST(FrameForm, SavingNamesTheCodePageCannotHoldWarns) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    f.OpenFile(fx.write("study.mdf3", kDoc));
+    ASSERT_NE(EventForm, nullptr);
+    TEventInfoRec info;
+    EventForm->MA.ReadEventInfo(0, 0, info);
+    info.Name = QStringLiteral("Łap");
+    EventForm->MA.WriteEventInfo(0, 0, info);
+    EventForm->Save1Click();
+    ASSERT_EQ(fx.prompts.messages.size(), 1);
+    EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Warning);
+    EXPECT_TRUE(fx.prompts.messages.first().contains(QStringLiteral("Łap")));
+    EXPECT_TRUE(ReadFileBytes(fx.dir.filePath("study.mdf3")).contains("?ap\t255"));
+}

@@ -1,9 +1,11 @@
 #include "common/errors.h"
 #include "common/textfile.h"
 
+#include "common/smalltmpfs.h"
 #include "qtprint.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,4 +121,116 @@ TEST(TextFile, WriteIntoReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: the write went through, 2: wrong message, 3: no setuid";
     EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents\r\n"));
+}
+
+// In a UTF-8 file a line may end inside a character (a damaged or cut file). That line gets a
+// replacement character; the next line is decoded on its own and keeps its first byte.
+TEST(TextFile, EachUtf8LineIsDecodedOnItsOwn) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\xC3\n00000010  0 \xC3\xA9\n",
+         {QString::fromUtf16(u"a\uFFFD"), QString::fromUtf16(u"00000010  0 é")}},
+        {"\xEF\xBB\xBF"
+         "\xF0\x9F\r\n12\r\n",
+         {QString::fromUtf16(u"\uFFFD\uFFFD"), "12"}},
+        // A line that is only the tail of a four-byte character, after a line holding its start.
+        {"\xEF\xBB\xBF"
+         "x\xF0\n\x9F\x98\x80\n7",
+         {QString::fromUtf16(u"x\uFFFD"), QString::fromUtf16(u"\uFFFD\uFFFD\uFFFD"), "7"}},
+        {"\xEF\xBB\xBF"
+         "\xF0\x9F\x98\x80\n\xC3\xA9",
+         {QString::fromUtf16(u"😀"), QString::fromUtf16(u"é")}},
+    };
+    for (const auto& c : cases) {
+        LineReader reader(c.bytes);
+        QStringList got;
+        QStringView line;
+        while (reader.next(line))
+            got << line.toString();
+        EXPECT_EQ(got, c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST(TextFile, FitsAnsiTellsWhatSurvivesSaving) {
+    for (const char16_t* fits : {u"plain", u"café €", u"Ÿ", u""})
+        EXPECT_TRUE(FitsAnsi(fits)) << QString::fromUtf16(fits).toStdString();
+    for (const char16_t* lost : {u"Łódź", u"漢字", u"a😀", u"Ω"})
+        EXPECT_FALSE(FitsAnsi(lost)) << QString::fromUtf16(lost).toStdString();
+}
+
+// The streaming writer: pieces land as one file, an unfinished write leaves no trace, the old
+// file's permissions carry over.
+TEST(TextFile, AtomicWriterStreamsKeepsPermissionsAndCleansUp) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.txt");
+    QByteArray want;
+    {
+        AtomicFileWriter w(path);
+        for (int i = 0; i < 20000; ++i) {
+            const QByteArray line = QByteArray::number(i) + "\t2.500\r\n";
+            w.append(line);
+            want += line;
+        }
+        w.append(QByteArray(200 * 1024, 'x')); // more than the buffer at once
+        want += QByteArray(200 * 1024, 'x');
+        EXPECT_EQ(w.size(), want.size());
+        w.commit();
+    }
+    EXPECT_EQ(ReadFileBytes(path), want);
+
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
+    {
+        AtomicFileWriter w(path);
+        w.append("half");
+        // destroyed without commit
+    }
+    EXPECT_EQ(ReadFileBytes(path), want);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.txt"});
+
+    WriteFileAtomically(path, "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("new\r\n"));
+
+    // A new file gets the usual permissions, not the private ones of a temporary file.
+    const mode_t mask = umask(022);
+    WriteFileAtomically(dir.filePath("fresh.txt"), "x");
+    umask(mask);
+    ASSERT_EQ(stat(QFile::encodeName(dir.filePath("fresh.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    // Saving through a symbolic link replaces the file it points to and keeps the link.
+    const QString link = dir.filePath("link.txt");
+    ASSERT_TRUE(QFile::link(path, link));
+    WriteFileAtomically(link, "through the link\r\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("through the link\r\n"));
+}
+
+// A nearly full disk: the write fails, says why, and the old file stays byte for byte. Needs root
+// to mount a small tmpfs; skipped otherwise.
+TEST(TextFile, FullDiskFailsWithTheReasonAndKeepsTheOldFile) {
+    SmallTmpfs fs;
+    if (!fs.mounted()) GTEST_SKIP() << fs.why().toStdString();
+    const QString path = fs.filePath("doc.mdf3");
+    const QByteArray old(10 * 1024, 'o');
+    WriteFileAtomically(path, old);
+    fs.fillLeaving(8 * 1024);
+    for (const qsizetype size :
+         {qsizetype(12 * 1024), qsizetype(15 * 1024), qsizetype(200 * 1024)}) {
+        try {
+            WriteFileAtomically(path, QByteArray(size, 'n'));
+            ADD_FAILURE() << "a write of " << size << " bytes went through";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(u"No space left on device"))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(path), old);
+        EXPECT_EQ(fs.temporaryFiles(), QStringList{});
+    }
 }

@@ -1,11 +1,14 @@
 #include "../taskdoc/docfixtures.h"
+#include "app/statusline.h"
 #include "common/errors.h"
 #include "common/textfile.h"
 #include "qtprint.h"
 #include "reports/reporttables.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -290,4 +293,80 @@ TEST(MagnitudeReport, FilesFrameByFrame) {
     EXPECT_EQ(WriteMagnitudeFiles(doc, {1}, "", dir.path()), QStringList{"-One.bsf"});
     EXPECT_EQ(CleanFileName("a\\b/c:d*e?f\"g<h>i|j"), u"a b c d e f g h i j");
     EXPECT_THROW(WriteMagnitudeFiles(doc, {0}, "x", dir.filePath("missing")), FileError);
+}
+
+// A damaged file's breakpoint lines stay in the document; every report and the magnitude file
+// are built around them, equal to those of the document without them.
+TEST(DamagedBreakpoints, ReportsEqualThoseWithoutTheDamagedLines) {
+    TBKEvent clean, damaged;
+    cycleDoc(clean);
+    cycleDoc(damaged);
+    clean.PutBKMessage(0, 1, "a1");
+    damaged.PutBKMessage(0, 1, "a1");
+    for (const char* s : {"0000x044  0", "00000100 x1", "0000012x  1 note", "9"})
+        damaged.BKEvent(0)->Add(QString::fromLatin1(s));
+    ReportSettings s;
+    s.detail = true;
+    s.annotations = true;
+    for (bool full : {true, false}) {
+        s.fullRange = full;
+        s.startTC = 30;
+        s.endTC = 150;
+        EXPECT_EQ(TimeStudyTable(damaged, 0, s, u'.').savedText(),
+                  TimeStudyTable(clean, 0, s, u'.').savedText());
+        EXPECT_EQ(FrequencyTable(damaged, 0, s, u'.').savedText(),
+                  FrequencyTable(clean, 0, s, u'.').savedText());
+        EXPECT_EQ(RawTimeTable(damaged, 0, s, u'.').savedText(),
+                  RawTimeTable(clean, 0, s, u'.').savedText());
+        EXPECT_EQ(DurationTable(damaged, 0, s, u'.').savedText(),
+                  DurationTable(clean, 0, s, u'.').savedText());
+    }
+    EXPECT_EQ(MagnitudeFileBytes(damaged, 0), MagnitudeFileBytes(clean, 0));
+}
+
+// The magnitude file is written piece by piece; the bytes equal the whole text built at once,
+// also over many pieces, and the status line shows the progress and is cleared at the end.
+TEST(MagnitudeReport, StreamedFileEqualsTheWholeText) {
+    TBKEvent doc;
+    addRecord(doc, "Long");
+    doc.AddEventInfo(0, element("Lift", 0, 0, 2.5, "kg"));
+    doc.AddEventInfo(0, element("Carry", 0, 0, 0.0625, "kg"));
+    for (auto [tc, ev] : {std::pair{0, 0}, {30000, 1}, {45000, 99}, {45001, 0}, {60000, 99}})
+        doc.AddBK(0, tc, ev);
+    std::vector<int> progress;
+    QStringList texts;
+    AttachStatusLine(
+        {nullptr, [&](const QString& t) { texts << t; }, [&](int v) { progress.push_back(v); }});
+    QTemporaryDir dir;
+    const QStringList names = WriteMagnitudeFiles(doc, {0}, "p", dir.path());
+    DetachStatusLine();
+    const QByteArray whole = MagnitudeFileBytes(doc, 0);
+    EXPECT_GT(whole.size(), 600 * 1024);
+    EXPECT_EQ(whole.count("\r\n"), 7 + 60000);
+    EXPECT_TRUE(whole.contains("\r\n30000\t0.063\r\n"));
+    EXPECT_EQ(ReadFileBytes(dir.filePath(names[0])), whole);
+    EXPECT_TRUE(texts.contains(u"Writing p-Long.bsf")) << texts.join(u'|').toStdString();
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_TRUE(std::find(progress.begin(), progress.end(), 100) != progress.end());
+    EXPECT_EQ(progress.back(), 0); // cleared
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end() - 1));
+}
+
+TEST(MagnitudeReport, ControlCharactersInALabelBecomeBlanksInTheFileName) {
+    const struct {
+        QString label;
+        QString name;
+    } cases[] = {
+        {QString::fromUtf16(u"a\u0000b", 3), QStringLiteral("x-a b.bsf")},
+        {QStringLiteral("tab\there\nnew\x7f"), QStringLiteral("x-tab here new .bsf")},
+        {QString::fromUtf16(u"c1\u0085end"), QStringLiteral("x-c1 end.bsf")},
+        {QString::fromUtf8("Größe é"), QString::fromUtf8("x-Größe é.bsf")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        TBKEvent doc;
+        addRecord(doc, c.label);
+        EXPECT_EQ(WriteMagnitudeFiles(doc, {0}, "x", dir.path()), QStringList{c.name});
+        EXPECT_TRUE(QFile::exists(dir.filePath(c.name))) << c.name.toStdString();
+    }
 }

@@ -217,13 +217,18 @@ TEST(DocumentFile, DamagedBodiesNameTheFaultAndKeepWhatWasRead) {
          "counts announce",
          1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "2", "Reach\t1\t2", "Grasp\t3"}),
-         "List index out of bounds (2) (line 6)", 1, 1},
+         "element line has 2 fields, at least 3 needed (line 6)", 1, 1},
         {crlf({"Motion Analysis File 3", "1", "A", "1", "\t\t"}),
-         "List index out of bounds (0) (line 5)", 1, 0},
+         "element line has 0 fields, 1 or at least 3 needed (line 5)", 1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "1", "Reach\tred\t2"}),
          "'red' is not a valid integer value (line 5)", 1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "0", "12x"}),
          "'12x' is not a valid integer value (line 5)", 1, 0},
+        // A damaged line of megabytes is quoted by its start, control characters shown.
+        {crlf({"Motion Analysis File 3", "1", "A", "0"}) + "\x01" + QByteArray(2000000, '7') +
+             "x\r\n",
+         "'\\x01777777777777777777777777777777777777777...' is not a valid integer value (line 5)",
+         1, 0},
         {crlf({"Motion Analysis File 3", "1", "A", "1", "Reach\t1\t2", "3", "00000001  0"}),
          "List index out of bounds (7): the file ends after line 7, before all the lines its "
          "counts announce",
@@ -385,4 +390,125 @@ TEST(Files, RandomDocumentsRoundTripInEveryFormat) {
             }
         }
     }
+}
+
+// What the reader passes over is read as the format says and listed, with its line, so that the
+// user can be told once after opening.
+TEST(DocumentFile, ReadWarningsListDamagedAndIgnoredLines) {
+    using K = ReadWarning;
+    const struct {
+        QByteArray bytes;
+        std::vector<std::tuple<ReadWarning::Kind, qsizetype, qsizetype, int>> want;
+        QStringList firstBreakpoints; // record 0 after reading
+    } cases[] = {
+        // A letter in a frame: kept as the file gives it.
+        {crlf({"Motion Analysis File 3", "1", "L", "1", "Reach\t1\t2", "3", "00000000  0",
+               "0000x044  0", "00000090 99"}),
+         {{K::DamagedBreakpoint, 8, 8, 0}},
+         {"00000000  0", "00000090 99", "0000x044  0"}},
+        // A frame before 0.
+        {crlf({"Motion Analysis File 3", "1", "L", "0", "2", "-9999999  0", "00000010  0"}),
+         {{K::NegativeFrame, 6, 6, 0}},
+         {"-9999999  0", "00000010  0"}},
+        // A count lower than the lines that follow: the rest is not read.
+        {crlf({"Motion Analysis File 3", "1", "L", "0", "1", "00000010  0", "00000020  0", "",
+               "00000030  0", ""}),
+         {{K::LinesIgnored, 7, 9, -1}},
+         {"00000010  0"}},
+        // A negative count reads no breakpoints; what follows is past the counts.
+        {crlf({"Motion Analysis File 3", "1", "L", "0", "-2", "00000010  0"}),
+         {{K::NegativeCount, 5, 5, 0}, {K::LinesIgnored, 6, 6, -1}},
+         {}},
+        // Blank lines at the end are no loss.
+        {crlf({"Motion Analysis File 3", "1", "L", "0", "1", "00000010  0", "", "  "}),
+         {},
+         {"00000010  0"}},
+    };
+    for (const auto& c : cases) {
+        TBKEvent doc;
+        ASSERT_TRUE(doc.ReadDocument(c.bytes)) << c.bytes.toStdString();
+        std::vector<std::tuple<ReadWarning::Kind, qsizetype, qsizetype, int>> got;
+        for (const ReadWarning& w : doc.ReadWarnings)
+            got.emplace_back(w.kind, w.line, w.lastLine, w.record);
+        EXPECT_EQ(got, c.want) << c.bytes.toStdString();
+        EXPECT_EQ(breakpoints(doc, 0), c.firstBreakpoints) << c.bytes.toStdString();
+        for (const ReadWarning& w : doc.ReadWarnings) {
+            if (w.record >= 0) {
+                EXPECT_EQ(w.recordLabel, u"L");
+            }
+        }
+    }
+
+    // Reading again starts a fresh list; templates warn the same way.
+    TBKEvent doc;
+    ASSERT_TRUE(doc.ReadDocument(cases[0].bytes));
+    ASSERT_TRUE(doc.ReadDocument(kLeftRight));
+    EXPECT_TRUE(doc.ReadWarnings.empty());
+    ASSERT_TRUE(doc.ReadTemplate(crlf({"Motion Analysis File Default 2", "1", "A", "-1", "x"})));
+    ASSERT_EQ(doc.ReadWarnings.size(), 2u);
+    EXPECT_EQ(doc.ReadWarnings[0].kind, K::NegativeCount);
+    EXPECT_EQ(doc.ReadWarnings[1].kind, K::LinesIgnored);
+}
+
+TEST(DocumentFile, ReadWarningsMakeOneCappedMessage) {
+    QByteArray bytes = crlf({"Motion Analysis File 3", "1", "Left", "0", "14"});
+    for (int i = 0; i < 14; ++i)
+        bytes += "0000x" + QByteArray::number(100 + i) + "  0\r\n";
+    TBKEvent doc;
+    ASSERT_TRUE(doc.ReadDocument(bytes));
+    ASSERT_EQ(doc.ReadWarnings.size(), 14u);
+    const QString m = FormatReadWarnings(doc.ReadWarnings);
+    const QStringList lines = m.split(u'\n');
+    ASSERT_EQ(lines.size(), 12) << m.toStdString();
+    EXPECT_EQ(lines[0], u"Some lines of the file are damaged or were not read:");
+    EXPECT_EQ(lines[1], u"line 6: damaged breakpoint '0000x100  0' of record \"Left\"; kept as it "
+                        u"is, and left out of reports and statistics");
+    EXPECT_TRUE(lines[10].startsWith(u"line 15: ")) << lines[10].toStdString();
+    EXPECT_EQ(lines[11], u"and 4 more");
+    EXPECT_EQ(FormatReadWarnings({}), u"");
+
+    ASSERT_TRUE(doc.ReadDocument(
+        crlf({"Motion Analysis File 3", "1", "A", "0", "-1", "1", "2", "-9999999  0"})));
+    EXPECT_EQ(FormatReadWarnings(doc.ReadWarnings),
+              u"Some lines of the file are damaged or were not read:\n"
+              u"line 5: negative count -1 of record \"A\", read as 0; the lines it should have "
+              u"counted were read as what follows\n"
+              u"lines 6 to 8: not read, they follow all the lines the counts announce (starting "
+              u"'1')");
+}
+
+// Names the 8-bit code page cannot hold are listed before saving, with what they become and the
+// names they then equal.
+TEST(DocumentFile, NamesTheCodePageCannotHold) {
+    TBKEvent doc;
+    addRecord(doc, QString::fromUtf8("Łódź"));
+    doc.AddEventInfo(0, element(QString::fromUtf8("漢"), 0, 0, 0, QString::fromUtf8("µg")));
+    doc.AddEventInfo(0, element(QString::fromUtf8("字"), 0, 0, 0, QString::fromUtf8("Ω")));
+    doc.AddEventInfo(0, element(QString::fromUtf8("café")));
+    doc.AddBK(0, 10, 0);
+    doc.PutBKMessage(0, 0, QString::fromUtf8("lift 😀"));
+
+    const auto losses = doc.NamesLostInCodePage(true, false);
+    QStringList got;
+    for (const CodePageLoss& l : losses)
+        got << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(l.what)
+                   .arg(l.record)
+                   .arg(l.index)
+                   .arg(l.name, l.savedAs, l.sameAs);
+    EXPECT_EQ(got, (QStringList{QString::fromUtf8("record|-1|-1|Łódź|?ód?|"),
+                                QString::fromUtf8("element|0|0|漢|?|字"),
+                                QString::fromUtf8("element|0|1|字|?|漢"),
+                                QString::fromUtf8("unit|0|1|Ω|?|"),
+                                QString::fromUtf8("annotation|0|0|lift 😀|lift ?|")}));
+    // The old formats store no units; templates no annotations.
+    EXPECT_EQ(doc.NamesLostInCodePage(false, true).size(), 3u);
+
+    const QString m = FormatCodePageLosses(losses);
+    EXPECT_TRUE(m.startsWith(u"Some names hold characters the file's code page"))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains(QString::fromUtf8(
+        "element \"漢\" (record 1, number 1) is saved as \"?\", the same as element \"字\"")))
+        << m.toStdString();
+    EXPECT_EQ(FormatCodePageLosses({}), u"");
 }

@@ -259,3 +259,47 @@ TEST(DefaultEventColor, Palette) {
     for (const auto& [n, want] : cases)
         EXPECT_EQ(DefaultEventColor(n), want) << n;
 }
+
+// Damaged strings (letters in a frame or event, from a damaged file) are passed over: the
+// statistics equal those of the same record without them, and the bulk edits keep them as they
+// are instead of stopping with a conversion error.
+TEST(DamagedBreakpoints, StatisticsAndBulkEditsPassOverThem) {
+    TBKEvent clean, damaged;
+    cycleRecord(clean);
+    cycleRecord(damaged);
+    const QStringList bad = {"0000x044  0", "00000100 x1", "0000012x  1 note", "000001"};
+    for (const QString& s : bad)
+        damaged.BKEvent(0)->Add(s);
+    ASSERT_EQ(damaged.BKEvent(0)->DamagedIndexes().size(), 4u);
+    EXPECT_TRUE(damaged.BKEvent(0)->HasDamaged());
+    EXPECT_FALSE(clean.BKEvent(0)->HasDamaged());
+
+    for (const auto& [from, to] : {std::pair{0, kFullRangeEnd}, {0, 100}, {100, kFullRangeEnd}}) {
+        TBKStat a, b;
+        clean.BKStat(0, a, from, to);
+        damaged.BKStat(0, b, from, to);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k)
+            expectStat(b[k], a[k].N, a[k].Avg, a[k].SD, a[k].Max, a[k].Min);
+        clean.BKFreqStat(0, a, from, to);
+        damaged.BKFreqStat(0, b, from, to);
+        for (size_t k = 0; k < a.size(); ++k)
+            expectStat(b[k], a[k].N, a[k].Avg, a[k].SD, a[k].Max, a[k].Min);
+    }
+    EXPECT_EQ(damaged.BKMaxEvent(0), clean.BKMaxEvent(0));
+
+    // Bulk edits change the readable breakpoints and leave the damaged strings untouched.
+    damaged.ChangeAllEvent(0, 0, 2);
+    clean.ChangeAllEvent(0, 0, 2);
+    damaged.ShiftFrame(5);
+    clean.ShiftFrame(5);
+    damaged.RemoveDupEvts();
+    clean.RemoveDupEvts();
+    QStringList rest = breakpoints(damaged, 0);
+    for (const QString& s : bad) {
+        EXPECT_TRUE(rest.contains(s)) << s.toStdString();
+        rest.removeOne(s);
+    }
+    EXPECT_EQ(rest, breakpoints(clean, 0));
+    EXPECT_EQ(damaged.checkConsistency(), u"");
+}

@@ -119,11 +119,15 @@ TEST(TBKList, OrdersByTimeThenEventThenAnnotation) {
         EXPECT_EQ(l[i], want[i]);
 }
 
-TEST(TBKList, DamagedStringsAreWalkedInOrder) {
+// A damaged string has no time: looking a frame up passes over it instead of failing, so the
+// timeline and the navigation work around it.
+TEST(TBKList, DamagedStringsArePassedOverWhenLookingUpAFrame) {
     TBKList l;
     l.Add("00000100  1");
     l.Add("0000012x  1");
     l.Add("00000200  1");
-    EXPECT_EQ(l.LastAtOrBefore(50), -1);
-    EXPECT_THROW(l.LastAtOrBefore(150), ConvertError);
+    l.Add("zz");
+    const std::pair<int, qsizetype> cases[] = {{50, -1}, {100, 0}, {150, 0}, {199, 0}, {200, 2}, {900, 2}};
+    for (const auto& [frame, index] : cases)
+        EXPECT_EQ(l.LastAtOrBefore(frame), index) << frame;
 }

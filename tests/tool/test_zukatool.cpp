@@ -1,5 +1,6 @@
 // zukatool as users run it: the real program on real files, its output, messages and exit codes.
 
+#include "common/smalltmpfs.h"
 #include "common/textfile.h"
 
 #include "qtprint.h"
@@ -257,4 +258,176 @@ TEST(Zukatool, ReportAndMagnitudeUsage) {
     EXPECT_TRUE(bsf.startsWith(
         "Zukascope Text Analysis File (ZKT)\r\nLeft\r\n\r\n\r\n\r\n\r\n180\r\n0\t2.500\r\n"));
     EXPECT_EQ(bsf.count("\r\n"), 7 + 180);
+}
+
+// Lines the reader passes over are named on standard error; the command still does its work and
+// keeps its exit code.
+TEST(Zukatool, WarnsAboutDamagedAndIgnoredLines) {
+    QTemporaryDir dir;
+    const struct {
+        QByteArray doc;
+        const char* warning;
+    } cases[] = {
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n3\r\n00000000  0\r\n"
+         "0000x044  0\r\n00000090 99\r\n",
+         "line 8: damaged breakpoint '0000x044  0' of record \"L\""},
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n2\r\n-0000009  0\r\n"
+         "00000090 99\r\n",
+         "line 7: breakpoint '-0000009  0' of record \"L\" lies before frame 0"},
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n1\r\n00000000  0\r\n"
+         "00000030  0\r\n00000090 99\r\n",
+         "lines 8 to 9: not read"},
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n-3\r\n00000000  0\r\n",
+         "line 6: negative count -3 of record \"L\""},
+    };
+    for (const auto& c : cases) {
+        const QString in = dir.filePath("in.mdf3");
+        writeFile(in, c.doc);
+        for (const QStringList& args :
+             {QStringList{"convert", in, dir.filePath("out.mdf3")}, QStringList{"info", in},
+              QStringList{"report", "time-study", in},
+              QStringList{"magnitude", in, "--records", "0", "--prefix", "p", "--dir",
+                          dir.path()}}) {
+            const ToolRun r = zukatool(args);
+            EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << "\n" << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains("zukatool: warning: " + in.toLocal8Bit() + ": "))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(c.warning)) << c.warning << " in: " << r.err.toStdString();
+        }
+    }
+    // The damaged line is kept as it is.
+    writeFile(dir.filePath("in.mdf3"), cases[0].doc);
+    ASSERT_EQ(zukatool({"convert", dir.filePath("in.mdf3"), dir.filePath("out.mdf3")}).code, 0);
+    EXPECT_TRUE(readFile(dir.filePath("out.mdf3"))
+                    .endsWith("3\r\n00000000  0\r\n00000090 99\r\n0000x044  0\r\n"));
+    // A sound document gives no warning.
+    writeFile(dir.filePath("in.mdf3"), kDoc);
+    const ToolRun clean = zukatool({"info", dir.filePath("in.mdf3")});
+    EXPECT_EQ(clean.err, "");
+}
+
+// A line of a UTF-8 file that ends inside a character must not spoil the next line.
+TEST(Zukatool, Utf8LineCutInsideACharacterKeepsTheNextLine) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, "\xEF\xBB\xBFMotion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n2\r\n"
+                  "00000005  0 x\xC3\r\n00000010  0 \xC3\xA9\r\n");
+    const ToolRun r = zukatool({"convert", in, dir.filePath("out.mdf3")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        readFile(dir.filePath("out.mdf3")).endsWith("2\r\n00000005  0 x?\r\n00000010  0 \xE9\r\n"))
+        << readFile(dir.filePath("out.mdf3")).toStdString();
+}
+
+TEST(Zukatool, WarnsWhenNamesDoNotFitTheCodePage) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, QByteArray("\xEF\xBB\xBF") +
+                      QString::fromUtf8("Motion Analysis File 3\r\n1\r\nŁódź|N\r\n2\r\n"
+                                        "漢\t1\t2\r\n字\t3\t4\r\n0\r\n")
+                          .toUtf8());
+    const ToolRun r = zukatool({"convert", in, dir.filePath("out.mdf3")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString err = QString::fromLocal8Bit(r.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("zukatool: warning: ") + dir.filePath("out.mdf3") +
+                             QStringLiteral(": Some names")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8("record \"Łódź\" is saved as \"?ód?\"")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8("the same as element \"字\""))) << err.toStdString();
+    EXPECT_TRUE(readFile(dir.filePath("out.mdf3")).contains("?\t1\t2\t0.000\tUnit\r\n?\t3\t4\t"));
+}
+
+// Output that cannot be written is a failure, with the reason.
+TEST(Zukatool, FailedStandardOutputExitsOne) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, kDoc);
+    for (const QStringList& args :
+         {QStringList{"info", in}, QStringList{"report", "breakpoint", in}, QStringList{"--help"},
+          QStringList{"magnitude", in, "--records", "0", "--prefix", "p", "--dir", dir.path()}}) {
+        QProcess p;
+        p.setStandardOutputFile("/dev/full");
+        p.start(QStringLiteral(ZUKATOOL_PATH), args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains("zukatool: cannot write to standard output: No space left on "
+                                 "device"))
+            << err.toStdString();
+    }
+}
+
+TEST(Zukatool, InfoShowsControlCharactersEscaped) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, QByteArray("Motion Analysis File 3\r\n1\r\nA\x1b[31mB|N\x07\r\n1\r\n"
+                             "Re\x01"
+                             "ach\t1\t2\t0.000\tk\x7fg\r\n0\r\n"));
+    const ToolRun r = zukatool({"info", in});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const char* want : {"Record 0: A\\x1B[31mB", "Parent mark: N\\x07", "0: Re\\x01ach",
+                             "magnitude 0.000 k\\x7Fg"})
+        EXPECT_TRUE(r.out.contains(want)) << want << " in: " << r.out.toStdString();
+    for (char c : {'\x1b', '\x07', '\x01', '\x7f'})
+        EXPECT_FALSE(r.out.contains(c)) << int(c);
+}
+
+TEST(Zukatool, DamagedLinesAreNamedShortAndClear) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.mdf3");
+    const struct {
+        QByteArray doc;
+        const char* err;
+    } cases[] = {
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\r\n0\r\n",
+         "element line has 2 fields, at least 3 needed (line 5)"},
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n" + QByteArray(2 * 1024 * 1024, '1') + "x\r\n",
+         "'1111111111111111111111111111111111111111...' is not a valid integer value (line 4)"},
+    };
+    for (const auto& c : cases) {
+        writeFile(in, c.doc);
+        const ToolRun r = zukatool({"convert", in, dir.filePath("o.mdf3")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(c.err)) << c.err << " in: " << r.err.left(300).toStdString();
+        EXPECT_LT(r.err.size(), 400);
+    }
+}
+
+// A nearly full disk: convert and magnitude onto an existing file fail with the reason and leave
+// the old file as it was. Needs root for the small tmpfs; skipped otherwise.
+TEST(Zukatool, FullDiskFailsAndKeepsTheOldFile) {
+    SmallTmpfs fs;
+    if (!fs.mounted()) GTEST_SKIP() << fs.why().toStdString();
+    QTemporaryDir dir;
+    // A document of about 13 KiB and a magnitude file of about 13 KiB.
+    QByteArray doc =
+        "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t1\t2\t2.500\tkg\r\n1000\r\n";
+    for (int i = 0; i < 1000; ++i)
+        doc += QByteArray::number(100000000 + i).right(8) + "  0\r\n";
+    const QString in = dir.filePath("in.mdf3");
+    writeFile(in, doc);
+    const QByteArray old(4 * 1024, 'o');
+    const QString out = fs.filePath("out.mdf3");
+    const QString bsf = fs.filePath("p-Left.bsf");
+    writeFile(out, old);
+    writeFile(bsf, old);
+    fs.fillLeaving(8 * 1024);
+    const struct {
+        QStringList args;
+        QString file;
+    } cases[] = {
+        {{"convert", in, out}, out},
+        {{"convert", in, out, "--format", "mdf"}, out},
+        {{"magnitude", in, "--records", "0", "--prefix", "p", "--dir", fs.filePath("")}, bsf},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = zukatool(c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.toStdString();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readFile(c.file), old);
+        EXPECT_EQ(fs.temporaryFiles(), QStringList{});
+    }
 }
