@@ -334,13 +334,6 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
     return t;
 }
 
-QString CleanFileName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out)
-        if (QStringView(u"\\/:*?\"<>|").contains(c)) c = u' ';
-    return out;
-}
-
 QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record) {
     const TBKList& l = *MA.BKEvent(record);
     QByteArray out;
