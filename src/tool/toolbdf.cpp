@@ -288,9 +288,19 @@ int segment(const QStringList& args) {
     const QString& docPath = p->files[1];
     const QString out = p->get("-o")->first();
 
+    // The export reads only the document's labels and breakpoints, so magnitudes written with a
+    // point read as well as those with the user's separator.
     TBKEvent doc;
     try {
-        if (!doc.Open(docPath, UserDecimalSeparator()))
+        bool valid = false;
+        try {
+            valid = doc.Open(docPath, UserDecimalSeparator());
+        } catch (const ConvertError&) {
+            if (UserDecimalSeparator() == u'.') throw;
+            doc = TBKEvent();
+            valid = doc.Open(docPath, u'.');
+        }
+        if (!valid)
             return fail(QStringLiteral("%1 is an invalid Motion Analysis File").arg(docPath));
     } catch (const Error& e) {
         return fail(QStringLiteral("%1: %2").arg(docPath, e.message()));
