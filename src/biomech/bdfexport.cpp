@@ -77,7 +77,8 @@ void TTextFile::create(const QString& path) {
     m_used = 0;
     m_buf.resize(kBufferBytes);
     m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // Our own buffer collects the lines; Qt's would only copy them once more.
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const QString reason = m_file->errorString();
         m_file.reset();
         throw FileError::cannotCreate(path, reason);
