@@ -359,17 +359,6 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
     return t;
 }
 
-QString CleanFileName(const QString& name) {
-    QString out = name;
-    for (QChar& c : out) {
-        // Control characters (NUL among them) cannot stand in a file name either.
-        const char16_t u = c.unicode();
-        if (QStringView(u"\\/:*?\"<>|").contains(c) || u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            c = u' ';
-    }
-    return out;
-}
-
 namespace {
 
 // Hands the magnitude file to `sink` in pieces of about 64 KiB, so that a record spanning

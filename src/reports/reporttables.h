@@ -2,6 +2,7 @@
 // The reports of a task-analysis record as header lines and a grid of text cells. The report
 // window shows and prints them, "Save As" and zukatool write them, all from here.
 
+#include "common/filenames.h"
 #include "taskdoc/bkevent.h"
 
 #include <QByteArray>
@@ -63,9 +64,6 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
 ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
 ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
 ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
-
-// Blanks the characters a file name cannot hold: \ / : * ? " < > | and control characters
-QString CleanFileName(const QString& name);
 
 // The magnitude report: one file per record, named CleanFileName(prefix + "-" + label + ".bsf"),
 // written into `folder`. Returns the file names in record order. A file that cannot be written

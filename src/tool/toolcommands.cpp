@@ -1,5 +1,6 @@
 #include "tool/toolcommands.h"
 
+#include "tool/toolbdf.h"
 #include "tool/toolframe.h"
 
 #include "common/errors.h"
@@ -53,7 +54,7 @@ const char* const kUsageText =
     "      Writes the magnitude file of each listed record (0-based, comma-separated) into D\n"
     "      (default: the current folder) and prints the file names.\n"
     "  zukatool frame VIDEO N -o OUT.png\n"
-    "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n"
+    "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n" ZUKA_TOOL_BDF_USAGE
     "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
@@ -444,6 +445,7 @@ int dispatch(const QStringList& args) {
     if (cmd == u"report") return report(rest);
     if (cmd == u"magnitude") return magnitude(rest);
     if (cmd == u"frame") return frameCommand(rest);
+    if (cmd == u"bdf") return bdfCommand(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         writeOut(kUsageText);
         return kOk;

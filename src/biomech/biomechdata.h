@@ -1,0 +1,150 @@
+#pragma once
+// TBiomechData: a biomechanical data file (.BDF) and its channels. The file holds interleaved raw
+// samples of several analogue channels, `ChInt` sample sets per video frame (30 frames per
+// second), from video frame `DataStartTC` on. The object keeps the file open, reads one channel
+// at a time into a float buffer of engineering values, and saves edited names, units, scaling and
+// start frame into a new file.
+//
+// File layout (little-endian): a length byte 11 and one of four 11-character signatures, a
+// channel count byte, for versions 2 and 3 a 16-bit `ChInt`, then per channel 94 bytes (name and
+// unit as length byte + 40 bytes each, slope and intercept as 6-byte reals), then the 32-bit
+// `DataStartTC` and the samples: 1 byte each for versions 0 to 2, 2 bytes for version 3.
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zuka {
+
+// Progress: a percentage and a text; a negative percentage means the work is done and the
+// display is to be cleared.
+using TBDCallBack = std::function<void(int percent, const QString& text)>;
+
+// The 6-byte real of the file: exponent byte (bias 129, 0 means zero), a 39-bit fraction and
+// the sign in the top bit of the last byte.
+using Real48 = std::array<uint8_t, 6>;
+double Real48ToDouble(const Real48& r);
+// Rounds the fraction to the nearest value, a tie to the even fraction. Magnitudes below the
+// smallest the format holds (2^-128) become 0; magnitudes that round beyond the largest
+// (about 1.7e38), infinities and NaN throw ConvertError.
+Real48 DoubleToReal48(double value);
+
+constexpr int kBdfNameBytes = 40; // characters of a name or unit in the file's 8-bit code page
+
+struct ChannelRec {
+    QByteArray Name;  // 8-bit code page, at most 40 bytes
+    QByteArray EUnit; // 8-bit code page, at most 40 bytes
+    Real48 slope{};
+    Real48 intercept{};
+
+    bool operator==(const ChannelRec&) const = default;
+};
+
+// The four signatures; FileType is the index.
+extern const char* const kBdfSignatures[4];
+
+class TBiomechData {
+public:
+    // Display window bookkeeping, in frames and buffer indices.
+    static constexpr int32_t kNotLoaded = 9999999;
+    int32_t BDFReadStart = kNotLoaded;
+    int32_t BDFReadEnd = 0;
+    int64_t BDFReadCnt = 0;
+    int64_t BDFReadStartIndex = 0;
+
+    QString BDFFileName;
+    std::vector<ChannelRec> ChannelData;
+    int64_t DataStart = 0; // byte offset of the sample area
+    std::vector<float> BDFData;
+    std::vector<float> AltData;
+    int32_t FileType = -1;
+    int MaxCh = 0; // a version-0 count byte of 255 means 256 channels
+    uint16_t ChInt = 2;
+    int32_t DataStartTC = 0;
+    TBDCallBack BDCallBack;
+
+    TBiomechData();
+    ~TBiomechData();
+    TBiomechData(const TBiomechData&) = delete;
+    TBiomechData& operator=(const TBiomechData&) = delete;
+
+    // Reads the header and keeps the file open. Throws FileError when the file cannot be opened
+    // and Error (leaving no file open, FileType -1) when it is not a data file this object can
+    // map to frames: another signature ("<name> is not a valid data file"), a header cut short,
+    // no channels, or 0 sample sets per frame.
+    void Open(const QString& FileName);
+    void ReadClose();
+    bool IsOpen() const { return m_file.isOpen(); }
+
+    void ReadDataReset();
+    // Loads five screens (5 * FCnt samples of channel DCh from the first sample of StartFrame)
+    // unless the request lies inside the loaded ones; DataValue(i) is then the i-th sample from
+    // StartFrame's first. Samples outside the sample area read as 0.
+    void ReadData(int32_t StartFrame, int32_t FCnt, int DCh);
+    // Channel DCh from the first sample of StartFrame to the first sample of EndFrame (at least
+    // the first sample when it exists); fewer at the end of the data, none when StartFrame lies
+    // before the data or past their end. DataValue(0 .. cnt - 1) then holds them.
+    bool ReadData2(int64_t StartFrame, int64_t EndFrame, int DCh, int64_t& cnt);
+    // The number of samples ReadData2 would read, without reading them.
+    int64_t ReadData2Count(int64_t StartFrame, int64_t EndFrame, int DCh) const;
+    float DataValue(int64_t Index) const;
+    float AltDataValue(int64_t Index) const;
+    void SetAltArrayValue(int64_t Index, float Val);
+
+    int PercentFileRead() const;
+    int64_t FileSizeRead() const;
+    // Whole sample sets in the file, and the samples of one channel that lie wholly inside it
+    // (a last set cut short still holds the channels before the cut).
+    int64_t SampleSets() const;
+    int64_t ChannelSamples(int DCh) const;
+    // Engineering values of `count` consecutive samples of channel DCh from sample set `firstSet`
+    // (counted from the first set of the file, may be negative); samples outside the file are 0.
+    // Reads the file in large blocks and keeps the last block for the next call.
+    void ReadChannel(int DCh, int64_t firstSet, int64_t count, float* out);
+
+    QString ChannelName(int Index) const;
+    QString ChannelUnitName(int Index) const;
+    double ChannelSlope(int Index) const;
+    double ChannelIntercept(int Index) const;
+    void SetChannelName(int Index, const QString& Name);
+    void SetChannelUnitName(int Index, const QString& Name);
+    void SetChannelSlope(int Index, double Value);
+    void SetChannelIntercept(int Index, double Value);
+
+    // Saving is always Save, CopyData, WriteClose; the target appears under its name only at
+    // WriteClose. A source with 1-byte samples (versions 0 to 2) is written in the version-2
+    // layout so that its samples stay readable; a version-3 source in the version-3 layout.
+    // Saving onto the open file is refused (Error) before anything is written.
+    void Save(const QString& FileName);
+    void CopyData();
+    void WriteClose();
+    // Drops a save begun by Save without touching the target.
+    void WriteCancel();
+
+    int SampleWidth() const { return FileType == 3 ? 2 : 1; }
+    // Bytes from one sample of a channel to the next.
+    int64_t SetStride() const { return int64_t(MaxCh) * SampleWidth(); }
+
+private:
+    void checkChannel(int Index) const;
+    void fail(const QString& message);
+    void report(int percent, const QString& text) const;
+    bool loadBlock(int64_t set);
+
+    QFile m_file;                     // Dataf
+    std::unique_ptr<QSaveFile> m_out; // DataFOut
+    int64_t m_size = 0;
+
+    // The last block of sample sets read from the file.
+    QByteArray m_block;
+    int64_t m_blockFirstSet = 0;
+    int64_t m_blockSets = 0;
+};
+
+} // namespace zuka

@@ -1,0 +1,64 @@
+#pragma once
+// Signal conditioning of sampled channels and the summary of a selected range. Every stage works
+// in place on 32-bit floats, computing in 64-bit and storing each result back as a float.
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace zuka {
+
+// Which conditioning stages run. The data-analysis window builds it from its panels; exports and
+// zukatool pass it in.
+struct FilterFlags {
+    bool Smooth = false;
+    bool Smooth2 = false;
+    bool Smooth3 = false;
+    bool Derivative = false;
+    bool DoubleDerivative = false;
+
+    bool any() const { return Smooth || Smooth2 || Smooth3 || Derivative || DoubleDerivative; }
+    bool operator==(const FilterFlags&) const = default;
+};
+
+// Smooth, Derivative, DoubleDerivative, Smooth2, Smooth3: each switched-on stage runs over the
+// output of the ones before, so Smooth acts before differentiation and Smooth2/Smooth3 after it.
+// `rate` is in samples per second (ChInt * 30).
+void ApplyFilters(float* data, std::size_t n, float rate, const FilterFlags& flags);
+
+// Quadratic Savitzky-Golay smoothing over 7, 9 and 11 points; the ends are padded with copies of
+// the first and the last sample.
+void Smooth(float* data, std::size_t n);
+void Smooth2(float* data, std::size_t n);
+void Smooth3(float* data, std::size_t n);
+// Five-point first derivative in units per second. Samples 0, 1, n-2 and n-1 keep their input
+// values; fewer than 5 samples are left as they are.
+void Derivative(float* data, std::size_t n, float rate);
+// Derivative applied twice.
+void DoubleDerivative(float* data, std::size_t n, float rate);
+
+// Root mean square; 0 for no values.
+double RMS(const std::vector<double>& values);
+
+// The summary of a selection. Duration in seconds: the number of samples over the rate.
+struct SummaryStats {
+    double Mean = 0;
+    double SD = 0;
+    double Max = 0;
+    double Min = 0;
+    double Duration = 0;
+    double Rms = 0;
+    std::size_t N = 0;
+};
+// Mean and sample standard deviation (for a single value both are that value), maximum, minimum,
+// duration at ChInt * 30 samples per second, and root mean square.
+SummaryStats CalcSummary(const std::vector<double>& values, int chInt);
+
+// The six label texts in the order mean, standard deviation, maximum, minimum, duration, RMS,
+// `unit` being the unit as the window shows it.
+std::array<QString, 6> SummaryLabels(const SummaryStats& s, const QString& unit,
+                                     QChar decimalSeparator = u'.');
+
+} // namespace zuka

@@ -1,0 +1,427 @@
+#include "tool/toolbdf.h"
+
+#include "biomech/bdfexport.h"
+#include "biomech/biomechdata.h"
+#include "biomech/filters.h"
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "taskdoc/bkevent.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace zuka::tool {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFileFailed = 1;
+constexpr int kUsage = 2;
+
+void printErr(const QString& s) {
+    const QByteArray b = s.toLocal8Bit();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+int usage(const QString& problem) {
+    printErr(QStringLiteral("zukatool: ") + problem);
+    std::fputs("Usage:\n" ZUKA_TOOL_BDF_USAGE, stderr);
+    return kUsage;
+}
+
+int fail(const QString& message) {
+    printErr(QStringLiteral("zukatool: ") + message);
+    return kFileFailed;
+}
+
+// The command line split into positional arguments and options with their values, in order.
+struct Parsed {
+    QStringList files;
+    std::vector<std::pair<QString, QStringList>> options;
+
+    std::optional<QStringList> get(const QString& name) const {
+        std::optional<QStringList> v;
+        for (const auto& o : options)
+            if (o.first == name) v = o.second;
+        return v;
+    }
+    bool has(const QString& name) const { return get(name).has_value(); }
+};
+
+// Options and how many values each takes; anything else starting with "-" is refused.
+std::optional<Parsed> parse(const QStringList& args, const std::map<QString, int>& known,
+                            QString& problem) {
+    Parsed p;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a.startsWith(u'-') && a.size() > 1) {
+            const auto it = known.find(a);
+            if (it == known.end()) {
+                problem = QStringLiteral("unknown option '%1'").arg(a);
+                return std::nullopt;
+            }
+            if (i + it->second >= args.size()) {
+                problem = it->second == 1
+                              ? QStringLiteral("%1 needs a value").arg(a)
+                              : QStringLiteral("%1 needs %2 values").arg(a).arg(it->second);
+                return std::nullopt;
+            }
+            p.options.emplace_back(a, args.mid(i + 1, it->second));
+            i += it->second;
+        } else {
+            p.files << a;
+        }
+    }
+    return p;
+}
+
+bool toInt(const QString& s, int64_t& v) {
+    try {
+        v = StrToInt(s);
+        return true;
+    } catch (const ConvertError&) {
+        return false;
+    }
+}
+
+QString channelProblem(const TBiomechData& d, const QString& file, int64_t c) {
+    return QStringLiteral("%1 has no channel %2 (it has %3, counted from 0)")
+        .arg(file)
+        .arg(c)
+        .arg(d.MaxCh);
+}
+
+// Opens the data file; on failure prints the message and gives the exit code.
+std::optional<int> openData(TBiomechData& d, const QString& path) {
+    try {
+        d.Open(path);
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return std::nullopt;
+}
+
+// --channel C (default 0), checked against the file.
+std::optional<int> channelOption(const Parsed& p, const TBiomechData& d, const QString& file,
+                                 int& ch) {
+    int64_t c = 0;
+    if (const auto v = p.get(QStringLiteral("--channel"))) {
+        if (!toInt(v->first(), c) || c < 0)
+            return usage(QStringLiteral("--channel needs a channel number from 0"));
+    }
+    if (c >= d.MaxCh) return usage(channelProblem(d, file, c));
+    ch = int(c);
+    return std::nullopt;
+}
+
+// --smooth LIST, --derivative, --double-derivative.
+std::optional<int> filterOptions(const Parsed& p, FilterFlags& f) {
+    if (const auto v = p.get(QStringLiteral("--smooth"))) {
+        const QStringList parts = v->first().split(u',');
+        for (const QString& s : parts) {
+            if (s == u"1")
+                f.Smooth = true;
+            else if (s == u"2")
+                f.Smooth2 = true;
+            else if (s == u"3")
+                f.Smooth3 = true;
+            else
+                return usage(
+                    QStringLiteral("--smooth needs a comma-separated choice of 1, 2 and 3"));
+        }
+    }
+    f.Derivative = p.has(QStringLiteral("--derivative"));
+    f.DoubleDerivative = p.has(QStringLiteral("--double-derivative"));
+    if (f.Derivative && f.DoubleDerivative)
+        return usage(QStringLiteral("--derivative and --double-derivative exclude each other"));
+    return std::nullopt;
+}
+
+int info(const QStringList& args) {
+    if (args.size() != 1 || args[0].startsWith(u'-'))
+        return usage(QStringLiteral("bdf info needs exactly one FILE"));
+    TBiomechData d;
+    if (auto r = openData(d, args[0])) return *r;
+    QString text;
+    QTextStream o(&text);
+    o << "File: " << args[0] << "\n";
+    o << "Version: " << d.FileType << " (" << kBdfSignatures[d.FileType] << "), " << d.SampleWidth()
+      << "-byte samples\n";
+    o << "Channels: " << d.MaxCh << "\n";
+    for (int c = 0; c < d.MaxCh; ++c)
+        o << "  " << c << "\t" << d.ChannelName(c) << "\tunit " << d.ChannelUnitName(c)
+          << "\tslope " << QString::number(d.ChannelSlope(c), 'g', 17) << "\tintercept "
+          << QString::number(d.ChannelIntercept(c), 'g', 17) << "\n";
+    const int64_t sets = d.SampleSets();
+    o << "Sample sets per frame (ChInt): " << d.ChInt << " (" << d.ChInt * 30
+      << " samples per second)\n";
+    o << "DataStartTC: " << d.DataStartTC << "\n";
+    o << "Whole sample sets: " << sets << "\n";
+    if (sets > 0)
+        o << "Frames: " << d.DataStartTC << " to " << d.DataStartTC + (sets - 1) / d.ChInt << "\n";
+    else
+        o << "Frames: none\n";
+    o.flush();
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    return std::fflush(stdout) == 0 ? kOk : fail(QStringLiteral("cannot write the output"));
+}
+
+int values(const QStringList& args) {
+    QString problem;
+    const auto p = parse(args, {{"--channel", 1}, {"--from", 1}, {"--to", 1}}, problem);
+    if (!p) return usage(problem);
+    if (p->files.size() != 1 || !p->has("--channel") || !p->has("--from") || !p->has("--to"))
+        return usage(QStringLiteral("bdf values needs FILE, --channel, --from and --to"));
+    int64_t from = 0, to = 0;
+    if (!toInt(p->get("--from")->first(), from) || !toInt(p->get("--to")->first(), to))
+        return usage(QStringLiteral("--from and --to need frame numbers"));
+    const QString& file = p->files[0];
+    TBiomechData d;
+    if (auto r = openData(d, file)) return *r;
+    int ch = 0;
+    if (auto r = channelOption(*p, d, file, ch)) return *r;
+
+    // Read and print in blocks, so that a long range needs no more memory than a short one.
+    const int64_t total = d.ReadData2Count(from, to, ch);
+    const int64_t first = (from - d.DataStartTC) * d.ChInt;
+    constexpr int64_t kBlock = 1 << 16;
+    std::vector<float> buf;
+    std::vector<char> out;
+    try {
+        for (int64_t done = 0; done < total;) {
+            const int64_t n = std::min(kBlock, total - done);
+            buf.resize(size_t(n));
+            d.ReadChannel(ch, first + done, n, buf.data());
+            out.resize(size_t(n) * 64);
+            char* o = out.data();
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t k = done + i;
+                o = std::to_chars(o, o + 24, from + k / d.ChInt).ptr;
+                *o++ = '\t';
+                o = std::to_chars(o, o + 24, k % d.ChInt).ptr;
+                *o++ = '\t';
+                o = std::to_chars(o, o + 32, double(buf[size_t(i)]), std::chars_format::general, 9)
+                        .ptr;
+                *o++ = '\n';
+            }
+            const size_t len = size_t(o - out.data());
+            if (std::fwrite(out.data(), 1, len, stdout) != len)
+                return fail(QStringLiteral("cannot write the output"));
+            done += n;
+        }
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return std::fflush(stdout) == 0 ? kOk : fail(QStringLiteral("cannot write the output"));
+}
+
+int exportCommand(const QStringList& args) {
+    QString problem;
+    const auto p = parse(args,
+                         {{"-o", 1},
+                          {"--channel", 1},
+                          {"--range", 2},
+                          {"--smooth", 1},
+                          {"--derivative", 0},
+                          {"--double-derivative", 0}},
+                         problem);
+    if (!p) return usage(problem);
+    if (p->files.size() != 1 || !p->has("-o"))
+        return usage(QStringLiteral("bdf export needs FILE and -o OUT"));
+    FilterFlags flags;
+    if (auto r = filterOptions(*p, flags)) return *r;
+    bool ranged = false;
+    int64_t start = -1, end = 0;
+    if (const auto v = p->get("--range")) {
+        if (!toInt(v->at(0), start) || !toInt(v->at(1), end))
+            return usage(QStringLiteral("--range needs two frame numbers"));
+        ranged = true;
+    }
+    const QString& file = p->files[0];
+    const QString out = p->get("-o")->first();
+    TBiomechData d;
+    if (auto r = openData(d, file)) return *r;
+    int ch = 0;
+    if (auto r = channelOption(*p, d, file, ch)) return *r;
+    try {
+        const TZKTHeaderInfo h = NonSegmentHeader(file, ChannelEntry(d, ch),
+                                                  ChannelUnitText(d.ChannelUnitName(ch), flags),
+                                                  ranged, int32_t(start), int32_t(end));
+        CreateNonSegmentFile(out, d, ch, int32_t(start), int32_t(end), h, flags,
+                             UserDecimalSeparator());
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return kOk;
+}
+
+int segment(const QStringList& args) {
+    QString problem;
+    const auto p = parse(args,
+                         {{"-o", 1},
+                          {"--record", 1},
+                          {"--event", 1},
+                          {"--channel", 1},
+                          {"--smooth", 1},
+                          {"--derivative", 0},
+                          {"--double-derivative", 0}},
+                         problem);
+    if (!p) return usage(problem);
+    if (p->files.size() != 2 || !p->has("-o") || !p->has("--record") || !p->has("--event"))
+        return usage(QStringLiteral("bdf segment needs FILE, DOC, -o OUT, --record and --event"));
+    FilterFlags flags;
+    if (auto r = filterOptions(*p, flags)) return *r;
+    int64_t record = 0, event = 0;
+    if (!toInt(p->get("--record")->first(), record) || record < 0)
+        return usage(QStringLiteral("--record needs a record number from 0"));
+    if (!toInt(p->get("--event")->first(), event) || event < 0)
+        return usage(QStringLiteral("--event needs an element number from 0"));
+    const QString& file = p->files[0];
+    const QString& docPath = p->files[1];
+    const QString out = p->get("-o")->first();
+
+    // The export reads only the document's labels and breakpoints, so magnitudes written with a
+    // point read as well as those with the user's separator.
+    TBKEvent doc;
+    try {
+        bool valid = false;
+        try {
+            valid = doc.Open(docPath, UserDecimalSeparator());
+        } catch (const ConvertError&) {
+            if (UserDecimalSeparator() == u'.') throw;
+            doc = TBKEvent();
+            valid = doc.Open(docPath, u'.');
+        }
+        if (!valid)
+            return fail(QStringLiteral("%1 is an invalid Motion Analysis File").arg(docPath));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1: %2").arg(docPath, e.message()));
+    }
+    if (record >= doc.RecordCount())
+        return usage(QStringLiteral("%1 has no record %2 (it has %3, counted from 0)")
+                         .arg(docPath)
+                         .arg(record)
+                         .arg(doc.RecordCount()));
+    if (event >= doc.CountEventInfo(int(record)))
+        return usage(QStringLiteral("record %1 of %2 has no element %3 (it has %4, counted from 0)")
+                         .arg(record)
+                         .arg(docPath)
+                         .arg(event)
+                         .arg(doc.CountEventInfo(int(record))));
+    TBiomechData d;
+    if (auto r = openData(d, file)) return *r;
+    int ch = 0;
+    if (auto r = channelOption(*p, d, file, ch)) return *r;
+    try {
+        const TZKTHeaderInfo h =
+            SegmentHeader(docPath, file, doc.RecordLabel(int(record)),
+                          doc.EventName(int(record), int(event)), ChannelEntry(d, ch));
+        CreateSegmentFile(out, doc, d, h, int(event), int(record), ch, flags);
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    return kOk;
+}
+
+int save(const QStringList& args) {
+    QString problem;
+    const auto p = parse(
+        args, {{"--name", 1}, {"--unit", 1}, {"--slope", 1}, {"--intercept", 1}, {"--resync", 2}},
+        problem);
+    if (!p) return usage(problem);
+    if (p->files.size() != 2) return usage(QStringLiteral("bdf save needs FILE and OUT"));
+
+    // Every edit is checked before the file is read.
+    struct Edit {
+        QString option;
+        int64_t channel = 0;
+        QString text;
+        double value = 0;
+        int64_t v = 0, dd = 0;
+    };
+    std::vector<Edit> edits;
+    for (const auto& [opt, vals] : p->options) {
+        Edit e;
+        e.option = opt;
+        if (opt == u"--resync") {
+            if (!toInt(vals[0], e.v) || !toInt(vals[1], e.dd))
+                return usage(QStringLiteral("--resync needs two frame numbers"));
+        } else {
+            const qsizetype eq = vals[0].indexOf(u'=');
+            if (eq < 0 || !toInt(vals[0].left(eq), e.channel) || e.channel < 0)
+                return usage(
+                    QStringLiteral("%1 needs C=VALUE with a channel number C from 0").arg(opt));
+            e.text = vals[0].mid(eq + 1);
+            if (opt == u"--slope" || opt == u"--intercept") {
+                try {
+                    e.value = StrToFloat(e.text, u'.');
+                    DoubleToReal48(e.value);
+                } catch (const ConvertError& err) {
+                    return usage(QStringLiteral("%1: %2").arg(opt, err.message()));
+                }
+            }
+        }
+        edits.push_back(e);
+    }
+
+    const QString& file = p->files[0];
+    const QString& out = p->files[1];
+    TBiomechData d;
+    if (auto r = openData(d, file)) return *r;
+    for (const Edit& e : edits) {
+        if (e.option == u"--resync") {
+            const int64_t tc = int64_t(d.DataStartTC) + (e.v - e.dd);
+            if (tc < std::numeric_limits<int32_t>::min() ||
+                tc > std::numeric_limits<int32_t>::max())
+                return usage(QStringLiteral("--resync moves the start to frame %1, beyond the "
+                                            "frames a data file can hold")
+                                 .arg(tc));
+            d.DataStartTC = int32_t(tc);
+            continue;
+        }
+        if (e.channel >= d.MaxCh) return usage(channelProblem(d, file, e.channel));
+        const int c = int(e.channel);
+        if (e.option == u"--name")
+            d.SetChannelName(c, e.text);
+        else if (e.option == u"--unit")
+            d.SetChannelUnitName(c, e.text);
+        else if (e.option == u"--slope")
+            d.SetChannelSlope(c, e.value);
+        else
+            d.SetChannelIntercept(c, e.value);
+    }
+    try {
+        d.Save(out);
+        d.CopyData();
+        d.WriteClose();
+    } catch (const Error& e) {
+        d.WriteCancel();
+        return fail(e.message());
+    }
+    return kOk;
+}
+
+} // namespace
+
+int bdfCommand(const QStringList& args) {
+    if (args.isEmpty())
+        return usage(QStringLiteral("bdf needs info, values, export, segment or save"));
+    const QString sub = args[0];
+    const QStringList rest = args.mid(1);
+    if (sub == u"info") return info(rest);
+    if (sub == u"values") return values(rest);
+    if (sub == u"export") return exportCommand(rest);
+    if (sub == u"segment") return segment(rest);
+    if (sub == u"save") return save(rest);
+    return usage(QStringLiteral("unknown bdf command '%1'").arg(sub));
+}
+
+} // namespace zuka::tool
