@@ -1,6 +1,7 @@
 #include "tool/toolcommands.h"
 
 #include "tool/toolframe.h"
+#include "tool/toolinteract.h"
 
 #include "common/errors.h"
 #include "common/numtext.h"
@@ -51,6 +52,11 @@ const char* const kUsageText =
     "      (default: the current folder) and prints the file names.\n"
     "  zukatool frame VIDEO N -o OUT.png\n"
     "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n"
+    "  zukatool interact DOC A B -o OUT\n"
+    "      Adds to DOC's records the interaction record of records A and B (counted from 0)\n"
+    "      and writes the result to OUT, in the format OUT's extension names (as convert).\n"
+    "      Refused, with nothing written and exit status 1, when a record has no breakpoints\n"
+    "      of its elements or the pairs would make more than 99 elements.\n"
     "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
@@ -419,6 +425,7 @@ int run(const QStringList& args) {
     if (cmd == u"report") return report(rest);
     if (cmd == u"magnitude") return magnitude(rest);
     if (cmd == u"frame") return frameCommand(rest);
+    if (cmd == u"interact") return interact(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         std::fputs(kUsageText, stdout);
         return kOk;
