@@ -86,7 +86,8 @@ TEST(Annotation, TypedWhilePlayingGoesToTheBreakpointWhereTypingBegan) {
     Annotating a;
     a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
     a.form->Modified = false;
-    a.at(500); // inside the element that starts at 480
+    a.video->keys.clear(); // the Ctrl key of Ctrl+A went on to the video window
+    a.at(500);             // inside the element that starts at 480
     QTest::mouseClick(a.field(), Qt::LeftButton);
     EXPECT_FALSE(a.field()->isReadOnly());
     EXPECT_FALSE(a.form->UpdateAnnoteMsg);

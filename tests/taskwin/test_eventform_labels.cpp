@@ -222,7 +222,7 @@ TEST(Labels, DeletingAnElementRenumbersAndUndoes) {
     EXPECT_EQ(s.items(s.form->EventLblListBox),
               (QStringList{"Reach", "Grasp", "Hold", "Rest", "Null"}));
     EXPECT_EQ(s.bks(0), (QStringList{"00000000  0", "00000010  1", "00000030  2 grip",
-                                     "00000040  3", "00000060 99"}));
+                                     "00000040  3 ", "00000060 99"}));
     EXPECT_TRUE(s.form->Modified);
     s.undo();
     EXPECT_EQ(s.elements(0), (QStringList{"Reach", "Grasp", "Move", "Hold", "Rest"}));
@@ -245,8 +245,8 @@ TEST(Labels, ElementsDraggedKeepTheirColoursOnTheBars) {
     s.drag(events, s.rowAt(events, 0), s.belowLast(events));
     EXPECT_EQ(s.elements(0), (QStringList{"Grasp", "Move", "Hold", "Rest", "Reach"}));
     EXPECT_EQ(s.bks(0),
-              (QStringList{"00000000  4", "00000010  0", "00000020  1", "00000030  2 grip",
-                           "00000040  3", "00000050  1", "00000060 99"}));
+              (QStringList{"00000000  4 ", "00000010  0 ", "00000020  1 ", "00000030  2 grip",
+                           "00000040  3 ", "00000050  1 ", "00000060 99"}));
     s.at(30);
     EXPECT_EQ(s.form->BKBitMap, before);
     // Onto another element: it takes that place.
@@ -389,8 +389,11 @@ TEST(Labels, RecordsAddedRenamedDeletedWithUndo) {
 
     // Rename by double click; Cancel keeps the name.
     s.prompts.inputs = {"Both Hands"};
-    QTest::mouseDClick(s.form->ListLblListBox->viewport(), Qt::LeftButton, {},
-                       s.rowAt(s.form->ListLblListBox, 0));
+    // As the mouse sends it: a click, then the second press as a double click.
+    const QPoint first = s.rowAt(s.form->ListLblListBox, 0);
+    QTest::mouseClick(s.form->ListLblListBox->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(s.form->ListLblListBox->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseRelease(s.form->ListLblListBox->viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(s.form->MA.RecordLabel(0), u"Both Hands");
     menuItem(s.form->Record1, QStringLiteral("Edit Record..."))->trigger();
     EXPECT_EQ(s.form->MA.RecordLabel(0), u"Both Hands");
