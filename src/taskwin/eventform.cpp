@@ -154,6 +154,9 @@ TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
 
 TEventForm::~TEventForm() {
     EventFormTimer->stop();
+    // The annotation field's handlers run on its focus changes; it goes while the window is whole.
+    delete AnnotationPanel;
+    AnnotationPanel = nullptr;
     if (EventForm == this) EventForm = nullptr;
 }
 
@@ -327,6 +330,8 @@ void TEventForm::buildMenus() {
                             if (FrameForm) FrameForm->RunMagnitudeReport(MA);
                         }); });
     buildEditMenus();
+    buildLabelCommands();
+    buildAnnotationPanel();
     // The menus are shown in the frame's menu bar; their shortcuts work while this window is.
     addActions(File1->actions());
     MRUDisplay();
@@ -347,6 +352,7 @@ int TEventForm::currentFrame() const {
 void TEventForm::UpdateForm() {
     UpDateEventWindow();
     LoopEvent();
+    if (AnnotationPanel->isVisible()) AnnotationUpdate();
 }
 
 void TEventForm::UpDateEventWindow() {

@@ -12,11 +12,14 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QMdiSubWindow;
 class QMenu;
 class QScrollArea;
@@ -25,6 +28,8 @@ class QTimer;
 class QToolButton;
 
 namespace zuka {
+
+class ListDrag;
 
 // BKWindImage: shows the timeline bitmap and takes the clicks on it.
 class TimelineImage : public QWidget {
@@ -160,6 +165,45 @@ public:
     // The window's key map; keys it does not consume go on to the video window.
     void FormKeyDown(QKeyEvent* event);
 
+    // Records and event labels. Commands take the record and element selected in the lists.
+    std::vector<TEventInfoRec> DefaultEvent; // the elements every new record starts with
+    void GetNewRecordName();
+    void GetNewEventName();
+    void DeleteRecordLabel();
+    void DeleteEventLabel();
+    void EditRecordLabel();
+    void EditEventLabel();
+    // The interaction record of the two records selected in the record list.
+    void Interaction();
+    void OpenDefaultEvent(const QString& AFileName);
+    void SaveDefaultEvent(const QString& AFileName);
+    void SetDefaultLabels1Click();
+    void SetDefaultEvents1Click();
+    // A record or element dragged from row `from` and dropped on row `target` (-1: below the last).
+    void ListLblListBoxDragDrop(int from, int target);
+    void EventLblListBoxDragDrop(int from, int target);
+    QAction* Annotation1;
+    ListDrag* RecordDrag;
+    ListDrag* EventDrag;
+
+    // Work sampling and annotations.
+    void AddRandomEventRecord1Click();
+    void RandomIntervalAssignment(int StartTime, int EndTime, int NumInterval);
+    bool UpdateAnnoteMsg = true; // false while the analyst edits the annotation field
+    int ANCurFrame = 0;          // the frame, record and breakpoint when editing began
+    int ANCurList = 0;
+    int ANCurBKIndex = -1;
+    bool KeyPreview = true; // the key map sees keys first; off while the annotation field has them
+    QLineEdit* AnnotationEdit;
+    QPushButton* AnnotationInsertBtn;
+    void AnnotationUpdate();
+    void AnnotationEditClick();
+    void AnnotationEditEnter();
+    void AnnotationEditExit();
+    void AnnotationInsertBtnClick();
+    void Annotation1Click();
+    void AnnotationPanelResize();
+
     // Starts the window on a document the frame has read: the first record, nothing held, no
     // loop, unmodified.
     void StartDocument(TBKEvent&& doc, const QString& pathName);
@@ -200,6 +244,14 @@ protected:
 
 private:
     void buildEditMenus();
+    void buildLabelCommands();
+    void buildAnnotationPanel();
+    // Shows or hides the annotation panel as its menu item's check says.
+    void applyAnnotationCheck();
+    bool recordListPress(QMouseEvent* event);
+    bool eventListPress(QMouseEvent* event);
+    QString
+        m_unstoredAnnotation; // typed text that found no breakpoint, given back on the next click
     void markChanged();
     void buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers modifiers);
     void buildLayout();

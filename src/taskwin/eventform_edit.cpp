@@ -338,6 +338,7 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
     int h = MA.IsRecord(CurList) ? MA.ProcessEventKey(CurList, key) : -1;
     int r = -1;
     bool consumed = false;
+    bool annotate = false;
     switch (key) {
     case vk::Escape:
         SelectFirst = DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000");
@@ -361,6 +362,9 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
                 GotoNextEvent(match);
             consumed = true;
         }
+        break;
+    case vk::Insert:
+        annotate = AnnotationPanel->isVisible();
         break;
     case vk::Delete:
         DeleteCurrentEvent();
@@ -395,7 +399,12 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
         consumed = true;
     }
     if (!consumed && DVForm) DVForm->FormKeyDown(event);
-    ZoomComboBox->setFocus();
+    if (annotate) {
+        AnnotationEditClick();
+        AnnotationEdit->setFocus();
+    } else {
+        ZoomComboBox->setFocus();
+    }
 }
 
 } // namespace zuka

@@ -234,7 +234,7 @@ void TEventForm::SavePreference() {
     s->setValue(QStringLiteral("ZoomIndex"), ZoomIndex);
     s->setValue(QStringLiteral("RecordSplitter"), RecordPanel->width());
     s->setValue(QStringLiteral("EventSplitter"), EventPanel->width());
-    s->setValue(QStringLiteral("AnnotationPanelVisible"), AnnotationPanel->isVisible() ? 1 : 0);
+    s->setValue(QStringLiteral("AnnotationPanelVisible"), !AnnotationPanel->isHidden() ? 1 : 0);
 }
 
 void TEventForm::GetPreference() {
@@ -254,8 +254,10 @@ void TEventForm::GetPreference() {
     const auto eventWidth = ReadInt(*s, QStringLiteral("EventSplitter"));
     if (recordWidth) RecordSplitter->setSizes({*recordWidth, std::max(1, 400 - *recordWidth)});
     if (eventWidth) EventSplitter->setSizes({400, *eventWidth});
-    if (const auto annotations = ReadBool(*s, QStringLiteral("AnnotationPanelVisible")))
-        AnnotationPanel->setVisible(*annotations);
+    // A visible panel comes back through the menu command, which also checks its item.
+    if (const auto annotations = ReadBool(*s, QStringLiteral("AnnotationPanelVisible"));
+        annotations && *annotations && !Annotation1->isChecked())
+        Annotation1Click();
 }
 
 } // namespace zuka

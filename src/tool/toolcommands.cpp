@@ -2,6 +2,7 @@
 
 #include "tool/toolbdf.h"
 #include "tool/toolframe.h"
+#include "tool/toolinteract.h"
 
 #include "common/errors.h"
 #include "common/numtext.h"
@@ -54,7 +55,13 @@ const char* const kUsageText =
     "      Writes the magnitude file of each listed record (0-based, comma-separated) into D\n"
     "      (default: the current folder) and prints the file names.\n"
     "  zukatool frame VIDEO N -o OUT.png\n"
-    "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n" ZUKA_TOOL_BDF_USAGE
+    "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n"
+    "  zukatool interact DOC A B -o OUT\n"
+    "      Adds to DOC's records the interaction record of records A and B (counted from 0)\n"
+    "      and writes the result to OUT, in the format OUT's extension names (as convert).\n"
+    "      Refused, with nothing written and exit status 1, when a record has no breakpoints\n"
+    "      of its elements or the pairs would make more than 99 elements.\n"
+    ZUKA_TOOL_BDF_USAGE
     "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
@@ -446,6 +453,7 @@ int dispatch(const QStringList& args) {
     if (cmd == u"magnitude") return magnitude(rest);
     if (cmd == u"frame") return frameCommand(rest);
     if (cmd == u"bdf") return bdfCommand(rest);
+    if (cmd == u"interact") return interact(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         writeOut(kUsageText);
         return kOk;
