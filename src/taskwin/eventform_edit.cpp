@@ -1,6 +1,7 @@
 // Coding the video: breakpoints set by hot key and button, deleted, changed and re-aligned,
 // navigation from breakpoint to breakpoint, loop play over one element, time shifts and undo.
 
+#include "app/presswatch.h"
 #include "app/prompts.h"
 #include "app/virtualkeys.h"
 #include "app/windows.h"
@@ -21,24 +22,6 @@
 #include <QToolButton>
 
 namespace zuka {
-
-namespace {
-
-// Calls `f` for mouse presses (not releases) on a widget, with the button and the modifiers.
-class PressFilter : public QObject {
-public:
-    using Handler = std::function<bool(QMouseEvent*)>;
-    PressFilter(QObject* parent, Handler f) : QObject(parent), m_f(std::move(f)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) return m_f(static_cast<QMouseEvent*>(e));
-        return false;
-    }
-
-private:
-    Handler m_f;
-};
-
-} // namespace
 
 void TEventForm::buildEditMenus() {
     const auto guarded = [this](auto f) { return [this, f] { RunGuarded(this, [this, f] { f(this); }); }; };
@@ -100,7 +83,7 @@ void TEventForm::buildEditMenus() {
                 w->ZoomComboBox->setFocus();
             }));
     for (QToolButton* b : {DeleteButton, PrevButton, NextButton}) {
-        b->installEventFilter(new PressFilter(b, [this, b](QMouseEvent* e) {
+        b->installEventFilter(new PressWatch(b, [this, b](QMouseEvent* e) {
             RunGuarded(this, [&] { buttonPressed(b, e->button(), e->modifiers()); });
             return true;
         }));
@@ -110,7 +93,7 @@ void TEventForm::buildEditMenus() {
                 w->GetCurrentBK();
                 w->AssignEvent();
             }));
-    EventLblListBox->viewport()->installEventFilter(new PressFilter(EventLblListBox, [this](QMouseEvent* e) {
+    EventLblListBox->viewport()->installEventFilter(new PressWatch(EventLblListBox, [this](QMouseEvent* e) {
         if (e->button() != Qt::LeftButton || e->modifiers() != Qt::ShiftModifier) return false;
         if (QListWidgetItem* item = EventLblListBox->itemAt(e->position().toPoint()))
             EventLblListBox->setCurrentItem(item);
@@ -122,7 +105,7 @@ void TEventForm::buildEditMenus() {
         return true;
     }));
     // Ctrl with the right button on a record shifts its breakpoints in time.
-    ListLblListBox->viewport()->installEventFilter(new PressFilter(ListLblListBox, [this](QMouseEvent* e) {
+    ListLblListBox->viewport()->installEventFilter(new PressWatch(ListLblListBox, [this](QMouseEvent* e) {
         if (e->button() != Qt::RightButton || e->modifiers() != Qt::ControlModifier) return false;
         const int row = ListLblListBox->indexAt(e->position().toPoint()).row();
         if (row >= 0) RunGuarded(this, [this, row] { ShiftTime(row); });

@@ -2,6 +2,7 @@
 // place, interaction records, the default sets, and work-sampling records. The rules are the
 // model's (taskdoc/bkrecords.h); these handlers ask, call and reload the lists.
 
+#include "app/presswatch.h"
 #include "app/prompts.h"
 #include "app/windows.h"
 #include "common/numtext.h"
@@ -18,24 +19,6 @@
 #include <algorithm>
 
 namespace zuka {
-
-namespace {
-
-// Calls `f` for mouse presses on a widget; `f` returns true when it took the press.
-class PressWatcher : public QObject {
-public:
-    using Handler = std::function<bool(QMouseEvent*)>;
-    PressWatcher(QObject* parent, Handler f) : QObject(parent), m_f(std::move(f)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) return m_f(static_cast<QMouseEvent*>(e));
-        return false;
-    }
-
-private:
-    Handler m_f;
-};
-
-} // namespace
 
 void TEventForm::buildLabelCommands() {
     const auto guarded = [this](auto f) {
@@ -116,9 +99,9 @@ void TEventForm::buildLabelCommands() {
         RunGuarded(this, [=, this] { EventLblListBoxDragDrop(from, target); });
     });
     ListLblListBox->viewport()->installEventFilter(
-        new PressWatcher(ListLblListBox, [this](QMouseEvent* e) { return recordListPress(e); }));
+        new PressWatch(ListLblListBox, [this](QMouseEvent* e) { return recordListPress(e); }));
     EventLblListBox->viewport()->installEventFilter(
-        new PressWatcher(EventLblListBox, [this](QMouseEvent* e) { return eventListPress(e); }));
+        new PressWatch(EventLblListBox, [this](QMouseEvent* e) { return eventListPress(e); }));
     connect(ListLblListBox, &QListWidget::itemDoubleClicked, this,
             guarded([](TEventForm* w) { w->EditRecordLabel(); }));
 }

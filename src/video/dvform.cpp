@@ -1,6 +1,7 @@
 #include "video/dvform.h"
 
 #include "app/documentwindow.h"
+#include "app/presswatch.h"
 #include "app/prompts.h"
 #include "app/settings.h"
 #include "common/numtext.h"
@@ -48,18 +49,6 @@ QLabel* readout(const QString& text, Qt::Alignment align) {
     l->setPalette(p);
     return l;
 }
-
-// Calls `f` on mouse presses of a widget.
-class PressWatch : public QObject {
-public:
-    PressWatch(QObject* parent, std::function<bool(QMouseEvent*)> f) : QObject(parent), m_f(std::move(f)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        return e->type() == QEvent::MouseButtonPress && m_f(static_cast<QMouseEvent*>(e));
-    }
-
-private:
-    std::function<bool(QMouseEvent*)> m_f;
-};
 
 // Calls `f` after the mouse has let go of a widget.
 class ReleaseWatch : public QObject {

@@ -13,28 +13,18 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "tool/toolrun.h"
 
 using namespace zuka;
 using bdftest::BdfFile;
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
+using zuka::test::ToolRun;
 
+// `zukatool bdf ...`
 ToolRun zukatool(const QStringList& args, const QString& numericLocale = QStringLiteral("C")) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("LC_ALL");
-    env.remove("LANG");
-    env.insert("LC_NUMERIC", numericLocale);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZUKATOOL_PATH), QStringList{"bdf"} + args);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return zuka::test::RunZukatool(QStringList{"bdf"} + args, numericLocale);
 }
 
 QByteArray readAll(const QString& path) {

@@ -2,7 +2,7 @@
 // video, typing captured at the frame where it began, Enter or the button storing, hot keys left
 // alone while typing, and the panel's visibility kept as a preference.
 
-#include "app/framefixture.h"
+#include "taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
 #include "qtprint.h"
@@ -26,26 +26,10 @@ const QByteArray kDoc = "Motion Analysis File 3\r\n2\r\nWork|N\r\nEmpty|N\r\n"
                         "3\r\n00000100  0 start\r\n00000480  1\r\n00000900  0 set down\r\n"
                         "1\r\nIdle\t255\t73\t0.000\tkg\r\n0\r\n";
 
-struct Annotating : FrameFixture {
-    TEventForm* form;
-    Annotating() { open(); }
-    void open() {
-        frame->resize(1000, 700);
-        frame->OpenFile(write("work.mdf3", kDoc));
-        form = EventForm;
-        QApplication::setActiveWindow(frame.get());
-        QCoreApplication::processEvents();
-        at(0);
-    }
-    void at(int n) {
-        video->frame = n;
-        form->UpdateForm();
-        EXPECT_EQ(form->MA.checkConsistency(), u"");
-    }
-    void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(w, k, m);
-        form->UpdateForm();
-    }
+struct Annotating : TaskWindow {
+    Annotating() : TaskWindow(kDoc, QStringLiteral("work.mdf3")) {}
+    void open() { TaskWindow::open(kDoc, QStringLiteral("work.mdf3")); }
+    void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {}) { keyIn(w, k, m); }
     QLineEdit* field() const { return form->AnnotationEdit; }
     QColor textColour() const { return field()->palette().color(QPalette::Text); }
 };

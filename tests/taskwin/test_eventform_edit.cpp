@@ -1,7 +1,7 @@
 // Coding through the window with real key presses and clicks, the clock driven by the fake video
 // window: hot keys, the held frame, change, Null, delete, navigation, loop, undo, shifts.
 
-#include "app/framefixture.h"
+#include "taskwin/taskwindowfixture.h"
 #include "common/errors.h"
 #include "common/textfile.h"
 #include "qtprint.h"
@@ -29,29 +29,9 @@ const QByteArray kDoc = "Motion Analysis File 3\r\n3\r\nRight Hand|N\r\nLeft Han
                         "3\r\nReach\t255\t82\t0.000\tkg\r\nGrasp\t65280\t71\t0.000\tkg\r\nMove\t16711680\t97\t0.000\tkg\r\n0\r\n"
                         "1\r\nHold\t255\t72\t0.000\tkg\r\n0\r\n0\r\n0\r\n";
 
-struct Coding : FrameFixture {
-    TEventForm* form;
-    Coding() {
-        frame->resize(1000, 700);
-        frame->OpenFile(write("coding.mdf3", kDoc));
-        form = EventForm;
-        // Menu shortcuts work in the active window only.
-        QApplication::setActiveWindow(frame.get());
-        QCoreApplication::processEvents();
-        at(0);
-    }
-    // The video shows frame n, and a polling tick has run.
-    void at(int n) {
-        video->frame = n;
-        form->UpdateForm();
-        consistent();
-    }
-    // A key pressed in the window, as the user presses it; the document must stay whole.
-    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(form->ListLblListBox, k, m);
-        form->UpdateForm();
-        consistent();
-    }
+// The document above, with hot keys pressed at chosen frames.
+struct Coding : TaskWindow {
+    Coding() : TaskWindow(kDoc, QStringLiteral("coding.mdf3")) {}
     // Hot keys pressed at these frames.
     void code(std::initializer_list<std::pair<int, Qt::Key>> presses) {
         for (auto [f, k] : presses) {
@@ -59,18 +39,6 @@ struct Coding : FrameFixture {
             key(k);
         }
     }
-    void click(QWidget* w, Qt::MouseButton b, Qt::KeyboardModifiers m = {}) {
-        QTest::mouseClick(w, b, m);
-        form->UpdateForm();
-        consistent();
-    }
-    QStringList bks(int record = 0) const {
-        QStringList out;
-        const TBKList* l = form->MA.BKEvent(record);
-        for (qsizetype i = 0; i < l->Count(); ++i) out << l->Strings(i);
-        return out;
-    }
-    void consistent() const { EXPECT_EQ(form->MA.checkConsistency(), u""); }
 };
 
 } // namespace

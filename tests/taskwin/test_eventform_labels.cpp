@@ -2,7 +2,7 @@
 // added, edited, deleted and dragged, interaction records, the label dialog, default sets and
 // work-sampling records; undo after each command that takes a snapshot.
 
-#include "app/framefixture.h"
+#include "taskwin/taskwindowfixture.h"
 #include "common/numtext.h"
 #include "taskdoc/bkrecords.h"
 #include "taskwin/eventform.h"
@@ -40,26 +40,8 @@ const QByteArray kDoc =
     "b3\t65535\t0\t0.000\tUnit\r\n"
     "4\r\n00000000  0\r\n00000005  1\r\n00000015  2\r\n00000030  3\r\n";
 
-struct Study : FrameFixture {
-    TEventForm* form;
-    explicit Study(const QByteArray& doc = kDoc) {
-        frame->resize(1000, 700);
-        frame->OpenFile(write("study.mdf3", doc));
-        form = EventForm;
-        QApplication::setActiveWindow(frame.get());
-        QCoreApplication::processEvents();
-        at(0);
-    }
-    void at(int n) {
-        video->frame = n;
-        form->UpdateForm();
-        consistent();
-    }
-    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) {
-        QTest::keyClick(form->ListLblListBox, k, m);
-        form->UpdateForm();
-        consistent();
-    }
+struct Study : TaskWindow {
+    explicit Study(const QByteArray& doc = kDoc) : TaskWindow(doc) {}
     QPoint rowAt(QListWidget* list, int row) const {
         return list->visualItemRect(list->item(row)).center();
     }
@@ -87,13 +69,6 @@ struct Study : FrameFixture {
         form->UpdateForm();
         consistent();
     }
-    QStringList bks(int record) const {
-        QStringList out;
-        const TBKList* l = form->MA.BKEvent(record);
-        for (qsizetype i = 0; i < l->Count(); ++i)
-            out << l->Strings(i);
-        return out;
-    }
     QStringList items(QListWidget* list) const {
         QStringList out;
         for (int i = 0; i < list->count(); ++i)
@@ -107,7 +82,6 @@ struct Study : FrameFixture {
         return out;
     }
     void undo() { key(Qt::Key_Insert, Qt::ControlModifier); }
-    void consistent() const { EXPECT_EQ(form->MA.checkConsistency(), u""); }
 };
 
 QAction* menuItem(QMenu* menu, const QString& text) {

@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 
 #include "qtprint.h"
+#include "tool/toolrun.h"
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,22 +14,10 @@
 
 namespace {
 
-struct ToolRun {
-    int code = -1;
-    QByteArray out, err;
-};
+using zuka::test::ToolRun;
 
 ToolRun zukatool(const QStringList& args, const QString& numericLocale = QStringLiteral("C")) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("LC_ALL");
-    env.remove("LANG");
-    env.insert("LC_NUMERIC", numericLocale);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZUKATOOL_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return zuka::test::RunZukatool(args, numericLocale);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -9,19 +9,14 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include "tool/toolrun.h"
 
 namespace {
 
-struct ToolResult {
-    int code = -1;
-    QByteArray err;
-};
+using zuka::test::ToolRun;
 
-ToolResult zukatool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZUKATOOL_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError()};
+ToolRun zukatool(const QStringList& args) {
+    return zuka::test::RunZukatool(args);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -105,7 +100,7 @@ TEST(ZukatoolInteract, WritesTheDocumentWithTheCombinedRecord) {
         QTemporaryDir dir;
         const QString in = dir.filePath("in.mdf3"), out = dir.filePath("out.MDF3");
         writeFile(in, document(c.records));
-        const ToolResult r =
+        const ToolRun r =
             zukatool({"interact", in, QString::number(c.a), QString::number(c.b), "-o", out});
         ASSERT_EQ(r.code, 0) << c.what << ": " << r.err.toStdString();
         const Rec& A = c.records[std::min(c.a, c.b)];
@@ -148,13 +143,13 @@ TEST(ZukatoolInteract, RefusalsWriteNothing) {
         {{"interact", in, "0", "3"}, 2, "-o OUT"},
     };
     for (const Case& c : cases) {
-        const ToolResult r = zukatool(c.args);
+        const ToolRun r = zukatool(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.args.join(' ').toStdString();
     }
     // A combination that works, into the old format by extension.
-    const ToolResult ok = zukatool({"interact", in, "0", "3", "-o", dir.filePath("old.MDF")});
+    const ToolRun ok = zukatool({"interact", in, "0", "3", "-o", dir.filePath("old.MDF")});
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_TRUE(zuka::ReadFileBytes(dir.filePath("old.MDF")).contains("A x C|N\r\n"));
 }
