@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -39,12 +40,11 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QLocale>
+#include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zuka {
@@ -105,8 +105,16 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     buildMenus();
     buildStatusLine();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub)
+        if (sub) {
             if (auto* form = qobject_cast<TEventForm*>(sub->widget())) form->FormActivate();
+        }
+        // Only the active data window reports progress; Segmented follows the task window.
+        if (BioMechForm) {
+            if (sub && sub->widget() == BioMechForm)
+                BioMechForm->FormActivate();
+            else
+                BioMechForm->FormDeactivate();
+        }
         rebuildMenuBar();
     });
 
@@ -220,6 +228,9 @@ void TFrameForm::rebuildMenuBar() {
         QList<QMenu*> menus;
         if (auto* form = qobject_cast<TEventForm*>(sub->widget())) {
             menus = form->mergedMenus();
+        } else if (auto* data = qobject_cast<TBioMechForm*>(sub->widget())) {
+            menus = data->mergedMenus();
+            menus.prepend(File1);
         } else if (auto* child = qobject_cast<QMainWindow*>(sub->widget())) {
             // A child with a menu bar of its own (a report) shows its menus here instead.
             if (auto* bar = qobject_cast<QMenuBar*>(child->menuWidget()); bar && bar->isHidden())
@@ -293,10 +304,11 @@ void TFrameForm::NewEventForm(const QString& FileName) {
         prompt().message(this, QFileInfo(FileName).fileName() + QStringLiteral(": ") + damaged,
                          MessageKind::Warning);
     if (task.notADocument)
-        prompt().message(this,
-                         QFileInfo(FileName).fileName() +
-                             QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"),
-                         MessageKind::Warning);
+        prompt().message(
+            this,
+            QFileInfo(FileName).fileName() +
+                QStringLiteral(" is an invalid Motion Analysis File; Default File Loaded"),
+            MessageKind::Warning);
 }
 
 bool TFrameForm::replaceEventForm(TBKEvent&& doc, const QString& pathName) {
@@ -375,25 +387,28 @@ void TFrameForm::NewBioMechForm(const QString& FileName) {
         QWidget* old = BioMechForm->parentWidget() ? BioMechForm->parentWidget() : BioMechForm;
         BioMechForm = nullptr;
         delete old;
+        SaveAs1->setVisible(false);
     }
+    if (!FileName.isEmpty() && !QFileInfo::exists(FileName))
+        throw FileError::cannotOpen(FileName, QStringLiteral("No such file"));
     auto* form = new TBioMechForm;
     BioMechForm = form;
     form->ZoomIndex = 2;
     QMdiSubWindow* sub = addChild(form);
+    sub->resize(580, 507);
     sub->show();
-    if (!FileName.isEmpty()) {
+    if (!FileName.isEmpty())
         form->Open(FileName);
-        form->PathName = FileName;
-    } else {
+    else
         form->PathName = QStringLiteral("Untitled");
-    }
     form->setWindowTitle(QStringLiteral("Data Analysis - ") + QFileInfo(form->PathName).fileName());
     sub->setWindowTitle(form->windowTitle());
     form->Modified = false;
     form->GetPreference();
     form->ZoomComboBox->setCurrentIndex(
         std::min<int>(form->ZoomIndex, form->ZoomComboBox->count() - 1));
-    form->AmpUpDown->setValue(form->AmpIndex);
+    form->AmpUpDown->setValue(std::clamp(form->AmpIndex, 1, 32000));
+    form->FormActivate();
     form->Plot(1, 0);
 }
 
@@ -444,8 +459,8 @@ void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
     // The whole picture and the tools, with the sub-window's title bar and borders (its contents
     // margins).
     const QMargins chrome = sub->contentsMargins();
-    const QSize full = edit->wholeSize() + QSize(chrome.left() + chrome.right(),
-                                                 chrome.top() + chrome.bottom());
+    const QSize full =
+        edit->wholeSize() + QSize(chrome.left() + chrome.right(), chrome.top() + chrome.bottom());
     sub->setMaximumSize(full);
     // The room left when the area shows its scroll bars, which the other windows may bring.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -494,6 +509,26 @@ void TFrameForm::SaveAs1Click() {
     BioMechForm->SaveBDFFIle(name);
     SaveAs1->setVisible(false);
     BioMechForm->Modified = false;
+}
+
+void TFrameForm::SetSaveAsVisible(bool visible) {
+    SaveAs1->setVisible(visible);
+}
+
+FrameWindow::TaskAnalysisChoice TFrameForm::TaskAnalysis() const {
+    TaskAnalysisChoice c;
+    if (!EventForm) return c;
+    c.doc = &EventForm->MA;
+    c.pathName = EventForm->PathName;
+    if (QListWidgetItem* item = EventForm->ListLblListBox->currentItem()) {
+        c.record = EventForm->ListLblListBox->row(item);
+        c.recordLabel = item->text();
+    }
+    if (QListWidgetItem* item = EventForm->EventLblListBox->currentItem()) {
+        c.event = EventForm->EventLblListBox->row(item);
+        c.eventLabel = item->text();
+    }
+    return c;
 }
 
 void TFrameForm::Exit1Click() {
@@ -629,8 +664,8 @@ bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == m_mdi->viewport()) {
         const QRect before(QPoint(0, 0), static_cast<QResizeEvent*>(event)->oldSize());
         for (QMdiSubWindow* sub : m_mdi->subWindowList())
-            if (sub->geometry() == before && !(sub->windowState() & (Qt::WindowMaximized |
-                                                                     Qt::WindowMinimized)))
+            if (sub->geometry() == before &&
+                !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
                 sub->setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size()));
     }
     // The Video item's tick follows the video window, also when the window manager closes it.
@@ -649,6 +684,10 @@ bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
             QMdiSubWindow* active = m_mdi->activeSubWindow();
             if (EventForm && active && active->widget() == EventForm) {
                 RunGuarded(this, [&] { EventForm->FormKeyDown(key); });
+                return true;
+            }
+            if (BioMechForm && active && active->widget() == BioMechForm) {
+                RunGuarded(this, [&] { BioMechForm->FormKeyDown(key); });
                 return true;
             }
             if (DVForm) {

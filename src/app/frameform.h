@@ -69,6 +69,8 @@ public:
     void NewFileClick(int tag) override;
     void Open1Click() override;
     void SaveAs1Click() override;
+    void SetSaveAsVisible(bool visible) override;
+    TaskAnalysisChoice TaskAnalysis() const override;
     void Exit1Click() override;
     void Tile1Click();
     void Cascade1Click();

@@ -64,6 +64,19 @@ public:
     virtual void Exit1Click() = 0;
     // The data-analysis window's "Save As...".
     virtual void SaveAs1Click() = 0;
+    // Shows or hides that item: it shows while the data window holds unsaved edits.
+    virtual void SetSaveAsVisible(bool visible) { (void)visible; }
+    // The task-analysis window's document and the record and element chosen in its lists (-1 and
+    // empty labels when none is chosen); `doc` is null while there is no such window.
+    struct TaskAnalysisChoice {
+        const TBKEvent* doc = nullptr;
+        QString pathName;
+        int record = -1;
+        QString recordLabel;
+        int event = -1;
+        QString eventLabel;
+    };
+    virtual TaskAnalysisChoice TaskAnalysis() const { return {}; }
     // Recent files: four paths, entry 0 the newest, an empty entry a free slot.
     virtual QStringList recentFiles() const = 0;
     virtual void AddRecentFile(const QString& path) = 0;

@@ -1,0 +1,126 @@
+// The data window's drawing: a timer tick that finds the frame unchanged, a tick that moves the
+// cursor, and a full drawing at "5 min" (36,000 samples at 4 sample sets per frame) with and
+// without a fresh read of the five-screen window from the file. Offscreen, through the window.
+
+#include "app/windows.h"
+#include "biomech/biomechform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+class Clock : public zuka::VideoWindow {
+public:
+    QWidget* widget() override { return &w; }
+    int CurrentVideoFrameInt() const override { return frame; }
+    QString CurrentVideoFrame() const override { return QString::number(frame); }
+    void VideoSearch(int f) override { frame = f; }
+    void FormKeyDown(QKeyEvent*) override {}
+    void FormMouseWheel(QWheelEvent*) override {}
+    int frame = 0;
+    QWidget w;
+};
+
+// A version-3 file: 4 channels, 4 sets per frame, 60 minutes of a sine wave.
+QString writeFile(const QTemporaryDir& dir) {
+    QByteArray b;
+    b.append(char(11));
+    b.append("BioMechFil3", 11);
+    b.append(char(4));
+    b.append(char(4));
+    b.append(char(0));
+    for (int c = 0; c < 4; ++c) {
+        QByteArray rec(94, '\0');
+        rec[0] = 1;
+        rec[1] = char('A' + c);
+        rec[82] = char(0x81); // slope 1.0
+        b.append(rec);
+    }
+    b.append(QByteArray(4, '\0'));
+    const int sets = 60 * 60 * 30 * 4;
+    for (int s = 0; s < sets; ++s)
+        for (int c = 0; c < 4; ++c) {
+            const int v = 1000 + int(800 * std::sin(s / 200.0 + c));
+            b.append(char(v & 0xff));
+            b.append(char(v >> 8));
+        }
+    const QString path = dir.filePath("bench.bdf");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+    return path;
+}
+
+struct Window {
+    QTemporaryDir dir;
+    Clock clock;
+    zuka::TBioMechForm form;
+    Window() {
+        zuka::DVForm = &clock;
+        form.Open(writeFile(dir));
+        form.resize(580, 507);
+        form.show();
+        QApplication::processEvents();
+        form.ZoomComboBox->setCurrentIndex(8);
+        clock.frame = 20000;
+        form.UpdateBioMechForm();
+    }
+};
+
+Window& window() {
+    static Window w;
+    return w;
+}
+
+void BM_TickUnchanged(benchmark::State& state) {
+    Window& w = window();
+    for (auto _ : state)
+        w.form.UpdateBioMechForm();
+}
+BENCHMARK(BM_TickUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_TickCursorMoves(benchmark::State& state) {
+    Window& w = window();
+    int step = 0;
+    for (auto _ : state) {
+        w.clock.frame = 20000 + (step++ % 200) * 20;
+        w.form.UpdateBioMechForm();
+    }
+}
+BENCHMARK(BM_TickCursorMoves)->Unit(benchmark::kMicrosecond);
+
+void BM_FullDrawing5Min(benchmark::State& state) {
+    Window& w = window();
+    for (auto _ : state) {
+        w.form.RefreshPlot = true;
+        w.form.UpdateBioMechForm();
+    }
+}
+BENCHMARK(BM_FullDrawing5Min)->Unit(benchmark::kMillisecond);
+
+void BM_FullDrawing5MinWithRead(benchmark::State& state) {
+    Window& w = window();
+    for (auto _ : state) {
+        w.form.BA->ReadDataReset();
+        w.form.RefreshPlot = true;
+        w.form.UpdateBioMechForm();
+    }
+}
+BENCHMARK(BM_FullDrawing5MinWithRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
