@@ -6,6 +6,7 @@
 #include "biomech/biomechform.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
