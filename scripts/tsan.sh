@@ -8,9 +8,9 @@ targets=(test_playerclock test_video)
 cmake --preset tsan >/dev/null
 flock /tmp/zuka-build.lock cmake --build --preset tsan --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
-# Qt and libmpv are not built with the sanitizer: their own locking is unseen, so reports whose
+# The tests start ffmpeg to make their videos (die_after_fork=0). Qt and libmpv are not built with the sanitizer: their own locking is unseen, so reports whose
 # every frame lies in them are noise; ours name a frame in this program's sources.
-export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 report_signal_unsafe=0 die_after_fork=0 ${TSAN_OPTIONS:-}"
 status=0
 for t in "${targets[@]}"; do
   log=build/tsan/$t.log

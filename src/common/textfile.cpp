@@ -365,4 +365,18 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     f.commit();
 }
 
+void CopyFileAtomically(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw FileError::cannotOpen(from, in.errorString());
+    AtomicFileWriter out(to);
+    QByteArray block(1 << 20, Qt::Uninitialized); // bytes
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0) throw FileError::cannotOpen(from, in.errorString());
+        if (got == 0) break;
+        out.append(QByteArrayView(block.constData(), got));
+    }
+    out.commit();
+}
+
 } // namespace zuka

@@ -106,4 +106,9 @@ private:
 // Writes the bytes through an AtomicFileWriter.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Copies a file through an AtomicFileWriter, in blocks: `to` holds its old content or the whole
+// copy, whenever the process stops. Throws FileError when `from` cannot be read or `to` written.
+// For backup copies, which must never be left half written or missing.
+void CopyFileAtomically(const QString& from, const QString& to);
+
 } // namespace zuka

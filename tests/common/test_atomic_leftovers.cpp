@@ -1,6 +1,7 @@
 // Temporary files of the atomic writer: none visible while a file is written, and those a killed
 // writer left are removed by the next write into the folder, while a running writer's stay.
 
+#include "common/errors.h"
 #include "common/textfile.h"
 
 #include "qtprint.h"
@@ -66,6 +67,24 @@ TEST(AtomicLeftovers, NextWriteRemovesThoseOfDeadProcessesOnly) {
     zuka::WriteFileAtomically(dir.filePath("doc.mdf3"), "new\r\n");
     for (const auto& f : files)
         EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();
+}
+
+TEST(AtomicLeftovers, CopyReplacesWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString from = dir.filePath("doc.mdf3"), to = dir.filePath("doc.MD~");
+    QByteArray big(3 << 20, 'a'); // three blocks
+    big[1 << 20] = 'b';
+    writeRaw(from, big);
+    writeRaw(to, "old backup");
+    zuka::CopyFileAtomically(from, to);
+    QFile f(to);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == big);
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"doc.MD~", "doc.mdf3"}));
+    // A source that is gone leaves the old backup as it was.
+    EXPECT_THROW(zuka::CopyFileAtomically(dir.filePath("missing.mdf3"), to), zuka::FileError);
+    EXPECT_EQ(QFileInfo(to).size(), big.size());
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"doc.MD~", "doc.mdf3"}));
 }
 
 } // namespace
