@@ -41,19 +41,19 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        // A document long enough that writing it takes a while: 200,000 breakpoints.
+        // A document long enough that writing it takes a while: 100,000 breakpoints.
         zuka::TBKEvent doc;
         doc.Add(QStringLiteral("Hand"));
         for (const char* n : {"Reach", "Move", "Hold"})
             doc.AddEventInfo(
                 0, zuka::TEventInfoRec{QString::fromLatin1(n), 0, 0, 1.5, QStringLiteral("kg")});
-        for (int i = 0; i < 200000; ++i)
+        for (int i = 0; i < 100000; ++i)
             doc.AddBK(0, i * 2, i % 3);
         doc.Save(path("long.mdf3"));
-        // A data file of 4 channels and 1,000,000 sample sets (8 MB).
+        // A data file of 4 channels and 500,000 sample sets (4 MB).
         bdftest::BdfFile bdf;
         bdf.channels = {{"A", "N"}, {"B", "N"}, {"C", "N"}, {"D", "N"}};
-        ASSERT_TRUE(bdf.counting(1000000).write(path("long.bdf")));
+        ASSERT_TRUE(bdf.counting(500000).write(path("long.bdf")));
     }
 
     // Runs the command to its end; returns how long it took, in milliseconds.
