@@ -103,7 +103,8 @@ TEST(OddDocuments, CountsBeyondTheFileGiveAMessage) {
             doc.ReadDocument(c.bytes);
             ADD_FAILURE() << "read without an error";
         } catch (const zuka::ListIndexError& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message)))
+                << e.message().toStdString();
         }
     }
 }
