@@ -1,6 +1,7 @@
 // Document operations on long recordings: a document of 1,000,000 breakpoints over 10 records
 // (10 % annotated), and one record of 1,000,000 breakpoints.
 
+#include "common/errors.h"
 #include "common/textfile.h"
 #include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <malloc.h>
 
 using namespace zuka;
@@ -249,6 +251,125 @@ void Clone(benchmark::State& state) {
     }
 }
 BENCHMARK(Clone)->Unit(benchmark::kMillisecond);
+
+// ---- odd input: what a damaged or hand-made file costs against a sound one of the same size
+
+// Files made once, on first use, so that the rows above do not wait for them.
+struct OddFiles {
+    QTemporaryDir dir;
+    QString sorted, unsorted, countsBeyond, millionRecords, millionElements, longLine;
+    qint64 longLineBytes = 0;
+
+    static QByteArray header(int records) {
+        QByteArray b = "Motion Analysis File 3\r\n" + QByteArray::number(records) + "\r\n";
+        for (int r = 0; r < records; ++r)
+            b += "Record " + QByteArray::number(r) + "|N\r\n";
+        return b;
+    }
+    void write(QString& path, const char* name, const QByteArray& bytes) {
+        path = dir.filePath(QString::fromLatin1(name));
+        WriteFileAtomically(path, bytes);
+    }
+
+    OddFiles() {
+        // One record of 1,000,000 breakpoints, in order and shuffled.
+        constexpr int kCount = 1000000;
+        std::vector<QByteArray> lines;
+        lines.reserve(kCount);
+        for (int i = 0; i < kCount; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%8.8d %2d\r\n", i * 3, i % 12);
+            lines.emplace_back(line);
+        }
+        const QByteArray head =
+            header(1) + "1\r\nElement\r\n" + QByteArray::number(kCount) + "\r\n";
+        QByteArray body = head;
+        for (const QByteArray& l : lines)
+            body += l;
+        write(sorted, "sorted.mdf3", body);
+        QRandomGenerator rng(7);
+        for (size_t i = lines.size() - 1; i > 0; --i)
+            std::swap(lines[i], lines[rng.bounded(quint32(i + 1))]);
+        body = head;
+        for (const QByteArray& l : lines)
+            body += l;
+        write(unsorted, "unsorted.mdf3", body);
+
+        // Counts of 2^31 - 1 records, elements and breakpoints in a file of a few lines.
+        write(countsBeyond, "counts.mdf3",
+              header(1).replace("\r\n1\r\n", "\r\n2147483647\r\n") +
+                  "2147483647\r\nElement\r\n2147483647\r\n00000001  0\r\n");
+
+        // 1,000,000 records without elements or breakpoints; one record of 1,000,000 elements.
+        body = header(kCount);
+        for (int r = 0; r < kCount; ++r)
+            body += "0\r\n0\r\n";
+        write(millionRecords, "records.mdf3", body);
+        body = header(1) + QByteArray::number(kCount) + "\r\n";
+        for (int e = 0; e < kCount; ++e)
+            body += "Element " + QByteArray::number(e) + "\t255\t65\t1.5\tkg\r\n";
+        body += "0\r\n";
+        write(millionElements, "elements.mdf3", body);
+
+        // A record label of 64 MB on one line.
+        body = "Motion Analysis File 3\r\n1\r\n" + QByteArray(64 << 20, 'x') + "|N\r\n0\r\n0\r\n";
+        longLineBytes = body.size();
+        write(longLine, "longline.mdf3", body);
+    }
+};
+
+OddFiles& oddFiles() {
+    static OddFiles f;
+    return f;
+}
+
+// Opens the file; a file whose counts outrun it throws, which is its expected end.
+void openOdd(benchmark::State& state, const QString OddFiles::*file) {
+    const QString& path = oddFiles().*file;
+    const qint64 bytes = QFileInfo(path).size();
+    size_t held = 0;
+    for (auto _ : state) {
+        const auto heap = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return m.uordblks + m.hblkhd; // large blocks are mapped on their own
+        };
+        const size_t before = heap();
+        TBKEvent doc;
+        try {
+            doc.Open(path);
+        } catch (const Error&) {
+        }
+        held = heap() - before;
+        benchmark::DoNotOptimize(doc.RecordCount());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    // Heap the opened document holds for each byte of its file.
+    state.counters["held_per_file_byte"] = double(held) / double(bytes);
+}
+void OpenOneRecordSorted(benchmark::State& s) {
+    openOdd(s, &OddFiles::sorted);
+}
+void OpenOneRecordUnsorted(benchmark::State& s) {
+    openOdd(s, &OddFiles::unsorted);
+}
+void OpenCountsBeyondFile(benchmark::State& s) {
+    openOdd(s, &OddFiles::countsBeyond);
+}
+void OpenMillionRecords(benchmark::State& s) {
+    openOdd(s, &OddFiles::millionRecords);
+}
+void OpenMillionElements(benchmark::State& s) {
+    openOdd(s, &OddFiles::millionElements);
+}
+void OpenLongLine(benchmark::State& s) {
+    openOdd(s, &OddFiles::longLine);
+}
+BENCHMARK(OpenOneRecordSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenOneRecordUnsorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCountsBeyondFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenMillionRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenMillionElements)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenLongLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

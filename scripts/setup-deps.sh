@@ -9,6 +9,7 @@ packages=(
   libmpv-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev
   xvfb xauth fonts-dejavu-core poppler-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -67,26 +67,17 @@ char* putFixed4(char* p, float value, const QByteArray& sep) {
 
 TTextFile::TTextFile() = default;
 
-TTextFile::~TTextFile() {
-    if (m_file) m_file->cancelWriting();
-}
+TTextFile::~TTextFile() = default; // an unclosed writer drops its temporary file
 
 void TTextFile::create(const QString& path) {
-    if (m_file) m_file->cancelWriting();
+    m_file.reset();
     m_path = path;
     m_used = 0;
     m_buf.resize(kBufferBytes);
-    m_file = std::make_unique<QSaveFile>(path);
-    // Our own buffer collects the lines; Qt's would only copy them once more.
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const QString reason = m_file->errorString();
-        m_file.reset();
-        throw FileError::cannotCreate(path, reason);
-    }
+    m_file = std::make_unique<AtomicFileWriter>(path); // throws FileError
 }
 
 void TTextFile::failed(const QString& reason) {
-    if (m_file) m_file->cancelWriting();
     m_file.reset();
     m_used = 0;
     throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason));
@@ -95,8 +86,13 @@ void TTextFile::failed(const QString& reason) {
 void TTextFile::flush() {
     if (!m_file) failed(QStringLiteral("The file is not open."));
     if (m_used == 0) return;
-    if (m_file->write(m_buf.data(), qint64(m_used)) != qint64(m_used))
-        failed(m_file->errorString());
+    try {
+        m_file->append(QByteArrayView(m_buf.data(), qsizetype(m_used)));
+    } catch (const FileError&) {
+        m_file.reset();
+        m_used = 0;
+        throw;
+    }
     m_used = 0;
 }
 
@@ -121,10 +117,8 @@ void TTextFile::writeLine(QStringView text) {
 
 void TTextFile::close() {
     flush();
-    const bool ok = m_file->commit();
-    const QString reason = m_file->errorString();
-    m_file.reset();
-    if (!ok) throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason));
+    std::unique_ptr<AtomicFileWriter> file = std::move(m_file);
+    file->commit(); // throws FileError; the target is then untouched
 }
 
 void CreateTextFile(const QString& FileName, TTextFile& F, const TZKTHeaderInfo& Header) {

@@ -7,8 +7,8 @@
 
 #include "biomech/biomechdata.h"
 #include "biomech/filters.h"
+#include "common/textfile.h"
 
-#include <QSaveFile>
 #include <QString>
 #include <array>
 #include <memory>
@@ -50,7 +50,7 @@ private:
     void flush();
     [[noreturn]] void failed(const QString& reason);
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<AtomicFileWriter> m_file;
     QString m_path;
     std::vector<char> m_buf;
     std::size_t m_used = 0;

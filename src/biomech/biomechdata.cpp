@@ -409,61 +409,55 @@ void TBiomechData::Save(const QString& FileName) {
         head.append(reinterpret_cast<const char*>(rec.slope.data()), 6);
         head.append(reinterpret_cast<const char*>(rec.intercept.data()), 6);
     }
-    m_out = std::make_unique<QSaveFile>(FileName);
-    if (!m_out->open(QIODevice::WriteOnly)) {
-        const QString reason = m_out->errorString();
+    m_out = std::make_unique<AtomicFileWriter>(FileName); // throws FileError
+    m_outPath = FileName;
+    try {
+        m_out->append(head);
+    } catch (const FileError&) {
         m_out.reset();
-        throw FileError::cannotCreate(FileName, reason);
-    }
-    if (m_out->write(head) != head.size()) {
-        const QString reason = m_out->errorString();
-        WriteCancel();
-        throw FileError::cannotCreate(FileName, reason);
+        throw;
     }
 }
 
 void TBiomechData::CopyData() {
     if (!m_out) throw Error(QStringLiteral("No data file is being saved"));
-    const QString target = m_out->fileName();
-    auto writeFailed = [&](const QString& reason) {
-        WriteCancel();
+    const QString target = m_outPath;
+    auto readFailed = [&](const QString& reason) { throw FileError::cannotCreate(target, reason); };
+    try {
+        QByteArray tc;
+        putLe32(tc, DataStartTC);
+        m_out->append(tc);
+        if (!IsOpen()) readFailed(QStringLiteral("No data file is open"));
+        if (!m_file.seek(DataStart)) readFailed(m_file.errorString());
+        QByteArray buf(kBlockBytes, Qt::Uninitialized);
+        const QString text = QStringLiteral("Copying in progress...");
+        int last = -1;
+        for (;;) {
+            const qint64 got = m_file.read(buf.data(), buf.size());
+            if (got < 0)
+                readFailed(QStringLiteral("Cannot read \"%1\". %2")
+                               .arg(BDFFileName, m_file.errorString()));
+            if (got == 0) break;
+            m_out->append(QByteArrayView(buf.constData(), got));
+            const int pct = m_size > 0 ? int(RoundHalfEven(100.0L * m_file.pos() / m_size)) : 100;
+            if (pct != last) report(last = pct, text);
+        }
+    } catch (const FileError&) {
+        WriteCancel(); // the writer has dropped its temporary file already
         report(-1, QString());
-        throw FileError::cannotCreate(target, reason);
-    };
-    QByteArray tc;
-    putLe32(tc, DataStartTC);
-    if (m_out->write(tc) != tc.size()) writeFailed(m_out->errorString());
-    if (!IsOpen()) writeFailed(QStringLiteral("No data file is open"));
-    if (!m_file.seek(DataStart)) writeFailed(m_file.errorString());
-    QByteArray buf(kBlockBytes, Qt::Uninitialized);
-    const QString text = QStringLiteral("Copying in progress...");
-    int last = -1;
-    for (;;) {
-        const qint64 got = m_file.read(buf.data(), buf.size());
-        if (got < 0)
-            writeFailed(
-                QStringLiteral("Cannot read \"%1\". %2").arg(BDFFileName, m_file.errorString()));
-        if (got == 0) break;
-        if (m_out->write(buf.constData(), got) != got) writeFailed(m_out->errorString());
-        const int pct = m_size > 0 ? int(RoundHalfEven(100.0L * m_file.pos() / m_size)) : 100;
-        if (pct != last) report(last = pct, text);
+        throw;
     }
     report(-1, QString());
 }
 
 void TBiomechData::WriteClose() {
     if (!m_out) return;
-    const QString target = m_out->fileName();
-    const bool ok = m_out->commit();
-    const QString reason = m_out->errorString();
-    m_out.reset();
-    if (!ok) throw FileError::cannotCreate(target, reason);
+    std::unique_ptr<AtomicFileWriter> out = std::move(m_out);
+    out->commit(); // throws FileError; the target is then untouched
 }
 
 void TBiomechData::WriteCancel() {
-    if (!m_out) return;
-    m_out->cancelWriting();
-    m_out.reset();
+    m_out.reset(); // drops the temporary file
 }
 
 } // namespace zuka

@@ -12,7 +12,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -21,6 +20,8 @@
 #include <vector>
 
 namespace zuka {
+
+class AtomicFileWriter;
 
 // Progress: a percentage and a text; a negative percentage means the work is done and the
 // display is to be cleared.
@@ -137,8 +138,9 @@ private:
     void report(int percent, const QString& text) const;
     bool loadBlock(int64_t set);
 
-    QFile m_file;                     // Dataf
-    std::unique_ptr<QSaveFile> m_out; // DataFOut
+    QFile m_file;                            // Dataf
+    std::unique_ptr<AtomicFileWriter> m_out; // DataFOut
+    QString m_outPath;
     int64_t m_size = 0;
 
     // The last block of sample sets read from the file.

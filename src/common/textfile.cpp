@@ -2,14 +2,18 @@
 
 #include "common/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,8 +214,9 @@ QString reasonOf(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// A name for the temporary file in the final file's folder, unlikely to be taken; creating it
-// with O_EXCL settles the rest.
+// The temporary file's name in the final file's folder: hidden, naming the target, the writing
+// process and a random tag, so that a later writer can tell a file left by a process that died
+// between naming its file and renaming it. Creating it with O_EXCL settles any clash.
 QByteArray temporaryName(const QByteArray& final) {
     const qsizetype slash = final.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : final.first(slash + 1);
@@ -221,7 +226,34 @@ QByteArray temporaryName(const QByteArray& final) {
     QByteArray tag(8, 'x');
     for (char& c : tag)
         c = letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters) - 1)];
-    return folder + '.' + base + '.' + tag + ".tmp";
+    return folder + '.' + base + '.' + QByteArray::number(::getpid()) + '-' + tag + ".tmp";
+}
+
+QByteArray folderOf(const QByteArray& final) {
+    const qsizetype slash = final.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : final.first(slash);
+}
+
+// Removes the temporary files that writers killed between naming and renaming them left in the
+// folder: ".<name>.<pid>-<tag>.tmp" whose process no longer runs. A folder that cannot be read is
+// passed over; the write itself then tells what is wrong.
+void removeStaleTemporaries(const QByteArray& folder) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+\\.(\\d+)-[A-Za-z0-9]{8}\\.tmp$"));
+    const QDir dir(QFile::decodeName(folder));
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) continue;
+        bool ok = false;
+        const qint64 pid = m.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
+        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+    }
 }
 
 } // namespace
@@ -231,9 +263,13 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path) {
     const QFileInfo info(path);
     const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
     m_final = QFile::encodeName(target.isEmpty() ? path : target);
+    removeStaleTemporaries(folderOf(m_final));
 
     struct stat old {};
     const bool replacing = ::stat(m_final.constData(), &old) == 0;
+    // A file without a name first, where the file system allows one: a process killed while
+    // writing leaves nothing behind. It is named only at commit(), just before the rename.
+    m_fd = ::open(folderOf(m_final).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temp = temporaryName(m_final);
         m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -302,6 +338,7 @@ void AtomicFileWriter::commit() {
     // A full disk may only show here: the file system can accept the writes into its cache and
     // find no room when it puts them on the disk.
     if (::fsync(m_fd) != 0 && errno != EINVAL) fail(errno);
+    if (m_temp.isEmpty()) linkTemporary();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) fail(errno);
@@ -309,10 +346,37 @@ void AtomicFileWriter::commit() {
     m_done = true;
 }
 
+void AtomicFileWriter::linkTemporary() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; m_temp.isEmpty(); ++attempt) {
+        m_temp = temporaryName(m_final);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, m_temp.constData(), AT_SYMLINK_FOLLOW) ==
+            0)
+            return;
+        const int err = errno;
+        m_temp.clear(); // not ours: nothing to remove
+        if (err != EEXIST || attempt >= 100) fail(err);
+    }
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     AtomicFileWriter f(path);
     f.append(bytes);
     f.commit();
+}
+
+void CopyFileAtomically(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) throw FileError::cannotOpen(from, in.errorString());
+    AtomicFileWriter out(to);
+    QByteArray block(1 << 20, Qt::Uninitialized); // bytes
+    for (;;) {
+        const qint64 got = in.read(block.data(), block.size());
+        if (got < 0) throw FileError::cannotOpen(from, in.errorString());
+        if (got == 0) break;
+        out.append(QByteArrayView(block.constData(), got));
+    }
+    out.commit();
 }
 
 } // namespace zuka

@@ -65,7 +65,11 @@ void AppendLine(QByteArray& out, QStringView text);
 bool FitsAnsi(QStringView text);
 
 // Writes a file through a temporary file beside it, renamed over the old one only when every byte
-// is written, synced to the disk and the file closed without an error. So an existing file is
+// is written, synced to the disk and the file closed without an error. Where the file system
+// allows it the temporary file has no name until commit() links it beside the target just before
+// the rename, so a process killed while writing leaves nothing; a named temporary file that a
+// killed process did leave (".<name>.<pid>-<tag>.tmp", its process gone) is removed by the next
+// writer into that folder. So an existing file is
 // either replaced whole or left exactly as it was. The temporary file takes the old file's
 // permissions (a new file gets the usual ones, 0666 less the umask). Any failure removes the
 // temporary file and throws FileError naming the system's reason ("No space left on device").
@@ -85,6 +89,7 @@ public:
 
 private:
     void writeOut(const char* data, qsizetype n);
+    void linkTemporary();
     [[noreturn]] void fail(int err, bool creating = false);
     void discard();
 
@@ -100,5 +105,10 @@ private:
 
 // Writes the bytes through an AtomicFileWriter.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Copies a file through an AtomicFileWriter, in blocks: `to` holds its old content or the whole
+// copy, whenever the process stops. Throws FileError when `from` cannot be read or `to` written.
+// For backup copies, which must never be left half written or missing.
+void CopyFileAtomically(const QString& from, const QString& to);
 
 } // namespace zuka

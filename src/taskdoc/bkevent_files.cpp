@@ -273,8 +273,10 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
         }
         const int m = in.nextInt();
         checkCount(m, in, *this, r, ReadWarnings);
-        TBKList& bks = list(r);
-        bks.Clear();
+        // Collected first and sorted once: a list built entry by entry from lines out of order
+        // would shift its chunks at every line. Nothing is reserved from the count, which the
+        // file may not hold.
+        std::vector<BKEntry> entries;
         for (int i = 0; i < m; ++i) {
             BKEntry e = in.nextBreakpoint();
             int t = 0, ev = 0;
@@ -288,8 +290,9 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
                 w.text = ShownText(e.text);
                 ReadWarnings.push_back(std::move(w));
             }
-            bks.AddEntry(std::move(e));
+            entries.push_back(std::move(e));
         }
+        list(r).assign(std::move(entries));
     }
     in.ignoreTheRest(ReadWarnings);
     return true;

@@ -4,6 +4,7 @@
 #include "common/numtext.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zuka {
 
@@ -317,10 +318,98 @@ std::vector<BKEntry> TBKList::entries() const {
     return all;
 }
 
+namespace {
+
+// Rank of an event index -9..99 in the order of its two characters.
+const std::array<uint8_t, 109>& eventRanks() {
+    static const std::array<uint8_t, 109> ranks = [] {
+        std::array<int, 109> evs{};
+        for (int i = 0; i < 109; ++i)
+            evs[size_t(i)] = i - 9;
+        std::sort(evs.begin(), evs.end(), [](int a, int b) { return eventKey(a) < eventKey(b); });
+        std::array<uint8_t, 109> r{};
+        for (int i = 0; i < 109; ++i)
+            r[size_t(evs[size_t(i)] + 9)] = uint8_t(i);
+        return r;
+    }();
+    return ranks;
+}
+
+// Sorts entries in the usual layout (none raw) as a stable sort by CompareBK would, in linear
+// time: the time code, event rank and blank flag pack into the top 35 bits of a 64-bit word and
+// the entry's index into the low 29, and the top bits go through a least-significant-digit radix
+// sort (two or three passes over the words). Only entries of equal numbers that both carry an
+// annotation need a text comparison. Returns the entries' indexes in sorted order.
+std::vector<size_t> sortUsualLayout(const std::vector<BKEntry>& entries) {
+    constexpr int kIndexBits = 29;
+    const size_t n = entries.size();
+    std::vector<uint64_t> keys(n), tmp(n);
+    const auto& ranks = eventRanks();
+    for (size_t i = 0; i < n; ++i) {
+        const BKEntry& e = entries[i];
+        const uint64_t k = (uint64_t(uint32_t(e.tc)) << 8) |
+                           (uint64_t(ranks[size_t(e.ev + 9)]) << 1) | uint64_t(e.blank);
+        keys[i] = (k << kIndexBits) | i;
+    }
+    // Only the top 35 bits are sorted on: a stable sort keeps file order among equal numbers.
+    for (int shift = kIndexBits; shift < 64; shift += 16) {
+        std::array<size_t, 65537> count{};
+        for (uint64_t k : keys)
+            ++count[((k >> shift) & 0xffff) + 1];
+        if (count[((keys[0] >> shift) & 0xffff) + 1] == n) continue; // one digit value: no move
+        for (size_t d = 1; d < count.size(); ++d)
+            count[d] += count[d - 1];
+        for (uint64_t k : keys)
+            tmp[count[(k >> shift) & 0xffff]++] = k;
+        keys.swap(tmp);
+    }
+    const auto index = [](uint64_t k) { return size_t(k & ((uint64_t(1) << kIndexBits) - 1)); };
+    // Runs of equal numbers with annotations: ordered by their text, file order among equals.
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && (keys[j] >> kIndexBits) == (keys[i] >> kIndexBits))
+            ++j;
+        if (j - i > 1 && entries[index(keys[i])].blank)
+            std::stable_sort(keys.begin() + ptrdiff_t(i), keys.begin() + ptrdiff_t(j),
+                             [&](uint64_t a, uint64_t b) {
+                                 return CompareBK(entries[index(a)], entries[index(b)]) < 0;
+                             });
+        i = j;
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = index(keys[i]);
+    return order;
+}
+
+} // namespace
+
 void TBKList::assign(std::vector<BKEntry> entries) {
     const auto less = [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) < 0; };
-    if (!std::is_sorted(entries.begin(), entries.end(), less))
+    if (!std::is_sorted(entries.begin(), entries.end(), less)) {
+        const bool usual =
+            entries.size() < (size_t(1) << 29) &&
+            std::none_of(entries.begin(), entries.end(), [](const BKEntry& e) { return e.raw; });
+        if (usual) {
+            // Moved once, straight from their places into the chunks.
+            const std::vector<size_t> order = sortUsualLayout(entries);
+            Clear();
+            const BKEntry* last = nullptr;
+            for (size_t i : order) {
+                BKEntry& e = entries[i];
+                if (last && CompareBK(*last, e) == 0) continue;
+                if (m_chunks.empty() || m_chunks.back().size() >= kChunkMax / 2) {
+                    m_chunks.emplace_back().reserve(kChunkMax / 2);
+                    m_starts.push_back(m_count);
+                }
+                m_chunks.back().push_back(std::move(e));
+                last = &m_chunks.back().back();
+                ++m_count;
+            }
+            return;
+        }
         std::stable_sort(entries.begin(), entries.end(), less);
+    }
     const auto last =
         std::unique(entries.begin(), entries.end(),
                     [](const BKEntry& a, const BKEntry& b) { return CompareBK(a, b) == 0; });

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) and
+# runs each for the given time, one after another, at low priority.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: taskdoc biomech settings (default: all)
+#   FUZZ_RUNS=N scripts/fuzz.sh 0 taskdoc     stops after N executions instead of a time
+# The working corpus grows in build/fuzz/corpus/<target> (seeded from tests/fuzz/corpus); an
+# input that crashes, leaks, hangs or runs out of memory is written to build/fuzz/artifacts/ and
+# the script fails. Minimise one with:
+#   build/fuzz/tests/fuzz/fuzz_<target> -minimize_crash=1 -runs=100000 <input>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(taskdoc biomech settings)
+
+cmake --preset fuzz >/dev/null
+flock /tmp/zuka-build.lock cmake --build --preset fuzz
+
+mkdir -p build/fuzz/artifacts
+status=0
+for t in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$t
+  mkdir -p "$corpus"
+  args=(-dict="tests/fuzz/$t.dict" -timeout=10 -rss_limit_mb=2048 -max_len=16384
+        -artifact_prefix="build/fuzz/artifacts/$t-" -print_final_stats=1)
+  if [ -n "${FUZZ_RUNS:-}" ]; then args+=(-runs="$FUZZ_RUNS"); else args+=(-max_total_time="$seconds"); fi
+  echo "== fuzz_$t"
+  if ! ASAN_OPTIONS=detect_leaks=1 nice -n 19 "build/fuzz/tests/fuzz/fuzz_$t" "${args[@]}" \
+      "$corpus" "tests/fuzz/corpus/$t" 2>"build/fuzz/fuzz_$t.log"; then
+    status=1
+    tail -n 40 "build/fuzz/fuzz_$t.log" >&2
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done|^#[0-9]+.*DONE' \
+    "build/fuzz/fuzz_$t.log" || true
+done
+exit $status
