@@ -49,13 +49,15 @@ QString makeVideo() {
         "scale=1920:1080:flags=neighbor,setsar=1,format=yuv420p,noise=alls=20:allf=t");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", filter, "-c:v", "libx264",
-                  "-preset", "veryfast", "-g", "250", "-bf", "3", "-b:v", "16M", "-frames:v", "600", path});
+                 {"-hide_banner", "-loglevel", "error",   "-y",      "-f",        "lavfi", "-i",
+                  filter,         "-c:v",      "libx264", "-preset", "veryfast",  "-g",    "250",
+                  "-bf",          "3",         "-b:v",    "16M",     "-frames:v", "600",   path});
     ffmpeg.waitForFinished(600000);
     return path;
 }
 
-const QByteArray kDoc = "Motion Analysis File 3\r\n1\r\nHand|N\r\n1\r\nReach\t255\t82\t0.000\tkg\r\n0\r\n";
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n1\r\nHand|N\r\n1\r\nReach\t255\t82\t0.000\tkg\r\n0\r\n";
 
 void HotKeyWhilePlaying1080p(benchmark::State& state) {
     QTemporaryDir dir;
@@ -104,7 +106,8 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
         }
         // The breakpoint just added is where the two lists first differ.
         size_t i = 0;
-        while (i < before.size() && before[i] == after[i]) ++i;
+        while (i < before.size() && before[i] == after[i])
+            ++i;
         const int nearest = after[i];
         const double off = static_cast<double>(std::abs(nearest - onScreen));
         sumSigned += static_cast<double>(nearest - onScreen);

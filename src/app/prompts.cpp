@@ -7,9 +7,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPointer>
 
 namespace zuka {
 
@@ -20,9 +20,15 @@ Prompts* g_installed = nullptr;
 void WidgetPrompts::message(QWidget* parent, const QString& text, MessageKind kind) {
     const QString title = QApplication::applicationName();
     switch (kind) {
-    case MessageKind::Error: QMessageBox::critical(parent, title, text); break;
-    case MessageKind::Warning: QMessageBox::warning(parent, title, text); break;
-    case MessageKind::Information: QMessageBox::information(parent, title, text); break;
+    case MessageKind::Error:
+        QMessageBox::critical(parent, title, text);
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(parent, title, text);
+        break;
+    case MessageKind::Information:
+        QMessageBox::information(parent, title, text);
+        break;
     }
 }
 

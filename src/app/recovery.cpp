@@ -67,9 +67,11 @@ bool RecoveryStore::ensureFolder() {
     return true;
 }
 
-void RecoveryStore::Save(const QString& slot, const QByteArray& bytes, const QString& originalPath) {
+void RecoveryStore::Save(const QString& slot, const QByteArray& bytes,
+                         const QString& originalPath) {
     if (!ensureFolder())
-        throw FileError::cannotCreate(m_folder, QStringLiteral("the recovery folder cannot be made"));
+        throw FileError::cannotCreate(m_folder,
+                                      QStringLiteral("the recovery folder cannot be made"));
     const QString copy = m_folder + u'/' + slot + kCopySuffix;
     // The description goes first (QSettings writes it whole or not at all), so a copy always has
     // one; a copy without one would still be offered, under "Untitled".
@@ -118,17 +120,18 @@ QList<RecoveredDocument> RecoveryStore::Leftovers() {
             info.beginGroup(QStringLiteral("Recovery"));
             const QString path = info.value(QStringLiteral("OriginalPath")).toString();
             if (!path.isEmpty()) doc.originalPath = path;
-            const QDateTime at =
-                QDateTime::fromString(info.value(QStringLiteral("SavedAt")).toString(), Qt::ISODateWithMs);
+            const QDateTime at = QDateTime::fromString(
+                info.value(QStringLiteral("SavedAt")).toString(), Qt::ISODateWithMs);
             if (at.isValid()) doc.savedAt = at;
             found << doc;
         }
         if (found.isEmpty() || QFileInfo(found.last().file).path() != run.filePath())
             QDir(run.filePath()).removeRecursively(); // a run that left nothing to offer
     }
-    std::sort(found.begin(), found.end(), [](const RecoveredDocument& a, const RecoveredDocument& b) {
-        return a.savedAt > b.savedAt;
-    });
+    std::sort(found.begin(), found.end(),
+              [](const RecoveredDocument& a, const RecoveredDocument& b) {
+                  return a.savedAt > b.savedAt;
+              });
     return found;
 }
 

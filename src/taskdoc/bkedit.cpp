@@ -68,8 +68,9 @@ std::optional<int> PredictedNextStart(const TBKEvent& doc, int record, int event
     if (!found) return std::nullopt;
     TBKStat stat;
     doc.BKStat(record, stat, 0, kFullRangeEnd);
-    const long double mean =
-        event >= 0 && event < static_cast<int>(stat.size()) ? stat[static_cast<size_t>(event)].Avg : 0;
+    const long double mean = event >= 0 && event < static_cast<int>(stat.size())
+                                 ? stat[static_cast<size_t>(event)].Avg
+                                 : 0;
     return static_cast<int>(last + RoundHalfEven(mean));
 }
 
@@ -82,8 +83,8 @@ void ShiftRecord(TBKEvent& doc, int record, long long offset) {
     list->forEach([&](const BKEntry& e) {
         const long long t = e.time() + offset;
         if (t > 0)
-            shifted.push_back(BKEntry::make(t, e.event(), e.raw ? e.text.size() > 11 : e.blank,
-                                            e.message()));
+            shifted.push_back(
+                BKEntry::make(t, e.event(), e.raw ? e.text.size() > 11 : e.blank, e.message()));
     });
     list->assign(std::move(shifted));
 }

@@ -24,54 +24,65 @@
 namespace zuka {
 
 void TEventForm::buildEditMenus() {
-    const auto guarded = [this](auto f) { return [this, f] { RunGuarded(this, [this, f] { f(this); }); }; };
+    const auto guarded = [this](auto f) {
+        return [this, f] { RunGuarded(this, [this, f] { f(this); }); };
+    };
 
     Record1 = new QMenu(QStringLiteral("&Record"), this);
     Record1->addAction(QStringLiteral("RE Align Video/Data"), this,
                        guarded([](TEventForm* w) { w->REAlignVideoData1Click(); }));
 
     Event1 = new QMenu(QStringLiteral("&Event"), this);
-    Loop1 = Event1->addAction(QStringLiteral("Loop Selected Event Element"), QKeySequence(Qt::CTRL | Qt::Key_L), this,
+    Loop1 = Event1->addAction(QStringLiteral("Loop Selected Event Element"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L), this,
                               guarded([](TEventForm* w) { w->LoopSet(); }));
     Loop1->setCheckable(true);
 
     Breakpoint1 = new QMenu(QStringLiteral("&Breakpoint"), this);
-    UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"), QKeySequence(Qt::CTRL | Qt::Key_Insert), this,
+    UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Insert), this,
                                        guarded([](TEventForm* w) { w->RecallUndo(); }));
     UndoLast1->setEnabled(false);
     Breakpoint1->addSeparator();
-    Breakpoint1->addAction(QStringLiteral("&Assign New Breakpoint"), this, guarded([](TEventForm* w) {
-        w->SaveUndo();
-        w->AssignEvent();
-    }));
-    Breakpoint1->addAction(QStringLiteral("&Delete Current Breakpoint"), QKeySequence(Qt::CTRL | Qt::Key_D), this,
+    Breakpoint1->addAction(QStringLiteral("&Assign New Breakpoint"), this,
                            guarded([](TEventForm* w) {
+                               w->SaveUndo();
+                               w->AssignEvent();
+                           }));
+    Breakpoint1->addAction(QStringLiteral("&Delete Current Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_D), this, guarded([](TEventForm* w) {
                                w->SaveUndo();
                                w->DeleteCurrentEvent();
                            }));
-    Breakpoint1->addAction(QStringLiteral("&Change Current Breakpoint"), this, guarded([](TEventForm* w) {
-        w->SaveUndo();
-        w->ChangeCurrentEvent();
-        w->ReDrawBKPlot = true;
-    }));
+    Breakpoint1->addAction(QStringLiteral("&Change Current Breakpoint"), this,
+                           guarded([](TEventForm* w) {
+                               w->SaveUndo();
+                               w->ChangeCurrentEvent();
+                               w->ReDrawBKPlot = true;
+                           }));
     Breakpoint1->addSeparator();
-    Breakpoint1->addAction(QStringLiteral("Forward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_F), this,
-                           guarded([](TEventForm* w) { w->ForwardReAlign(); }));
-    Breakpoint1->addAction(QStringLiteral("Backward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_B), this,
-                           guarded([](TEventForm* w) { w->BackwardReAlign(); }));
+    Breakpoint1->addAction(QStringLiteral("Forward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           this, guarded([](TEventForm* w) { w->ForwardReAlign(); }));
+    Breakpoint1->addAction(QStringLiteral("Backward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                           this, guarded([](TEventForm* w) { w->BackwardReAlign(); }));
     Breakpoint1->addSeparator();
-    Breakpoint1->addAction(QStringLiteral("Goto &Previous Selected Breakpoint"), QKeySequence(Qt::SHIFT | Qt::Key_Left),
-                           this, guarded([](TEventForm* w) { w->GotoPrevEvent(true); }));
-    Breakpoint1->addAction(QStringLiteral("Goto &Next Selected Breakpoint"), QKeySequence(Qt::SHIFT | Qt::Key_Right),
-                           this, guarded([](TEventForm* w) { w->GotoNextEvent(true); }));
-    Breakpoint1->addAction(QStringLiteral("Goto Previous Breakpoint"), QKeySequence(Qt::CTRL | Qt::Key_Left), this,
+    Breakpoint1->addAction(QStringLiteral("Goto &Previous Selected Breakpoint"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_Left), this,
+                           guarded([](TEventForm* w) { w->GotoPrevEvent(true); }));
+    Breakpoint1->addAction(QStringLiteral("Goto &Next Selected Breakpoint"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_Right), this,
+                           guarded([](TEventForm* w) { w->GotoNextEvent(true); }));
+    Breakpoint1->addAction(QStringLiteral("Goto Previous Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Left), this,
                            guarded([](TEventForm* w) { w->GotoPrevEvent(false); }));
-    Breakpoint1->addAction(QStringLiteral("Goto Next Breakpoint"), QKeySequence(Qt::CTRL | Qt::Key_Right), this,
+    Breakpoint1->addAction(QStringLiteral("Goto Next Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Right), this,
                            guarded([](TEventForm* w) { w->GotoNextEvent(false); }));
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("&Remove Duplicate Events"), this,
                            guarded([](TEventForm* w) { w->RemoveDuplicateEvents1Click(); }));
-    for (QMenu* m : {Record1, Event1, Breakpoint1}) addActions(m->actions());
+    for (QMenu* m : {Record1, Event1, Breakpoint1})
+        addActions(m->actions());
 
     // The buttons act on the press, by mouse button and Shift.
     connect(AssignButton, &QToolButton::clicked, this, guarded([](TEventForm* w) {
@@ -93,27 +104,31 @@ void TEventForm::buildEditMenus() {
                 w->GetCurrentBK();
                 w->AssignEvent();
             }));
-    EventLblListBox->viewport()->installEventFilter(new PressWatch(EventLblListBox, [this](QMouseEvent* e) {
-        if (e->button() != Qt::LeftButton || e->modifiers() != Qt::ShiftModifier) return false;
-        if (QListWidgetItem* item = EventLblListBox->itemAt(e->position().toPoint()))
-            EventLblListBox->setCurrentItem(item);
-        RunGuarded(this, [this] {
-            GetCurrentBK();
-            ChangeCurrentEvent();
-            ReDrawBKPlot = true;
-        });
-        return true;
-    }));
+    EventLblListBox->viewport()->installEventFilter(
+        new PressWatch(EventLblListBox, [this](QMouseEvent* e) {
+            if (e->button() != Qt::LeftButton || e->modifiers() != Qt::ShiftModifier) return false;
+            if (QListWidgetItem* item = EventLblListBox->itemAt(e->position().toPoint()))
+                EventLblListBox->setCurrentItem(item);
+            RunGuarded(this, [this] {
+                GetCurrentBK();
+                ChangeCurrentEvent();
+                ReDrawBKPlot = true;
+            });
+            return true;
+        }));
     // Ctrl with the right button on a record shifts its breakpoints in time.
-    ListLblListBox->viewport()->installEventFilter(new PressWatch(ListLblListBox, [this](QMouseEvent* e) {
-        if (e->button() != Qt::RightButton || e->modifiers() != Qt::ControlModifier) return false;
-        const int row = ListLblListBox->indexAt(e->position().toPoint()).row();
-        if (row >= 0) RunGuarded(this, [this, row] { ShiftTime(row); });
-        return true;
-    }));
+    ListLblListBox->viewport()->installEventFilter(
+        new PressWatch(ListLblListBox, [this](QMouseEvent* e) {
+            if (e->button() != Qt::RightButton || e->modifiers() != Qt::ControlModifier)
+                return false;
+            const int row = ListLblListBox->indexAt(e->position().toPoint()).row();
+            if (row >= 0) RunGuarded(this, [this, row] { ShiftTime(row); });
+            return true;
+        }));
 }
 
-void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers modifiers) {
+void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse,
+                               Qt::KeyboardModifiers modifiers) {
     GetCurrentBK();
     if (button == DeleteButton) {
         if (mouse == Qt::LeftButton && modifiers == Qt::ShiftModifier)
@@ -124,7 +139,8 @@ void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::K
             DeleteCurrentEventNoWarning();
     } else if (button == PrevButton || button == NextButton) {
         const bool match = mouse == Qt::LeftButton;
-        if (mouse != Qt::LeftButton && mouse != Qt::RightButton && mouse != Qt::MiddleButton) return;
+        if (mouse != Qt::LeftButton && mouse != Qt::RightButton && mouse != Qt::MiddleButton)
+            return;
         if (button == PrevButton)
             GotoPrevEvent(match);
         else
@@ -169,7 +185,8 @@ void TEventForm::DeleteCurrentEvent() {
     const QString question = QStringLiteral("Delete Event %1 of Record %2 at Frame#%3")
                                  .arg(element, MA.RecordLabel(CurList))
                                  .arg(MA.GetBK(CurList, i, bkTTime));
-    if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) return;
+    if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
     MA.BKEvent(CurList)->Delete(i);
     markChanged();
 }
@@ -224,7 +241,8 @@ bool TEventForm::FindNextBKIndex(bool MatchEvent, int& Index) {
 
 void TEventForm::GotoPrevEvent(bool MatchEvent) {
     int index = 0;
-    if (FindPrevBKIndex(MatchEvent, index) && DVForm) DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
+    if (FindPrevBKIndex(MatchEvent, index) && DVForm)
+        DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
     ListLblListBox->setFocus();
 }
 
@@ -246,7 +264,9 @@ void TEventForm::GotoFirstEvent() {
 
 void TEventForm::GotoLastEvent() {
     if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
-    if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime));
+    if (DVForm)
+        DVForm->VideoSearch(
+            MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime));
 }
 
 // ---- loop play
@@ -255,7 +275,8 @@ void TEventForm::LoopSet() {
     if (LoopDone) {
         if (CurBKIndex >= 0 && MA.IsRecord(CurList)) {
             LoopStart = MA.GetBK(CurList, CurBKIndex, bkTTime);
-            LoopEnd = MA.GetBK(CurList, CurBKIndex + 1, bkTTime); // the same one when it is the last
+            LoopEnd =
+                MA.GetBK(CurList, CurBKIndex + 1, bkTTime); // the same one when it is the last
             if (DVForm) DVForm->OpenPlayerAtFramePositions(LoopStart, LoopEnd);
             LoopDone = false;
         }
@@ -291,7 +312,8 @@ void TEventForm::ShiftTime(int RecordIndex) {
     if (!MA.IsRecord(RecordIndex)) return;
     QString answer = QStringLiteral("0");
     // A cancelled prompt shifts nothing.
-    if (!prompt().inputBox(this, QStringLiteral("Time Offset"), QStringLiteral("Enter Time Offset in Frames"), answer))
+    if (!prompt().inputBox(this, QStringLiteral("Time Offset"),
+                           QStringLiteral("Enter Time Offset in Frames"), answer))
         return;
     ShiftRecord(MA, RecordIndex, StrToInt(answer));
     markChanged();
@@ -317,7 +339,8 @@ void TEventForm::RemoveDuplicateEvents1Click() {
 
 void TEventForm::FormKeyDown(QKeyEvent* event) {
     const uint16_t key = VirtualKey(event);
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     int h = MA.IsRecord(CurList) ? MA.ProcessEventKey(CurList, key) : -1;
     int r = -1;
     bool consumed = false;

@@ -60,8 +60,7 @@ const char* const kUsageText =
     "      Adds to DOC's records the interaction record of records A and B (counted from 0)\n"
     "      and writes the result to OUT, in the format OUT's extension names (as convert).\n"
     "      Refused, with nothing written and exit status 1, when a record has no breakpoints\n"
-    "      of its elements or the pairs would make more than 99 elements.\n"
-    ZUKA_TOOL_BDF_USAGE
+    "      of its elements or the pairs would make more than 99 elements.\n" ZUKA_TOOL_BDF_USAGE
     "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
@@ -135,11 +134,15 @@ Loaded load(const QString& path, TBKEvent& doc, QChar sep) {
 
 std::optional<QString> formatFromExtension(const QString& out) {
     switch (FileKindOf(out)) {
-    case FileKind::Document: return QStringLiteral("mdf3");
-    case FileKind::OldDocument: return QStringLiteral("mdf");
+    case FileKind::Document:
+        return QStringLiteral("mdf3");
+    case FileKind::OldDocument:
+        return QStringLiteral("mdf");
     case FileKind::Template:
-    case FileKind::DefaultTemplate: return QStringLiteral("mdt");
-    default: return std::nullopt;
+    case FileKind::DefaultTemplate:
+        return QStringLiteral("mdt");
+    default:
+        return std::nullopt;
     }
 }
 

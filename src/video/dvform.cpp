@@ -68,8 +68,9 @@ private:
 } // namespace
 
 TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint) {
     setWindowTitle(QStringLiteral("Digital Video Window"));
     setMinimumSize(kMinWidth, kMinHeight);
     auto* v = new QVBoxLayout(this);
@@ -142,29 +143,40 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
             focusFrame();
         };
     };
-    connect(PlayControlBtn, &QToolButton::clicked, this, thenFocus([](TDVForm* w) { w->VideoPlayCmd(); }));
-    connect(StopControlBtn, &QToolButton::clicked, this, thenFocus([](TDVForm* w) { w->VideoStopCmd(); }));
-    connect(PauseControlBtn, &QToolButton::clicked, this, thenFocus([](TDVForm* w) { w->VideoPauseCmd(); }));
-    connect(FFControlBtn, &QToolButton::clicked, this, thenFocus([](TDVForm* w) { w->VideoFastForwardCmd(); }));
-    connect(REWControlBtn, &QToolButton::clicked, this, thenFocus([](TDVForm* w) { w->VideoRewindCmd(); }));
-    connect(LoadTapeBtn, &QPushButton::clicked, this, thenFocus([](TDVForm* w) { w->LoadTapeBtnClick(); }));
-    connect(FrameButton, &QPushButton::clicked, this, thenFocus([](TDVForm* w) { w->FrameButtonClick(); }));
+    connect(PlayControlBtn, &QToolButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->VideoPlayCmd(); }));
+    connect(StopControlBtn, &QToolButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->VideoStopCmd(); }));
+    connect(PauseControlBtn, &QToolButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->VideoPauseCmd(); }));
+    connect(FFControlBtn, &QToolButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->VideoFastForwardCmd(); }));
+    connect(REWControlBtn, &QToolButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->VideoRewindCmd(); }));
+    connect(LoadTapeBtn, &QPushButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->LoadTapeBtnClick(); }));
+    connect(FrameButton, &QPushButton::clicked, this,
+            thenFocus([](TDVForm* w) { w->FrameButtonClick(); }));
     // The frame buttons act on the press: the right button asks for the step of Page Up/Down.
-    FrameBackControlBtn->installEventFilter(new PressWatch(FrameBackControlBtn, [this](QMouseEvent* e) {
-        frameButtonPressed(e, false);
-        return true;
-    }));
-    FrameForwardControlBtn->installEventFilter(new PressWatch(FrameForwardControlBtn, [this](QMouseEvent* e) {
-        frameButtonPressed(e, true);
-        return true;
-    }));
-    VideoPositionLabel->installEventFilter(new PressWatch(VideoPositionLabel, [this](QMouseEvent* e) {
-        if (e->button() == Qt::RightButton) TimeDisplay = !TimeDisplay;
-        UpdateCurrentVideoFrameMode();
-        focusFrame();
-        return true;
-    }));
-    connect(VolumeTrackBar, &QSlider::valueChanged, this, [this](int v) { VideoGrabber1->setSpeakerVolume(v); });
+    FrameBackControlBtn->installEventFilter(
+        new PressWatch(FrameBackControlBtn, [this](QMouseEvent* e) {
+            frameButtonPressed(e, false);
+            return true;
+        }));
+    FrameForwardControlBtn->installEventFilter(
+        new PressWatch(FrameForwardControlBtn, [this](QMouseEvent* e) {
+            frameButtonPressed(e, true);
+            return true;
+        }));
+    VideoPositionLabel->installEventFilter(
+        new PressWatch(VideoPositionLabel, [this](QMouseEvent* e) {
+            if (e->button() == Qt::RightButton) TimeDisplay = !TimeDisplay;
+            UpdateCurrentVideoFrameMode();
+            focusFrame();
+            return true;
+        }));
+    connect(VolumeTrackBar, &QSlider::valueChanged, this,
+            [this](int v) { VideoGrabber1->setSpeakerVolume(v); });
     // The track bar follows playback and seeks when the user drags it or clicks beside its handle
     // (the position is already the new one when the action is reported).
     connect(VideoTrackBar, &QSlider::actionTriggered, this, [this](int) {
@@ -191,14 +203,28 @@ void TDVForm::focusFrame() {
 
 // ---- commands
 
-void TDVForm::VideoPlayCmd() { VideoGrabber1->RunPlayer(); }
-void TDVForm::VideoStopCmd() { VideoGrabber1->StopPlayer(); }
-void TDVForm::VideoPauseCmd() { VideoGrabber1->PausePlayer(); }
-void TDVForm::VideoRewindCmd() { VideoGrabber1->RewindPlayer(); }
-void TDVForm::VideoFastForwardCmd() { VideoGrabber1->FastForwardPlayer(); }
-bool TDVForm::isPlaying() const { return VideoGrabber1->PlayerState() == ps_Playing; }
+void TDVForm::VideoPlayCmd() {
+    VideoGrabber1->RunPlayer();
+}
+void TDVForm::VideoStopCmd() {
+    VideoGrabber1->StopPlayer();
+}
+void TDVForm::VideoPauseCmd() {
+    VideoGrabber1->PausePlayer();
+}
+void TDVForm::VideoRewindCmd() {
+    VideoGrabber1->RewindPlayer();
+}
+void TDVForm::VideoFastForwardCmd() {
+    VideoGrabber1->FastForwardPlayer();
+}
+bool TDVForm::isPlaying() const {
+    return VideoGrabber1->PlayerState() == ps_Playing;
+}
 
-void TDVForm::VideoFrameForward() { VideoGrabber1->setPlayerFramePosition(VideoGrabber1->PlayerFramePosition() + 1); }
+void TDVForm::VideoFrameForward() {
+    VideoGrabber1->setPlayerFramePosition(VideoGrabber1->PlayerFramePosition() + 1);
+}
 
 void TDVForm::VideoFrameBackward() {
     VideoGrabber1->setPlayerFramePosition(VideoGrabber1->PlayerFramePosition() - 1);
@@ -216,7 +242,8 @@ void TDVForm::OpenPlayerAtFramePositions(int start, int stop) {
 void TDVForm::UpdateCurrentVideoFrameMode() {
     // The player's own position is the picture on screen (or the one a seek is bringing), fresher
     // than the last frame report still waiting in the queue.
-    if (VideoOpened && VideoGrabber1->PlayerState() != ps_Closed && VideoGrabber1->PlayerFrameCount() > 0) {
+    if (VideoOpened && VideoGrabber1->PlayerState() != ps_Closed &&
+        VideoGrabber1->PlayerFrameCount() > 0) {
         const auto frame = static_cast<int>(VideoGrabber1->PlayerFramePosition());
         if (frame != CurrentVideoFrameIntValue) {
             CurrentVideoFrameIntValue = frame;
@@ -237,8 +264,9 @@ void TDVForm::VideoGrabber1FrameProgress2(const TFrameInfo& info) {
     if (info.CurrentState == cs_Playback) {
         CurrentVideoFrameIntValue = static_cast<int>(info.FrameNumber);
         CurrentVideoFrameText = QStringLiteral("%1").arg(info.FrameNumber, 8, 10, QChar(u'0'));
-        CurrentVideoFrameSMPTE = QString::asprintf("%.2d:%.2d:%.2d.%.2d", info.FrameTime_Hour, info.FrameTime_Min,
-                                                   info.FrameTime_Sec, info.FrameTime_Hs);
+        CurrentVideoFrameSMPTE =
+            QString::asprintf("%.2d:%.2d:%.2d.%.2d", info.FrameTime_Hour, info.FrameTime_Min,
+                              info.FrameTime_Sec, info.FrameTime_Hs);
         if (!VideoTrackBar->isSliderDown()) {
             const QSignalBlocker block(VideoTrackBar);
             VideoTrackBar->setValue(static_cast<int>(info.FrameNumber));
@@ -270,7 +298,8 @@ void TDVForm::VideoGrabber1PlayerStateChanged(TPlayerState, TPlayerState newStat
         down = REWControlBtn;
         CurrentVideoMode = QStringLiteral("REW");
         break;
-    default: break;
+    default:
+        break;
     }
     if (down) down->setChecked(true);
     VideoModeLabel->setText(CurrentVideoMode);
@@ -297,7 +326,8 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
     VideoGrabber1->setPlayerFileName(VideoFileName);
     VideoGrabber1->setAutoStartPlayer(false);
     const QString ext = QFileInfo(VideoFileName).suffix().toUpper();
-    VideoGrabber1->setPlayerForcedCodec(ext == u"MPEG" || ext == u"MPG" ? QStringLiteral("CyberLink") : QString());
+    VideoGrabber1->setPlayerForcedCodec(
+        ext == u"MPEG" || ext == u"MPG" ? QStringLiteral("CyberLink") : QString());
     const bool opened = VideoGrabber1->OpenPlayer();
     if (VideoGrabber1->IsPlayerAudioStreamAvailable() == ts_True) {
         VideoGrabber1->setSpeakerControl(true);
@@ -308,13 +338,15 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
         VolumeTrackBar->hide();
         VideoGrabber1->setSpeakerControl(false);
     }
-    VideoTrackBar->setRange(1, static_cast<int>(std::max<int64_t>(1, VideoGrabber1->PlayerFrameCount())));
+    VideoTrackBar->setRange(
+        1, static_cast<int>(std::max<int64_t>(1, VideoGrabber1->PlayerFrameCount())));
     Filename = VideoFileName;
     setWindowTitle(QStringLiteral("Digital Video Window - ") + QFileInfo(VideoFileName).fileName());
     VideoOpened = true;
     FrameButton->setEnabled(true);
     if (!opened)
-        prompt().message(this, QStringLiteral("The video %1 could not be played.").arg(QFileInfo(VideoFileName).fileName()));
+        prompt().message(this, QStringLiteral("The video %1 could not be played.")
+                                   .arg(QFileInfo(VideoFileName).fileName()));
 }
 
 void TDVForm::VideoClose() {
@@ -331,14 +363,16 @@ QString TDVForm::DocumentBeside(const QString& video) {
         if (QFileInfo::exists(exact)) return exact;
         // Save As writes upper-case extensions, and letter case matters in file names here.
         for (const QString& name : dir.entryList(QDir::Files))
-            if (name.compare(base + u'.' + ext, Qt::CaseInsensitive) == 0) return dir.filePath(name);
+            if (name.compare(base + u'.' + ext, Qt::CaseInsensitive) == 0)
+                return dir.filePath(name);
     }
     return {};
 }
 
 void TDVForm::LoadTapeBtnClick() {
     if (VideoOpened) VideoClose();
-    const QString name = prompt().openFileName(this, QStringLiteral("Load DV File"), ReadLastVideoDir(), VideoFilters());
+    const QString name = prompt().openFileName(this, QStringLiteral("Load DV File"),
+                                               ReadLastVideoDir(), VideoFilters());
     if (name.isEmpty()) return;
     WriteLastVideoDir(QFileInfo(name).absolutePath());
     OpenVideoFile(name);
@@ -381,21 +415,33 @@ void TDVForm::frameButtonPressed(QMouseEvent* event, bool forward) {
 // ---- keys and wheel
 
 void TDVForm::FormKeyDown(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool playing = isPlaying();
     switch (event->key()) {
-    case Qt::Key_Space: VideoStopCmd(); break;
-    case Qt::Key_Up: VideoPlayCmd(); break;
-    case Qt::Key_Down: VideoPauseCmd(); break;
-    case Qt::Key_Home: VideoRewindCmd(); break;
-    case Qt::Key_End: VideoFastForwardCmd(); break;
+    case Qt::Key_Space:
+        VideoStopCmd();
+        break;
+    case Qt::Key_Up:
+        VideoPlayCmd();
+        break;
+    case Qt::Key_Down:
+        VideoPauseCmd();
+        break;
+    case Qt::Key_Home:
+        VideoRewindCmd();
+        break;
+    case Qt::Key_End:
+        VideoFastForwardCmd();
+        break;
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const bool right = event->key() == Qt::Key_Right;
         if (playing) {
             // Tenths, kept exact: 0.15 - 0.1 is 0.05, which the floor raises to 0.1.
             const double ratio = VideoGrabber1->PlayerSpeedRatio() + (right ? 0.1 : -0.1);
-            VideoGrabber1->setPlayerSpeedRatio(std::clamp(std::round(ratio * 1000) / 1000, 0.1, 5.0));
+            VideoGrabber1->setPlayerSpeedRatio(
+                std::clamp(std::round(ratio * 1000) / 1000, 0.1, 5.0));
         } else if (right) {
             VideoFrameForward();
         } else {
@@ -406,33 +452,46 @@ void TDVForm::FormKeyDown(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_PageUp: {
         int m = 0;
-        if (mods == Qt::NoModifier) m = 1;
-        else if (mods == Qt::ShiftModifier) m = 5;
-        else if (mods == Qt::ControlModifier) m = 10;
-        else if (mods == (Qt::ShiftModifier | Qt::ControlModifier)) m = 20;
-        else if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) m = 30;
+        if (mods == Qt::NoModifier)
+            m = 1;
+        else if (mods == Qt::ShiftModifier)
+            m = 5;
+        else if (mods == Qt::ControlModifier)
+            m = 10;
+        else if (mods == (Qt::ShiftModifier | Qt::ControlModifier))
+            m = 20;
+        else if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            m = 30;
         if (m > 0) {
             const long long step = static_cast<long long>(m) * FrameStep;
-            const long long target = CurrentVideoFrameIntValue + (event->key() == Qt::Key_PageDown ? step : -step);
+            const long long target =
+                CurrentVideoFrameIntValue + (event->key() == Qt::Key_PageDown ? step : -step);
             VideoSearch(static_cast<int>(std::clamp<long long>(target, INT_MIN, INT_MAX)));
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     event->accept(); // every key that reaches the video window ends here
 }
 
-void TDVForm::keyPressEvent(QKeyEvent* event) { RunGuarded(this, [&] { FormKeyDown(event); }); }
+void TDVForm::keyPressEvent(QKeyEvent* event) {
+    RunGuarded(this, [&] { FormKeyDown(event); });
+}
 
 void TDVForm::FormMouseWheel(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
-    if (delta < 0) VideoFrameForward();
-    else if (delta > 0) VideoFrameBackward();
+    if (delta < 0)
+        VideoFrameForward();
+    else if (delta > 0)
+        VideoFrameBackward();
     event->accept();
 }
 
-void TDVForm::wheelEvent(QWheelEvent* event) { FormMouseWheel(event); }
+void TDVForm::wheelEvent(QWheelEvent* event) {
+    FormMouseWheel(event);
+}
 
 // ---- placement
 

@@ -75,7 +75,8 @@ public:
     void VideoClose();
     void LoadTapeBtnClick();
     void FrameButtonClick();
-    // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when none.
+    // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when
+    // none.
     static QString DocumentBeside(const QString& video);
 
     // The file filters of the open dialog; the first shows every kind of video the player opens.

@@ -34,7 +34,8 @@ public:
 };
 } // namespace
 
-MeasureImage::MeasureImage(const QImage& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
+MeasureImage::MeasureImage(const QImage& picture, QWidget* parent)
+    : QWidget(parent), m_picture(picture) {
     setCursor(Qt::CrossCursor);
     setMouseTracking(true);
 }
@@ -45,9 +46,13 @@ void MeasureImage::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, m_picture);
 }
 
-void MeasureImage::mousePressEvent(QMouseEvent* event) { emit pressed(event->position().toPoint()); }
+void MeasureImage::mousePressEvent(QMouseEvent* event) {
+    emit pressed(event->position().toPoint());
+}
 
-void MeasureImage::mouseMoveEvent(QMouseEvent* event) { emit moved(event->position().toPoint()); }
+void MeasureImage::mouseMoveEvent(QMouseEvent* event) {
+    emit moved(event->position().toPoint());
+}
 
 TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Video Estimation Windows"));
@@ -80,10 +85,13 @@ TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
     FindFrameSpeedButton = tool(QStringLiteral("Find Frame"), QStringLiteral("F"), false);
     v->addWidget(panel);
     connect(AngleSpeedButton, &QToolButton::clicked, this, [this] { AngleSpeedButtonClick(); });
-    connect(DistanceSpeedButton, &QToolButton::clicked, this, [this] { DistanceSpeedButtonClick(); });
+    connect(DistanceSpeedButton, &QToolButton::clicked, this,
+            [this] { DistanceSpeedButtonClick(); });
     connect(CalibSpeedButton, &QToolButton::clicked, this, [this] { CalibSpeedButtonClick(); });
-    connect(FindFrameSpeedButton, &QToolButton::clicked, this, [this] { FindFrameSpeedButtonClick(); });
-    connect(Image1, &MeasureImage::pressed, this, [this](QPoint p) { RunGuarded(this, [&] { Image1MouseDown(p); }); });
+    connect(FindFrameSpeedButton, &QToolButton::clicked, this,
+            [this] { FindFrameSpeedButtonClick(); });
+    connect(Image1, &MeasureImage::pressed, this,
+            [this](QPoint p) { RunGuarded(this, [&] { Image1MouseDown(p); }); });
     connect(Image1, &MeasureImage::moved, this, [this](QPoint p) { Image1MouseMove(p); });
 }
 
@@ -99,7 +107,8 @@ void TVideoEditForm::FormShow() {
                                 .arg(FrameNum, 8, 10, QChar(u'0'))
                                 .arg(QFileInfo(AVIFileName).fileName());
     setWindowTitle(caption);
-    QWidget* outer = parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    QWidget* outer =
+        parentWidget() && qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     outer->setWindowTitle(caption);
     resize(DBitMap.width(), DBitMap.height() + kDataPanelHeight);
     outer->adjustSize();
@@ -172,14 +181,15 @@ void TVideoEditForm::Image1MouseMove(QPoint at) {
     }
     if (CurPtCnt > 0) {
         const QPoint last = PtArr[static_cast<size_t>(CurPtCnt - 1)];
-        if (m_bandShown) drawBand(last, QPoint(PrevX, PrevY), QPainter::RasterOp_SourceXorDestination);
+        if (m_bandShown)
+            drawBand(last, QPoint(PrevX, PrevY), QPainter::RasterOp_SourceXorDestination);
         drawBand(last, at, QPainter::RasterOp_SourceXorDestination);
         m_bandShown = true;
         Image1->update();
     }
     PrevX = at.x();
     PrevY = at.y();
-    const QString name = tool == Tool::Angle ? QStringLiteral("Angle")
+    const QString name = tool == Tool::Angle      ? QStringLiteral("Angle")
                          : tool == Tool::Distance ? QStringLiteral("Distance")
                                                   : QStringLiteral("Calibration");
     MessageText->setText(QStringLiteral("Click %1 Point %2 of %3 (%4,%5)")
@@ -194,7 +204,8 @@ void TVideoEditForm::Image1MouseDown(QPoint at) {
     if (activeTool() == Tool::None || CurPtCnt >= MaxPt) return;
     if (CurPtCnt > 0) {
         const QPoint last = PtArr[static_cast<size_t>(CurPtCnt - 1)];
-        if (m_bandShown) drawBand(last, QPoint(PrevX, PrevY), QPainter::RasterOp_SourceXorDestination);
+        if (m_bandShown)
+            drawBand(last, QPoint(PrevX, PrevY), QPainter::RasterOp_SourceXorDestination);
         drawBand(last, at, QPainter::CompositionMode_SourceOver);
     }
     m_bandShown = false;
@@ -214,15 +225,18 @@ void TVideoEditForm::finish() {
         const float b = PointDistance(p2.x(), p2.y(), p3.x(), p3.y());
         const float c = PointDistance(p1.x(), p1.y(), p3.x(), p3.y());
         const float angle = CosineAngle(a, b, c);
-        MessageText->setText(std::isnan(angle) ? QStringLiteral("No angle: two of its points coincide")
-                                               : QStringLiteral("Angle = %1 degrees").arg(FormatFixedWidth(angle, 8, 3, sep)));
+        MessageText->setText(
+            std::isnan(angle)
+                ? QStringLiteral("No angle: two of its points coincide")
+                : QStringLiteral("Angle = %1 degrees").arg(FormatFixedWidth(angle, 8, 3, sep)));
         break;
     }
     case Tool::Distance: {
         const double dx = std::abs(p2.x() - p1.x()) * static_cast<double>(XDistScale);
         const double dy = std::abs(p2.y() - p1.y()) * static_cast<double>(YDistScale);
-        MessageText->setText(QStringLiteral("Distance = %1 %2")
-                                 .arg(FormatFixedWidth(std::sqrt(dx * dx + dy * dy), 8, 3, sep), DistanceUnit));
+        MessageText->setText(
+            QStringLiteral("Distance = %1 %2")
+                .arg(FormatFixedWidth(std::sqrt(dx * dx + dy * dy), 8, 3, sep), DistanceUnit));
         break;
     }
     case Tool::Calibration: {
@@ -243,7 +257,8 @@ void TVideoEditForm::finish() {
         MessageText->setText(QStringLiteral("Calibration Completed"));
         break;
     }
-    case Tool::None: break;
+    case Tool::None:
+        break;
     }
     CurPtCnt = MaxPt + 1;
 }

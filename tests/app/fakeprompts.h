@@ -7,8 +7,8 @@
 #include <QPrinter>
 #include <QStringList>
 #include <deque>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace zuka::test {
 

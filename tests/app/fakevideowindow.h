@@ -31,7 +31,9 @@ public:
     }
     void VideoPauseCmd() override { playing = false; }
     bool isPlaying() const override { return playing; }
-    void OpenPlayerAtFramePositions(int start, int stop) override { loops.emplace_back(start, stop); }
+    void OpenPlayerAtFramePositions(int start, int stop) override {
+        loops.emplace_back(start, stop);
+    }
 
     int frame = 0;
     std::vector<int> seeks;

@@ -108,7 +108,8 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(fx.prompts.messages.last(),
               u"old.maf is an invalid Motion Analysis File; Default File Loaded");
-    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Record 1"}); // the built-in default template
+    EXPECT_EQ(EventForm->MA.RecordLabels(),
+              QStringList{"Record 1"}); // the built-in default template
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
     EXPECT_EQ(f.RecentFiles.first(), old);
 
@@ -131,7 +132,8 @@ TEST(FrameForm, DamagedFileOpenedOverAnOpenDocumentLeavesIt) {
     const std::pair<const char*, QByteArray> cases[] = {
         {"count in words", "Motion Analysis File 3\r\nfour\r\nA|N\r\n"},
         {"cut short", kDoc.left(kDoc.size() - 20)},
-        {"element line of two fields", "Motion Analysis File 3\r\n1\r\nA|N\r\n1\r\nReach\t255\r\n0\r\n"},
+        {"element line of two fields",
+         "Motion Analysis File 3\r\n1\r\nA|N\r\n1\r\nReach\t255\r\n0\r\n"},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -498,15 +500,17 @@ TEST(FrameForm, AWindowFillingTheWorkAreaFollowsItsSize) {
 TEST(FrameForm, ADamagedBreakpointIsToldOnceAndDrawnAround) {
     FrameFixture fx;
     TFrameForm& f = *fx.frame;
-    const QString damaged = fx.write(
-        "damaged.mdf3", "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t255\t65\t0.000\tkg\r\n"
-                        "4\r\n00000010  0\r\n0000004-  0\r\n00000060 99\r\n00000090  0\r\n");
+    const QString damaged =
+        fx.write("damaged.mdf3",
+                 "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t255\t65\t0.000\tkg\r\n"
+                 "4\r\n00000010  0\r\n0000004-  0\r\n00000060 99\r\n00000090  0\r\n");
     QApplication::setActiveWindow(&f);
     f.OpenFile(damaged);
     ASSERT_NE(EventForm, nullptr);
     ASSERT_EQ(fx.prompts.messages.size(), 1);
     EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Warning);
-    EXPECT_TRUE(fx.prompts.messages.first().contains("line 8")) << fx.prompts.messages.first().toStdString();
+    EXPECT_TRUE(fx.prompts.messages.first().contains("line 8"))
+        << fx.prompts.messages.first().toStdString();
     EXPECT_TRUE(fx.prompts.messages.first().startsWith("damaged.mdf3: "));
     EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 4); // kept as the file has it
     for (int frame : {0, 10, 44, 50, 60, 75, 100, 2000}) {

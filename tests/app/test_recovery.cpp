@@ -21,8 +21,9 @@ using namespace zuka::test;
 namespace {
 
 // One record whose element Reach has the hot key A.
-const QByteArray kStudy = "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t255\t65\t0.000\tkg\r\n"
-                          "1\r\n00000010  0\r\n";
+const QByteArray kStudy =
+    "Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nReach\t255\t65\t0.000\tkg\r\n"
+    "1\r\n00000010  0\r\n";
 
 // The autosaved copies under a recovery folder.
 QStringList copiesIn(const QString& folder) {
@@ -142,7 +143,8 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         prompts.answers = {QMessageBox::Yes};
         frame.OfferRecovery();
         ASSERT_EQ(prompts.questions.size(), 1);
-        EXPECT_TRUE(prompts.questions.first().contains(study)) << prompts.questions.first().toStdString();
+        EXPECT_TRUE(prompts.questions.first().contains(study))
+            << prompts.questions.first().toStdString();
         ASSERT_NE(EventForm, nullptr);
         EXPECT_TRUE(EventForm->Modified);
         EXPECT_EQ(EventForm->PathName, u"Untitled");

@@ -12,8 +12,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
 #include "tool/toolrun.h"
+#include <gtest/gtest.h>
 
 using namespace zuka;
 using bdftest::BdfFile;

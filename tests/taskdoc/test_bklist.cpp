@@ -127,7 +127,8 @@ TEST(TBKList, DamagedStringsArePassedOverWhenLookingUpAFrame) {
     l.Add("0000012x  1");
     l.Add("00000200  1");
     l.Add("zz");
-    const std::pair<int, qsizetype> cases[] = {{50, -1}, {100, 0}, {150, 0}, {199, 0}, {200, 2}, {900, 2}};
+    const std::pair<int, qsizetype> cases[] = {{50, -1}, {100, 0}, {150, 0},
+                                               {199, 0}, {200, 2}, {900, 2}};
     for (const auto& [frame, index] : cases)
         EXPECT_EQ(l.LastAtOrBefore(frame), index) << frame;
 }

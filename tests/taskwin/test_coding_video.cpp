@@ -24,8 +24,9 @@ using namespace zuka::test;
 
 namespace {
 
-const QByteArray kDoc = "Motion Analysis File 3\r\n1\r\nHand|N\r\n2\r\nReach\t255\t82\t0.000\tkg\r\n"
-                        "Grasp\t65280\t71\t0.000\tkg\r\n0\r\n";
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n1\r\nHand|N\r\n2\r\nReach\t255\t82\t0.000\tkg\r\n"
+    "Grasp\t65280\t71\t0.000\tkg\r\n0\r\n";
 
 struct RealProgram {
     QTemporaryDir dir;
@@ -52,13 +53,16 @@ struct RealProgram {
         UseSettingsFile({});
     }
     // The frame whose picture is on screen, read from its pixels.
-    int64_t shown() const { return PictureIndex(video->VideoGrabber1->GetLastFrameAsTBitmap()) + 1; }
+    int64_t shown() const {
+        return PictureIndex(video->VideoGrabber1->GetLastFrameAsTBitmap()) + 1;
+    }
     bool showing(int frame) {
         return WaitFor([&] { return video->CurrentVideoFrameInt() == frame && shown() == frame; });
     }
     QList<int> frames() const {
         QList<int> out;
-        for (int i = 0; i < EventForm->MA.BKEvent(0)->Count(); ++i) out << EventForm->MA.GetBK(0, i, bkTTime);
+        for (int i = 0; i < EventForm->MA.BKEvent(0)->Count(); ++i)
+            out << EventForm->MA.GetBK(0, i, bkTTime);
         return out;
     }
 };
@@ -93,12 +97,14 @@ TEST(CodingVideo, HotKeysWhilePlayingLandOnThePictureOnScreen) {
     EventForm->Save1Click();
     TBKEvent back;
     ASSERT_TRUE(back.Open(p.docPath));
-    for (int i = 0; i < want.size(); ++i) EXPECT_EQ(back.GetBK(0, i, bkTTime), want[i]);
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_EQ(back.GetBK(0, i, bkTTime), want[i]);
 }
 
 TEST(CodingVideo, LoopPlayStaysInsideTheElementAndRepeatsIt) {
     const QString path = VideoPath(Video("mjpeg.avi"));
-    RealProgram p(kDoc.left(kDoc.size() - 3) + "3\r\n00000030  0\r\n00000045  1\r\n00000080  0\r\n");
+    RealProgram p(kDoc.left(kDoc.size() - 3) +
+                  "3\r\n00000030  0\r\n00000045  1\r\n00000080  0\r\n");
     p.video->OpenVideoFile(path);
     p.video->VideoSearch(35);
     ASSERT_TRUE(p.showing(35));

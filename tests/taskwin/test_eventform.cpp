@@ -272,7 +272,7 @@ TEST(EventForm, PrintsAPictureOfTheWindowToAPdfFile) {
     const QByteArray pdf = ReadFileBytes(d.prompts.pdfPath);
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_TRUE(pdf.contains("/Image")); // the window's picture
-    d.prompts.pdfPath.clear(); // cancelled: nothing printed
+    d.prompts.pdfPath.clear();           // cancelled: nothing printed
     d.form->Print1Click();
     EXPECT_EQ(d.prompts.printDialogs, 2);
 }

@@ -2,8 +2,8 @@
 // video, typing captured at the frame where it began, Enter or the button storing, hot keys left
 // alone while typing, and the panel's visibility kept as a preference.
 
-#include "taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
+#include "taskwin/taskwindowfixture.h"
 
 #include "qtprint.h"
 #include <QAction>

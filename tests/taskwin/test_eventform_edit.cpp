@@ -1,12 +1,12 @@
 // Coding through the window with real key presses and clicks, the clock driven by the fake video
 // window: hot keys, the held frame, change, Null, delete, navigation, loop, undo, shifts.
 
-#include "taskwin/taskwindowfixture.h"
 #include "common/errors.h"
 #include "common/textfile.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 #include "taskwin/realignform.h"
+#include "taskwin/taskwindowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,7 +26,8 @@ namespace {
 
 // Right Hand: Reach (R), Grasp (G), Move (keypad 1); Left Hand: Hold (H). No breakpoints yet.
 const QByteArray kDoc = "Motion Analysis File 3\r\n3\r\nRight Hand|N\r\nLeft Hand|N\r\nBare|N\r\n"
-                        "3\r\nReach\t255\t82\t0.000\tkg\r\nGrasp\t65280\t71\t0.000\tkg\r\nMove\t16711680\t97\t0.000\tkg\r\n0\r\n"
+                        "3\r\nReach\t255\t82\t0.000\tkg\r\nGrasp\t65280\t71\t0."
+                        "000\tkg\r\nMove\t16711680\t97\t0.000\tkg\r\n0\r\n"
                         "1\r\nHold\t255\t72\t0.000\tkg\r\n0\r\n0\r\n0\r\n";
 
 // The document above, with hot keys pressed at chosen frames.
@@ -50,7 +51,7 @@ TEST(Coding, HotKeysAssignAtTheShownFrame) {
     EXPECT_EQ(c.bks(), QStringList{"00000100  0"});
     EXPECT_EQ(c.form->SelectFirstLabel->text(), u"*");
     EXPECT_TRUE(c.form->Modified);
-    EXPECT_GE(c.video->refreshes, 1); // the frame is read anew from the player first
+    EXPECT_GE(c.video->refreshes, 1);   // the frame is read anew from the player first
     EXPECT_TRUE(c.video->keys.empty()); // a hot key is consumed
     c.at(130);
     c.key(Qt::Key_1, Qt::KeypadModifier);
@@ -92,7 +93,8 @@ TEST(Coding, FunctionKeysChooseRecordsAndElements) {
     EXPECT_EQ(c.form->CurList, 1);
     c.key(Qt::Key_F1);
     c.at(40);
-    c.key(Qt::Key_F3, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); // the third element
+    c.key(Qt::Key_F3,
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); // the third element
     EXPECT_EQ(c.bks(), QStringList{"00000040  2"});
     c.key(Qt::Key_F9); // no such record: nothing
     EXPECT_EQ(c.form->CurList, 0);
@@ -171,7 +173,8 @@ TEST(Coding, NavigationAndThePredictedNextStart) {
     EXPECT_EQ(c.video->seeks.back(), 30);
     QTest::mouseClick(c.form->NextButton, Qt::LeftButton);
     EXPECT_EQ(c.video->seeks.back(), 100);
-    EXPECT_TRUE(std::find(c.video->keys.begin(), c.video->keys.end(), Qt::Key_Home) == c.video->keys.end());
+    EXPECT_TRUE(std::find(c.video->keys.begin(), c.video->keys.end(), Qt::Key_Home) ==
+                c.video->keys.end());
 }
 
 // Reach at 10, Grasp at 40, Reach at 80.
@@ -262,7 +265,8 @@ TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
         c.code({{frames[i], keys[i]}});
     c.form->Save1Click();
     const QByteArray saved = ReadFileBytes(c.dir.filePath("coding.mdf3"));
-    EXPECT_TRUE(saved.contains("5\r\n00000012  0\r\n00000045  1\r\n00000046  0\r\n00000300 99\r\n00000301  1\r\n"))
+    EXPECT_TRUE(saved.contains(
+        "5\r\n00000012  0\r\n00000045  1\r\n00000046  0\r\n00000300 99\r\n00000301  1\r\n"))
         << saved.toStdString();
     EXPECT_FALSE(c.form->Modified);
 }

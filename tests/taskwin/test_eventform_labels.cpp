@@ -2,11 +2,11 @@
 // added, edited, deleted and dragged, interaction records, the label dialog, default sets and
 // work-sampling records; undo after each command that takes a snapshot.
 
-#include "taskwin/taskwindowfixture.h"
 #include "common/numtext.h"
 #include "taskdoc/bkrecords.h"
 #include "taskwin/eventform.h"
 #include "taskwin/eventinfoform.h"
+#include "taskwin/taskwindowfixture.h"
 
 #include "qtprint.h"
 #include <QAction>

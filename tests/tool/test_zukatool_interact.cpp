@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tool/toolrun.h"
 #include <algorithm>
 #include <gtest/gtest.h>
-#include "tool/toolrun.h"
 
 namespace {
 

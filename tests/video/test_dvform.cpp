@@ -4,10 +4,10 @@
 #include "app/documentwindow.h"
 #include "app/framefixture.h"
 #include "common/textfile.h"
+#include "fakevideograbber.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
-#include "fakevideograbber.h"
 #include "video/fmath.h"
 #include "video/videoeditform.h"
 
@@ -33,11 +33,14 @@ struct Video {
     FakeVideoGrabber* player = nullptr;
     std::unique_ptr<TDVForm> form;
     explicit Video(int64_t frames = 900) {
-        form = std::make_unique<TDVForm>([this](QObject* parent) { return player = new FakeVideoGrabber(parent); });
+        form = std::make_unique<TDVForm>(
+            [this](QObject* parent) { return player = new FakeVideoGrabber(parent); });
         player->setFrameCount(frames);
         form->show();
     }
-    void open(const QString& path = QStringLiteral("/videos/trial.avi")) { form->OpenVideoFile(path); }
+    void open(const QString& path = QStringLiteral("/videos/trial.avi")) {
+        form->OpenVideoFile(path);
+    }
     void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(form.get(), k, m); }
 };
 
@@ -139,7 +142,8 @@ TEST(DVForm, FrameButtonsWheelAndTheFrameStepPrompt) {
     QTest::mouseClick(v.form->FrameForwardControlBtn, Qt::RightButton);
     EXPECT_EQ(v.form->FrameStep, 20);
     EXPECT_EQ(prompts.messages.last(), u"'twenty' is not a valid integer value");
-    QWheelEvent towards(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QWheelEvent towards(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {},
+                        Qt::NoScrollPhase, false);
     v.form->FormMouseWheel(&towards);
     EXPECT_EQ(v.player->PlayerFramePosition(), 51);
 }
@@ -155,7 +159,8 @@ TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
     EXPECT_EQ(ReadLastVideoDir(), fx.dir.path());
     ASSERT_NE(EventForm, nullptr);
     EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Beside"});
-    EXPECT_TRUE(v.player->calls().contains("PlayerTimePosition=0")) << v.player->calls().join(' ').toStdString();
+    EXPECT_TRUE(v.player->calls().contains("PlayerTimePosition=0"))
+        << v.player->calls().join(' ').toStdString();
     // Without a document beside it: a new untitled one.
     const QString other = fx.write("other.avi", "x");
     fx.prompts.fileNames = {other};
@@ -348,7 +353,9 @@ TEST(VideoEditForm, MeasuresAnglesDistancesAndCalibrates) {
     w.FormShow();
     EXPECT_EQ(w.windowTitle(), u"Frame: 00000042 - trial.avi");
     EXPECT_EQ(w.Image1->size(), QSize(400, 450));
-    const auto click = [&](int x, int y) { QTest::mouseClick(w.Image1, Qt::LeftButton, {}, QPoint(x, y)); };
+    const auto click = [&](int x, int y) {
+        QTest::mouseClick(w.Image1, Qt::LeftButton, {}, QPoint(x, y));
+    };
 
     // (QTest reads the point (0, 0) as "the middle", so every point here lies off the corner.)
     QTest::mouseClick(w.DistanceSpeedButton, Qt::LeftButton);
@@ -356,7 +363,8 @@ TEST(VideoEditForm, MeasuresAnglesDistancesAndCalibrates) {
     click(10, 10);
     QTest::mouseMove(w.Image1, QPoint(30, 40));
     EXPECT_EQ(w.MessageText->text(), u"Click Distance Point 2 of 2 (30,40)");
-    EXPECT_EQ(w.DBitMap.pixel(20, 25) & 0xFFFFFF, (qRgb(128, 128, 128) ^ 0xFFFF00) & 0xFFFFFF); // the band
+    EXPECT_EQ(w.DBitMap.pixel(20, 25) & 0xFFFFFF,
+              (qRgb(128, 128, 128) ^ 0xFFFF00) & 0xFFFFFF); // the band
     click(40, 50);
     EXPECT_EQ(w.MessageText->text(), u"Distance =   50.000 pixel");
     EXPECT_EQ(w.DBitMap.pixel(25, 30) & 0xFFFFFF, 0xFFFF00u); // the measured line, drawn for good
