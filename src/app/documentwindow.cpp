@@ -130,10 +130,10 @@ QList<QRect> ScreenWorkAreas() {
 }
 
 std::optional<QRect> ReadBounds(QSettings& s) {
-    const auto top = ReadInt(s, QStringLiteral("Top"));
-    const auto left = ReadInt(s, QStringLiteral("Left"));
-    const auto height = ReadInt(s, QStringLiteral("Height"));
-    const auto width = ReadInt(s, QStringLiteral("Width"));
+    const auto top = ReadPixels(s, QStringLiteral("Top"));
+    const auto left = ReadPixels(s, QStringLiteral("Left"));
+    const auto height = ReadPixels(s, QStringLiteral("Height"));
+    const auto width = ReadPixels(s, QStringLiteral("Width"));
     if (!top || !left || !height || !width) return std::nullopt;
     return QRect(*left, *top, *width, *height);
 }

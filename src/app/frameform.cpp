@@ -46,6 +46,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zuka {
 
@@ -138,7 +139,9 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     {
         auto settings = OpenSettings();
         settings->beginGroup(kGroup);
-        const int seconds = ReadInt(*settings, QStringLiteral("AutosaveInterval")).value_or(60);
+        // Seconds; a day at most, so the milliseconds stay in range.
+        const int seconds = std::clamp(
+            ReadInt(*settings, QStringLiteral("AutosaveInterval")).value_or(60), 0, 86400);
         if (seconds > 0) m_autosaveTimer->start(seconds * 1000);
     }
     m_startDir = QDir::currentPath();
@@ -609,10 +612,10 @@ void TFrameForm::GetPreference() {
     s->beginGroup(kGroup);
     // A value missing from the group keeps the frame's own.
     QRect outer = OuterBounds(this);
-    if (const auto v = ReadInt(*s, QStringLiteral("Top"))) outer.moveTop(*v);
-    if (const auto v = ReadInt(*s, QStringLiteral("Left"))) outer.moveLeft(*v);
-    if (const auto v = ReadInt(*s, QStringLiteral("Height"))) outer.setHeight(*v);
-    if (const auto v = ReadInt(*s, QStringLiteral("Width"))) outer.setWidth(*v);
+    if (const auto v = ReadPixels(*s, QStringLiteral("Top"))) outer.moveTop(*v);
+    if (const auto v = ReadPixels(*s, QStringLiteral("Left"))) outer.moveLeft(*v);
+    if (const auto v = ReadPixels(*s, QStringLiteral("Height"))) outer.setHeight(*v);
+    if (const auto v = ReadPixels(*s, QStringLiteral("Width"))) outer.setWidth(*v);
     // Back onto a screen when it stood on none (another screen layout since), and cut so that it
     // ends at the screen's edges.
     SetOuterBounds(this, FitOnScreens(outer, screens));

@@ -53,6 +53,13 @@ std::optional<int> ReadInt(QSettings& s, const QString& name) {
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
+std::optional<int> ReadPixels(QSettings& s, const QString& name) {
+    constexpr int kLimit = 1000000; // pixels; far beyond any desktop, far below the int range
+    const auto v = ReadInt(s, name);
+    if (!v) return v;
+    return std::clamp(*v, -kLimit, kLimit);
+}
+
 std::optional<bool> ReadBool(QSettings& s, const QString& name) {
     const auto v = ReadInt(s, name);
     if (!v) return std::nullopt;

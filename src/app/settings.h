@@ -22,6 +22,9 @@ bool GroupExists(const QString& group);
 // A value of a group; nothing when the value is missing (the caller keeps its own value).
 std::optional<int> ReadInt(QSettings& s, const QString& name);
 std::optional<bool> ReadBool(QSettings& s, const QString& name);
+// A window's stored position or size, pixels, held to what a desktop can hold (±1,000,000), so that
+// a damaged store cannot make position plus size run past the integer range.
+std::optional<int> ReadPixels(QSettings& s, const QString& name);
 
 QString ReadLastDir();
 void WriteLastDir(const QString& folder);

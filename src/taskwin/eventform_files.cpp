@@ -7,6 +7,7 @@
 #include "app/windows.h"
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "common/textfile.h"
 #include "taskwin/eventform.h"
 
 #include <QAction>
@@ -119,9 +120,10 @@ void TEventForm::SaveDefaultOldVersion(const QString& AFileName) {
 void TEventForm::BackupFile(const QString& FileName) {
     // The previous version is copied, not moved, so the file stays in place until the new one has
     // been written whole over it.
-    const QString backup = withExtension(FileName, QStringLiteral(".MD~"));
-    QFile::remove(backup);
-    QFile::copy(FileName, backup);
+    // The copy replaces the old backup whole or not at all, so a crash or a full disk part-way
+    // never leaves the user without one; a missing original has nothing to back up.
+    if (!QFileInfo::exists(FileName)) return;
+    CopyFileAtomically(FileName, withExtension(FileName, QStringLiteral(".MD~")));
 }
 
 void TEventForm::Save1Click() {

@@ -507,10 +507,10 @@ void TDVForm::GetPreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
     QRect outer = OuterBounds(this);
-    const auto top = ReadInt(*s, QStringLiteral("Top"));
-    const auto left = ReadInt(*s, QStringLiteral("Left"));
-    const auto height = ReadInt(*s, QStringLiteral("Height"));
-    const auto width = ReadInt(*s, QStringLiteral("Width"));
+    const auto top = ReadPixels(*s, QStringLiteral("Top"));
+    const auto left = ReadPixels(*s, QStringLiteral("Left"));
+    const auto height = ReadPixels(*s, QStringLiteral("Height"));
+    const auto width = ReadPixels(*s, QStringLiteral("Width"));
     if (top && left) outer.moveTo(*left, *top);
     if (height && width) outer.setSize(QSize(*width, *height));
     SetOuterBounds(this, FitOnScreens(outer, screens));

@@ -113,3 +113,23 @@ TEST(Placement, FirstStartPutsFrameAndVideoSideBySide) {
         EXPECT_EQ(p.frame.united(p.video), c.area);
     }
 }
+
+// A damaged store: a position plus a size past the integer range would overflow inside the
+// window's rectangle. Placement values are held to what a desktop can hold.
+TEST(Settings, DamagedPlacementValuesStayInRange) {
+    QTemporaryDir dir;
+    UseSettingsFile(dir.filePath("settings.ini"));
+    {
+        QFile f(dir.filePath("settings.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[EventFrame]\nTop=5000\nLeft=-2147483648\nHeight=2147483647\nWidth=300\n");
+    }
+    auto s = OpenSettings();
+    s->beginGroup("EventFrame");
+    const auto at = [&](const char* name) { return ReadPixels(*s, QString::fromLatin1(name)); };
+    const std::optional<QRect> bounds = QRect(*at("Left"), *at("Top"), *at("Width"), *at("Height"));
+    EXPECT_EQ(*bounds, QRect(-1000000, 5000, 300, 1000000));
+    const QRect fitted = FitOnScreens(*bounds, {QRect(0, 0, 1600, 1000)});
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(fitted.topLeft())) << fitted.x() << "," << fitted.y();
+    UseSettingsFile({});
+}

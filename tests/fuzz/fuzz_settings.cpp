@@ -48,21 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     (void)WindowStateFromValue(*v);
                 (void)ReadBool(*s, QString::fromLatin1(name));
             }
-            const int left = ReadInt(*s, QStringLiteral("Left")).value_or(0);
-            const int top = ReadInt(*s, QStringLiteral("Top")).value_or(0);
-            const int width = ReadInt(*s, QStringLiteral("Width")).value_or(0);
-            const int height = ReadInt(*s, QStringLiteral("Height")).value_or(0);
-            // Known fault, not yet fixed where the windows read their placement: a stored
-            // position plus size past the int range overflows inside QRect
-            // (tests/fuzz/findings/settings-window-height-overflow.ini). Left out here until it
-            // is, so that the short runs keep looking for others.
-            const auto fits = [](int a, int b) {
-                const long long end = (long long)a + b;
-                return end > INT_MIN && end < INT_MAX;
-            };
-            if (fits(left, width) && fits(top, height))
-                (void)FitOnScreens(QRect(left, top, width, height),
-                                   {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
+            // As the windows read their placement.
+            const int left = ReadPixels(*s, QStringLiteral("Left")).value_or(0);
+            const int top = ReadPixels(*s, QStringLiteral("Top")).value_or(0);
+            const int width = ReadPixels(*s, QStringLiteral("Width")).value_or(0);
+            const int height = ReadPixels(*s, QStringLiteral("Height")).value_or(0);
+            (void)FitOnScreens(QRect(left, top, width, height),
+                               {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)});
             s->endGroup();
         }
         (void)s->allKeys();
