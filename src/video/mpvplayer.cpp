@@ -29,7 +29,7 @@ constexpr int kWatchdogMs = 5000;
 } // namespace
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
-    : QObject(parent), m_options(options) {
+    : QObject(parent), m_options(options), m_cacheDir(VideoIndexCache::defaultDir()) {
     qRegisterMetaType<TFrameInfo>();
     qRegisterMetaType<TPlayerState>();
     // mpv parses numbers with the C library, and refuses to start under a decimal comma.
@@ -38,13 +38,20 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     m_mpv = mpv_create();
     if (!m_mpv) throw Error(QStringLiteral("The video engine cannot be started."));
     const std::pair<const char*, const char*> settings[] = {
-        {"config", "no"},        {"terminal", "no"},
-        {"idle", "yes"},         {"vo", "libmpv"},
-        {"hwdec", "no"},         {"osd-level", "0"},
-        {"hr-seek", "yes"},      {"keep-open", "always"},
-        {"pause", "yes"},        {"input-default-bindings", "no"},
-        {"load-scripts", "no"},  {"ytdl", "no"},
-        {"sub-auto", "no"},      {"audio-file-auto", "no"},
+        {"config", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"osd-level", "0"},
+        {"hr-seek", "yes"},
+        {"keep-open", "always"},
+        {"pause", "yes"},
+        {"input-default-bindings", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
         {"audio-display", "no"},
         // mpv hands a picture over this long before its display time (50 ms by default) and the
         // widget shows it at once: on a heavy 1080p file the picture ran two frames ahead of the
@@ -100,6 +107,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
 }
 
 MpvPlayer::~MpvPlayer() {
+    stopScan();
     releaseMpv();
 }
 
@@ -139,13 +147,16 @@ void MpvPlayer::setState(TPlayerState state) {
 bool MpvPlayer::open(const QString& path) {
     close();
     try {
-        m_index = ScanVideo(path);
+        m_index = QuickIndex(path, m_cacheDir);
     } catch (const Error& e) {
         m_lastError = e.message();
         m_index = {};
         return false;
     }
     m_lastError.clear();
+    ++m_openCount;
+    m_timeShift = 0;
+    if (!m_index.exact) startScan(path);
     setProperty("hr-seek-demuxer-offset", QString::number(m_index.demuxerOffset));
     setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
     setProperty("end", QStringLiteral("none"));
@@ -166,6 +177,7 @@ bool MpvPlayer::open(const QString& path) {
 }
 
 void MpvPlayer::close() {
+    stopScan();
     m_rewindTimer.stop();
     m_watchdog.stop();
     if (m_state == ps_Closed) return;
@@ -372,6 +384,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 // The first picture is on screen: its time-pos is where mpv starts the file's
                 // clock. It should equal the scan's first time; if mpv disagrees, mpv is right.
                 const double shift = t - m_index.times.front();
+                m_timeShift = shift;
                 if (std::abs(shift) > 1e-4)
                     for (double& v : m_index.times)
                         v += shift;
@@ -436,6 +449,84 @@ void MpvPlayer::renderPicture() {
         mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &settled);
     }
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
+}
+
+void MpvPlayer::startScan(const QString& path) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelScan = cancel;
+    const uint64_t opened = m_openCount;
+    const QString cacheDir = m_cacheDir;
+    m_scan = std::thread([this, path, cacheDir, cancel, opened] {
+        int reported = -1;
+        auto progress = [&](double done) {
+            const int percent = int(std::lround(done * 100));
+            if (percent != reported) {
+                reported = percent;
+                // Queued to this object: dropped if it dies first; ignored after a reopen.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, percent, opened] {
+                        if (opened == m_openCount && isOpen() && !m_index.exact)
+                            emit indexProgress(percent);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !cancel->load();
+        };
+        try {
+            VideoIndex index = ScanVideo(path, progress);
+            if (!cacheDir.isEmpty()) VideoIndexCache(cacheDir).store(path, index);
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, index = std::move(index)]() mutable {
+                    if (opened == m_openCount && isOpen()) adoptIndex(std::move(index));
+                },
+                Qt::QueuedConnection);
+        } catch (const ScanCancelled&) {
+        } catch (const Error& e) {
+            // The file holds no picture the scan could read: it is refused as if at opening.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, message = e.message()] {
+                    if (opened != m_openCount || !isOpen()) return;
+                    close();
+                    m_lastError = message;
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void MpvPlayer::stopScan() {
+    if (m_cancelScan) m_cancelScan->store(true);
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+}
+
+void MpvPlayer::adoptIndex(VideoIndex index) {
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+    for (double& t : index.times)
+        t += m_timeShift;
+    m_index = std::move(index);
+    m_clock.setStepForward(m_index.longestGop > kStepGop);
+    const int64_t last = frameCount() - 1;
+    if (m_loopStart >= 0) {
+        m_loopStart = std::min(m_loopStart, last);
+        m_loopStop = std::min(m_loopStop, last);
+    }
+    emit indexReady();
+}
+
+bool MpvPlayer::waitForIndex(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(20);
+    while (isOpen() && !m_index.exact) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return isOpen();
 }
 
 bool MpvPlayer::waitUntilShown(int timeoutMs) {

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <thread>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -39,9 +41,16 @@ public:
     explicit MpvPlayer(const MpvPlayerOptions& options = {}, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    // Scans and loads `path` paused on its first picture. On failure returns false, keeps no file
-    // open and leaves the reason in lastError().
+    // Loads `path` paused on its first picture. The picture index comes from the cache or the
+    // container's own table; where neither has it, the file opens on an estimate (indexExact()
+    // false, indexProgress reports the scan) and the scan on a worker thread replaces it
+    // (indexReady). On failure returns false, keeps no file open and leaves the reason in
+    // lastError().
     bool open(const QString& path);
+    // Where finished indexes are kept; empty keeps none. Default: VideoIndexCache::defaultDir().
+    void setIndexCacheDir(const QString& dir) { m_cacheDir = dir; }
+    // False while frame numbers rest on an estimate of the picture times.
+    bool indexExact() const { return m_index.exact; }
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -73,6 +82,9 @@ public:
     // Runs a local event loop until the last request is on screen; false after `timeoutMs`.
     // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
     bool waitUntilShown(int timeoutMs = 10000);
+    // The same until the index is exact (see open); false after `timeoutMs` or when the file was
+    // closed because its scan failed.
+    bool waitForIndex(int timeoutMs = 60000);
 
     static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
@@ -83,6 +95,10 @@ signals:
     void frameShown(const zuka::TFrameInfo& info);
     void pictureChanged();
     void stateChanged(zuka::TPlayerState oldState, zuka::TPlayerState newState);
+    // The scan of the open file's pictures has done `percent` (0..100).
+    void indexProgress(int percent);
+    // The scan has finished: index() is exact from now on.
+    void indexReady();
 
 private:
     enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
@@ -99,6 +115,9 @@ private:
     void renderPicture();
     void rewindTick();
     void releaseMpv();
+    void startScan(const QString& path);
+    void stopScan();
+    void adoptIndex(VideoIndex index);
 
     MpvPlayerOptions m_options;
     mpv_handle* m_mpv = nullptr;
@@ -108,6 +127,11 @@ private:
 
     QString m_lastError;
     VideoIndex m_index;
+    QString m_cacheDir;
+    double m_timeShift = 0;   // seconds mpv's clock is ahead of the index's, measured on loading
+    uint64_t m_openCount = 0; // tells a finished scan whether its file is still the open one
+    std::thread m_scan;
+    std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
     bool m_eof = false; // mpv holds at the end of the file or of the loop
     PlayerClock m_clock;

@@ -46,6 +46,9 @@ public:
     // exact seek (quicker on long GOPs).
     void load(bool stepForward);
     void close();
+    // Changes how one picture forward is sent (see load), once the file's keyframe spacing is
+    // known.
+    void setStepForward(bool stepForward) { m_stepForward = stepForward; }
 
     // Playing forward (normal speed or fast forward), as opposed to held or rewinding by seeks.
     void setPlaying(bool playing) { m_playing = playing; }
