@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zuka {
 
@@ -430,6 +431,35 @@ void TEventForm::DrawTimeLine() {
         p.fillRect(x1, y1, x2 - x1, y2 - y1, fill);
         outline(x1, y1, x2, y2, Qt::white);
     };
+    // The last frame drawn in pixel column x or left of it.
+    const auto lastFrameAt = [this](int x) {
+        long long t = BKStart + static_cast<long long>(std::floor((x + 0.5) / BKStep));
+        while (xOf(t + 1) <= x)
+            ++t;
+        while (t > BKStart && xOf(t) > x)
+            --t;
+        return t;
+    };
+    // Bars one or two pixels wide are all edge: a filled bar shows as its white outline, an
+    // outlined one as black. A run of them is drawn as one rectangle per colour, which is what
+    // drawing each would leave (a zoomed-out hour holds ten breakpoints per pixel).
+    int runFrom = 0, runTo = 0; // pixel columns runFrom..runTo-1
+    QColor runColour;
+    int runY1 = 0, runY2 = 0;
+    const auto flush = [&] {
+        if (runTo > runFrom) p.fillRect(runFrom, runY1, runTo - runFrom, runY2 - runY1, runColour);
+        runTo = runFrom;
+    };
+    const auto narrow = [&](int x1, int x2, int y1, int y2, QColor colour) {
+        if (runTo > runFrom && (runTo != x1 || runColour != colour)) flush();
+        if (runTo <= runFrom) {
+            runFrom = x1;
+            runColour = colour;
+            runY1 = y1;
+            runY2 = y2;
+        }
+        runTo = x2;
+    };
     const int records = std::min<int>(ListLblListBox->count(), MA.RecordCount());
     for (int i = 0; i < records; ++i) {
         const int y1 = kBandPitch * i, y2 = y1 + kBandHeight;
@@ -438,20 +468,39 @@ void TEventForm::DrawTimeLine() {
             outline(-1, y1, width + 1, y2, Qt::black);
             continue;
         }
+        // Only the breakpoints of the visible span, found by binary search.
+        const int last = static_cast<int>(l.Count()) - 1;
         const int c = std::max(0, MA.GetBKIndex(i, BKStart) - 1);
-        const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, static_cast<int>(l.Count()) - 1);
-        for (int k = c; k <= d; ++k) {
-            const int xk = xOf(MA.GetBK(i, k, bkTTime));
+        const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, last);
+        int xk = xOf(MA.GetBK(i, c, bkTTime));
+        for (int k = c; k <= d;) {
             if (k == 0)
                 outline(-1, y1, xk, y2, Qt::black); // the stretch before the first breakpoint
-            const int xNext = k == l.Count() - 1 ? width + 1 : xOf(MA.GetBK(i, k + 1, bkTTime));
+            int next = k + 1;
+            int xNext = k == last ? width + 1 : xOf(MA.GetBK(i, next, bkTTime));
+            if (xNext == xk) {
+                // Breakpoints sharing this pixel column draw nothing but the last of them.
+                next = std::max(next, MA.GetBKIndex(i, static_cast<int>(lastFrameAt(xk))));
+                k = next;
+                continue;
+            }
             const int ev = MA.GetBK(i, k, bkTEvent);
             // The Null element, and a number that names no element of the record, show outlined.
-            if (ev == kNullEvent || ev < 0 || (ev < kNullEvent && ev >= MA.CountEventInfo(i)))
-                outline(xk, y1, xNext, y2, Qt::black);
-            else
-                filled(xk, y1, xNext, y2, toQColor(MA.EventColor(i, ev)));
+            const bool plain =
+                ev == kNullEvent || ev < 0 || (ev < kNullEvent && ev >= MA.CountEventInfo(i));
+            if (xNext - xk <= 2) {
+                narrow(xk, xNext, y1, y2, plain ? QColor(Qt::black) : QColor(Qt::white));
+            } else {
+                flush();
+                if (plain)
+                    outline(xk, y1, xNext, y2, Qt::black);
+                else
+                    filled(xk, y1, xNext, y2, toQColor(MA.EventColor(i, ev)));
+            }
+            k = next;
+            xk = xNext;
         }
+        flush();
     }
 }
 
