@@ -188,6 +188,7 @@ void MpvPlayer::close() {
     m_loopStart = m_loopStop = -1;
     m_dwidth = m_dheight = 0;
     m_picture = {};
+    m_pictures.clear();
     m_rendered.clear();
     setState(ps_Closed);
     emit pictureChanged();
@@ -204,16 +205,28 @@ void MpvPlayer::seekFrame(int64_t frame) {
     request(index);
 }
 
-void MpvPlayer::request(int64_t index) {
+void MpvPlayer::request(int64_t index, bool fromMemory) {
+    // Held, with nothing on its way: a picture kept in memory goes on screen without mpv.
+    const bool held = m_state != ps_Playing && m_state != ps_FastForwarding;
+    if (fromMemory && held && !m_clock.busy() && m_rendered.empty() && index != m_clock.shown()) {
+        if (const QImage* kept = m_pictures.find(index)) {
+            m_picture = *kept;
+            emit pictureChanged();
+            perform(m_clock.served(index));
+            return;
+        }
+    }
     perform(m_clock.request(index));
 }
 
 // Carries out what the clock answered to an event.
 void MpvPlayer::perform(const PlayerClock::Actions& actions) {
+    if (actions.dropPicture && !m_rendered.empty()) m_rendered.pop_front();
     if (actions.takePicture && !m_rendered.empty()) {
-        m_picture = std::move(m_rendered.front());
+        QImage before = std::exchange(m_picture, std::move(m_rendered.front()));
         m_rendered.pop_front();
         emit pictureChanged();
+        keepPicture(actions, before);
     }
     for (int64_t index : actions.shown)
         emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
@@ -229,18 +242,37 @@ void MpvPlayer::perform(const PlayerClock::Actions& actions) {
         m_watchdog.stop();
 }
 
+// Keeps the picture just put on screen under the frame it shows. Playing, the clock names each
+// picture with its report. Held, mpv may draw the picture it held once more when a seek starts,
+// and the clock names it with the seek's target before the target's own picture follows: a
+// picture equal to the one before is not kept, and a picture the clock names no frame for is
+// kept under the frame on screen once nothing is on its way.
+void MpvPlayer::keepPicture(const PlayerClock::Actions& actions, const QImage& before) {
+    if (m_state == ps_Playing || m_state == ps_FastForwarding) {
+        if (actions.shown.size() == 1) m_pictures.put(actions.shown.front(), m_picture);
+        return;
+    }
+    if (m_picture == before) return;
+    if (!actions.shown.empty())
+        m_pictures.put(actions.shown.back(), m_picture);
+    else if (!m_clock.busy() && m_clock.shown() >= 0)
+        m_pictures.put(m_clock.shown(), m_picture);
+}
+
 void MpvPlayer::play() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
     const int64_t at = position() - 1;
+    // mpv itself must be at the picture it plays on from.
     if (m_loopStart >= 0 && (at >= m_loopStop || at < m_loopStart)) {
-        request(m_loopStart);
+        request(m_loopStart, false);
     } else if (m_loopStart < 0 && at >= frameCount() - 1) {
-        request(0);
-    } else if (m_eof && !m_clock.requested()) {
-        // mpv holds at its end mark even when the mark has moved: an exact seek to the picture
-        // on screen lets it play on.
-        request(at);
+        request(0, false);
+    } else if ((m_eof || m_clock.detached()) && !m_clock.requested()) {
+        // mpv holds at its end mark even when the mark has moved, and holds another picture
+        // after pictures were shown from memory: an exact seek to the picture on screen lets it
+        // play on from there.
+        request(at, false);
     }
     setProperty("speed", QString::number(m_speed));
     setProperty("pause", QStringLiteral("no"));
@@ -267,7 +299,8 @@ void MpvPlayer::stop() {
 void MpvPlayer::fastForward() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    if (m_eof && !m_clock.requested() && position() < frameCount()) request(position() - 1);
+    if ((m_eof || m_clock.detached()) && !m_clock.requested() && position() < frameCount())
+        request(position() - 1, false);
     setProperty("speed", QString::number(kFastForwardSpeed));
     setProperty("pause", QStringLiteral("no"));
     setState(ps_FastForwarding);
@@ -509,6 +542,7 @@ void MpvPlayer::adoptIndex(VideoIndex index) {
     for (double& t : index.times)
         t += m_timeShift;
     m_index = std::move(index);
+    m_pictures.clear(); // kept by the estimate's picture numbers
     m_clock.setStepForward(m_index.longestGop > kStepGop);
     const int64_t last = frameCount() - 1;
     if (m_loopStart >= 0) {

@@ -9,6 +9,7 @@
 // thread, merged by an atomic flag. Everything else, including every mpv_* call but those two
 // callbacks, runs on the thread that owns this object (the GUI thread in the program).
 
+#include "video/picturecache.h"
 #include "video/playerclock.h"
 #include "video/playertypes.h"
 #include "video/videoindex.h"
@@ -51,6 +52,10 @@ public:
     void setIndexCacheDir(const QString& dir) { m_cacheDir = dir; }
     // False while frame numbers rest on an estimate of the picture times.
     bool indexExact() const { return m_index.exact; }
+    // Pictures shown are kept in memory, up to this many bytes, and shown again from there when
+    // asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
+    void setPictureMemory(int64_t bytes) { m_pictures.setBudget(bytes); }
+    const PictureCache& pictures() const { return m_pictures; }
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -107,7 +112,9 @@ private:
     void setProperty(const char* name, const QString& value);
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
-    void request(int64_t index);
+    // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
+    void request(int64_t index, bool fromMemory = true);
+    void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
     void perform(const PlayerClock::Actions& actions);
     void setPlaying(TPlayerState state);
     void drainEvents();
@@ -144,6 +151,7 @@ private:
 
     int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
     QImage m_picture;
+    PictureCache m_pictures;
     std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 
