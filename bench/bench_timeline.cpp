@@ -28,7 +28,6 @@ QByteArray bigDocument() {
     QByteArray doc = "Motion Analysis File 3\r\n" + QByteArray::number(kRecords) + "\r\n";
     for (int r = 0; r < kRecords; ++r)
         doc += "Record " + QByteArray::number(r) + "|N\r\n";
-    doc += QByteArray::number(kRecords) + "\r\n";
     for (int r = 0; r < kRecords; ++r) {
         doc += "3\r\nA\t255\t65\t0.000\tkg\r\nB\t65280\t66\t0.000\tkg\r\nC\t16711680\t67\t0."
                "000\tkg\r\n";

@@ -22,7 +22,7 @@ namespace {
 // number in turn; a third record without breakpoints.
 QByteArray denseDocument(std::vector<std::vector<std::pair<int, int>>>& bks) {
     std::mt19937 random(7);
-    QByteArray doc = "Motion Analysis File 3\r\n3\r\nOne|N\r\nTwo|N\r\nNone|N\r\n3\r\n";
+    QByteArray doc = "Motion Analysis File 3\r\n3\r\nOne|N\r\nTwo|N\r\nNone|N\r\n";
     bks.assign(3, {});
     for (int r = 0; r < 2; ++r) {
         doc += "2\r\nA\t255\t65\t0.000\tkg\r\nB\t65280\t66\t0.000\tkg\r\n3000\r\n";
