@@ -108,6 +108,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
 
 MpvPlayer::~MpvPlayer() {
     stopScan();
+    m_prefetcher.reset();
     releaseMpv();
 }
 
@@ -155,6 +156,7 @@ bool MpvPlayer::open(const QString& path) {
     }
     m_lastError.clear();
     ++m_openCount;
+    m_path = path;
     m_timeShift = 0;
     if (!m_index.exact) startScan(path);
     setProperty("hr-seek-demuxer-offset", QString::number(m_index.demuxerOffset));
@@ -178,6 +180,8 @@ bool MpvPlayer::open(const QString& path) {
 
 void MpvPlayer::close() {
     stopScan();
+    m_prefetcher.reset();
+    m_prefetchFirst = m_prefetchLast = -1;
     m_rewindTimer.stop();
     m_watchdog.stop();
     if (m_state == ps_Closed) return;
@@ -240,6 +244,47 @@ void MpvPlayer::perform(const PlayerClock::Actions& actions) {
         m_watchdog.start();
     else if (!m_clock.inFlight())
         m_watchdog.stop();
+    prefetch();
+}
+
+// Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
+// many as a third of the budget holds (the rest keeps those shown after it).
+void MpvPlayer::stopPrefetch() {
+    if (m_prefetcher) m_prefetcher->cancel();
+    m_prefetchFirst = m_prefetchLast = -1;
+}
+
+void MpvPlayer::prefetch() {
+    const bool held = m_state == ps_Paused || m_state == ps_Stopped;
+    const int64_t at = m_clock.shown();
+    if (!held || m_clock.busy() || !m_rendered.empty() || at <= 0 || !m_index.exact ||
+        m_picture.isNull())
+        return;
+    const int64_t bytes = std::max<int64_t>(1, m_picture.sizeInBytes());
+    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
+    const int64_t first = std::max<int64_t>(0, at - span);
+    int64_t last = at - 1;
+    while (last >= first && m_pictures.contains(last))
+        --last;
+    if (last < first || (first == m_prefetchFirst && last == m_prefetchLast)) return;
+    m_prefetchFirst = first;
+    m_prefetchLast = last;
+    if (!m_prefetcher) {
+        const uint64_t opened = m_openCount;
+        m_prefetcher = std::make_unique<Prefetcher>(
+            m_path, m_index.times, m_index.demuxerOffset,
+            [this, opened](int64_t index, const QImage& picture) {
+                // On the prefetcher's thread: handed to this object's, dropped if it is gone.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, opened, index, picture] {
+                        if (opened == m_openCount && isOpen())
+                            m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    m_prefetcher->want(first, last);
 }
 
 // Keeps the picture just put on screen under the frame it shows. Playing, the clock names each
@@ -261,6 +306,7 @@ void MpvPlayer::keepPicture(const PlayerClock::Actions& actions, const QImage& b
 
 void MpvPlayer::play() {
     if (!isOpen()) return;
+    stopPrefetch();
     m_rewindTimer.stop();
     const int64_t at = position() - 1;
     // mpv itself must be at the picture it plays on from.
@@ -298,6 +344,7 @@ void MpvPlayer::stop() {
 
 void MpvPlayer::fastForward() {
     if (!isOpen()) return;
+    stopPrefetch();
     m_rewindTimer.stop();
     if ((m_eof || m_clock.detached()) && !m_clock.requested() && position() < frameCount())
         request(position() - 1, false);
@@ -543,6 +590,8 @@ void MpvPlayer::adoptIndex(VideoIndex index) {
         t += m_timeShift;
     m_index = std::move(index);
     m_pictures.clear(); // kept by the estimate's picture numbers
+    m_prefetcher.reset();
+    m_prefetchFirst = m_prefetchLast = -1;
     m_clock.setStepForward(m_index.longestGop > kStepGop);
     const int64_t last = frameCount() - 1;
     if (m_loopStart >= 0) {

@@ -12,6 +12,7 @@
 #include "video/picturecache.h"
 #include "video/playerclock.h"
 #include "video/playertypes.h"
+#include "video/prefetcher.h"
 #include "video/videoindex.h"
 
 #include <QImage>
@@ -95,6 +96,7 @@ public:
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
     static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
+    static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
@@ -115,6 +117,8 @@ private:
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
     void request(int64_t index, bool fromMemory = true);
     void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
+    void prefetch();
+    void stopPrefetch();
     void perform(const PlayerClock::Actions& actions);
     void setPlaying(TPlayerState state);
     void drainEvents();
@@ -135,6 +139,7 @@ private:
     QString m_lastError;
     VideoIndex m_index;
     QString m_cacheDir;
+    QString m_path;           // the open file
     double m_timeShift = 0;   // seconds mpv's clock is ahead of the index's, measured on loading
     uint64_t m_openCount = 0; // tells a finished scan whether its file is still the open one
     std::thread m_scan;
@@ -152,6 +157,8 @@ private:
     int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
     QImage m_picture;
     PictureCache m_pictures;
+    std::unique_ptr<Prefetcher> m_prefetcher;          // decodes the pictures before a held one
+    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of it
     std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 

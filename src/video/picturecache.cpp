@@ -18,7 +18,7 @@ void PictureCache::setBudget(int64_t bytes) {
     if (!m_pictures.empty()) trim(m_pictures.begin()->first);
 }
 
-void PictureCache::put(int64_t index, const QImage& picture) {
+void PictureCache::put(int64_t index, const QImage& picture, int64_t around) {
     if (picture.isNull()) return;
     auto [it, added] = m_pictures.try_emplace(index, picture);
     if (!added) {
@@ -26,7 +26,7 @@ void PictureCache::put(int64_t index, const QImage& picture) {
         it->second = picture;
     }
     m_bytes += picture.sizeInBytes();
-    trim(index);
+    trim(around >= 0 ? around : index);
 }
 
 const QImage* PictureCache::find(int64_t index) const {

@@ -23,8 +23,9 @@ public:
     int64_t bytes() const { return m_bytes; }
     size_t size() const { return m_pictures.size(); }
 
-    // Keeps `picture` as picture `index` (replacing any), then trims to the budget around it.
-    void put(int64_t index, const QImage& picture);
+    // Keeps `picture` as picture `index` (replacing any), then trims to the budget around
+    // picture `around` (-1: around `index`).
+    void put(int64_t index, const QImage& picture, int64_t around = -1);
     // The picture kept for `index`, or null.
     const QImage* find(int64_t index) const;
     bool contains(int64_t index) const { return m_pictures.count(index) != 0; }

@@ -86,6 +86,35 @@ TEST_P(KeptPictures, StepsBackComeFromMemoryAndEqualAnExactSeek) {
     }
 }
 
+// Held after a seek, the pictures before it are decoded ahead; stepping back takes them from
+// memory, each the very picture an exact seek shows.
+TEST_P(KeptPictures, PicturesBeforeAHeldOneAreDecodedAhead) {
+    const TestVideo& v = GetParam();
+    Opened player(v);
+    Opened exact(v, 0);
+    const int64_t from = v.count - 5, back = 20;
+    player.seek(from);
+    const MpvPlayer& engine = player.grabber.engine();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int64_t f = from - back; f < from; ++f)
+                if (!engine.pictures().contains(f - 1)) return false;
+            return true;
+        },
+        20000))
+        << "the pictures before frame " << from << " were not decoded ahead";
+    player.reports.clear();
+    for (int64_t f = from - 1; f >= from - back; --f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        player.grabber.setPlayerFramePosition(f);
+        EXPECT_FALSE(engine.isSeeking()) << "not served from memory";
+        const QImage shown = player.grabber.GetLastFrameAsTBitmap();
+        EXPECT_EQ(PictureIndex(shown) + 1, f);
+        EXPECT_TRUE(shown == exact.seek(f)) << "the kept picture differs from the exact seek's";
+        EXPECT_EQ(player.reports.back(), f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Video, KeptPictures, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
                          formatName);
 
