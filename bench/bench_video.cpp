@@ -224,6 +224,49 @@ void BM_Step(benchmark::State& state) {
     compare(state, ours, theirs);
 }
 
+// Steps back inside the span of pictures decoded ahead: held on a picture until the 30 before it
+// are in memory, then 30 steps back (mpv: frame-back-step from the same picture).
+void BM_StepBackKept(benchmark::State& state) {
+    const BenchVideo& v = kVideos[state.range(0)];
+    state.SetLabel(std::string(v.name) + " back, kept");
+    MpvPlayer player({QStringLiteral("null"), false});
+    openOrSkip(state, player, v);
+    constexpr int kBack = 30;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t from = kPictures / 2 + (ours.size() % 2) * 60;
+        player.seekFrame(from);
+        player.waitUntilShown();
+        QDeadlineTimer deadline(60000);
+        QTimer wake;
+        wake.start(10);
+        const auto kept = [&] {
+            for (int64_t f = from - kBack; f < from; ++f)
+                if (!player.pictures().contains(f - 1)) return false;
+            return true;
+        };
+        while (!kept() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+        for (int i = 1; i <= kBack; ++i) {
+            QElapsedTimer t;
+            t.start();
+            player.seekFrame(from - i);
+            player.waitUntilShown();
+            ours.push_back(t.nsecsElapsed() / 1e9);
+        }
+    }
+    const VideoIndex index = player.index();
+    player.close();
+    PlainMpv mpv;
+    mpv.open(videoPath(v), index.demuxerOffset);
+    mpv.seek(index.times[kPictures / 2 - 1]);
+    for (int i = 0; i < kBack; ++i)
+        theirs.push_back(mpv.step(false));
+    compare(state, ours, theirs);
+}
+
 // ---- a long 1080p H.264 video: one minute encoded, repeated without re-encoding ----
 
 QString longVideo(int minutes) {
@@ -357,6 +400,7 @@ BENCHMARK(BM_Step)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(BM_StepBackKept)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SeekWhilePlaying1080p)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_OpenLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -212,7 +212,8 @@ void MpvPlayer::seekFrame(int64_t frame) {
 void MpvPlayer::request(int64_t index, bool fromMemory) {
     // Held, with nothing on its way: a picture kept in memory goes on screen without mpv.
     const bool held = m_state != ps_Playing && m_state != ps_FastForwarding;
-    if (fromMemory && held && !m_clock.busy() && m_rendered.empty() && index != m_clock.shown()) {
+    // mpv's pictures still on their way are dropped by the clock once a kept one is on screen.
+    if (fromMemory && held && !m_clock.busy() && index != m_clock.shown()) {
         if (const QImage* kept = m_pictures.find(index)) {
             m_picture = *kept;
             emit pictureChanged();
@@ -266,7 +267,9 @@ void MpvPlayer::prefetch() {
     int64_t last = at - 1;
     while (last >= first && m_pictures.contains(last))
         --last;
-    if (last < first || (first == m_prefetchFirst && last == m_prefetchLast)) return;
+    if (last < first) return;
+    // Stepping back inside the span being decoded: let it run on rather than start again.
+    if (m_prefetchFirst >= 0 && last >= m_prefetchFirst && last <= m_prefetchLast) return;
     m_prefetchFirst = first;
     m_prefetchLast = last;
     if (!m_prefetcher) {

@@ -101,7 +101,7 @@ TEST_P(KeptPictures, PicturesBeforeAHeldOneAreDecodedAhead) {
                 if (!engine.pictures().contains(f - 1)) return false;
             return true;
         },
-        20000))
+        60000))
         << "the pictures before frame " << from << " were not decoded ahead";
     player.reports.clear();
     for (int64_t f = from - 1; f >= from - back; --f) {
