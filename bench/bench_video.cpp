@@ -1,17 +1,31 @@
 // Player latencies on generated videos: an exact seek, a step forward, a step back, per format,
-// and the delay from a seek asked for while a 1080p video plays to its picture being reported.
-// The videos are made with ffmpeg into ./bench-videos on first use and reused.
+// and the delay from a seek asked for while a 1080p video plays to its picture being reported;
+// opening a long 1080p video to its first picture, and its picture index. Each row also runs the
+// same operations on plain libmpv (the same options, no layer of ours) and prints the ratio
+// ours / mpv (`ratio`, medians). The videos are made with ffmpeg into ./bench-videos on first use
+// and reused.
 
 #include "video/mpvplayer.h"
+
+#include "video/videoindex.h"
+
+#include <mpv/client.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <clocale>
+#include <vector>
 
 using namespace zuka;
 
@@ -60,16 +74,119 @@ void openOrSkip(benchmark::State& state, MpvPlayer& player, const BenchVideo& v)
         state.SkipWithError("cannot open the video");
 }
 
+// mpv on its own: the same options as our player, no video output, waited on synchronously.
+class PlainMpv {
+public:
+    PlainMpv() {
+        m_mpv = mpv_create();
+        for (const auto& [name, value] : {std::pair{"config", "no"},
+                                          {"vo", "null"},
+                                          {"ao", "null"},
+                                          {"aid", "no"},
+                                          {"hwdec", "no"},
+                                          {"hr-seek", "yes"},
+                                          {"keep-open", "always"},
+                                          {"pause", "yes"},
+                                          {"idle", "yes"}})
+            mpv_set_option_string(m_mpv, name, value);
+        mpv_initialize(m_mpv);
+        mpv_observe_property(m_mpv, 1, "time-pos", MPV_FORMAT_DOUBLE);
+    }
+    ~PlainMpv() { mpv_terminate_destroy(m_mpv); }
+    // Loads `path` and waits for its first picture: seconds taken.
+    double open(const QString& path, double demuxerOffset) {
+        mpv_set_property_string(m_mpv, "hr-seek-demuxer-offset",
+                                QByteArray::number(demuxerOffset).constData());
+        const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+        QElapsedTimer t;
+        t.start();
+        command({"loadfile", file.constData(), "replace"});
+        waitFor(MPV_EVENT_PLAYBACK_RESTART);
+        return t.nsecsElapsed() / 1e9;
+    }
+    double seek(double time) {
+        const QByteArray at = QByteArray::number(time, 'f', 6);
+        QElapsedTimer t;
+        t.start();
+        command({"seek", at.constData(), "absolute+exact"});
+        waitFor(MPV_EVENT_PLAYBACK_RESTART);
+        return t.nsecsElapsed() / 1e9;
+    }
+    // mpv's own step: forward until the clock moves, back until its seek ends.
+    double step(bool forward) {
+        QElapsedTimer t;
+        t.start();
+        if (forward) {
+            m_timeChanged = false;
+            command({"frame-step"});
+            while (!m_timeChanged)
+                handle(mpv_wait_event(m_mpv, 10));
+        } else {
+            command({"frame-back-step"});
+            waitFor(MPV_EVENT_PLAYBACK_RESTART);
+        }
+        return t.nsecsElapsed() / 1e9;
+    }
+
+private:
+    void command(std::initializer_list<const char*> args) {
+        std::vector<const char*> argv(args);
+        argv.push_back(nullptr);
+        mpv_command(m_mpv, argv.data());
+    }
+    void handle(const mpv_event* e) {
+        if (e->event_id == MPV_EVENT_PROPERTY_CHANGE) m_timeChanged = true;
+    }
+    void waitFor(mpv_event_id id) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const mpv_event* e = mpv_wait_event(m_mpv, 1);
+            handle(e);
+            if (e->event_id == id) return;
+        }
+    }
+    mpv_handle* m_mpv = nullptr;
+    bool m_timeChanged = false;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Puts our median, mpv's median and their ratio on the row.
+void compare(benchmark::State& state, const std::vector<double>& ours,
+             const std::vector<double>& theirs) {
+    const double a = median(ours) * 1e3, b = median(theirs) * 1e3;
+    state.counters["ours_ms"] = a;
+    state.counters["mpv_ms"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
 void BM_ExactSeek(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
     state.SetLabel(v.name);
     MpvPlayer player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     QRandomGenerator rng(7);
+    std::vector<int64_t> targets;
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
-        player.seekFrame(1 + rng.bounded(kPictures));
+        targets.push_back(1 + rng.bounded(kPictures));
+        QElapsedTimer t;
+        t.start();
+        player.seekFrame(targets.back());
         player.waitUntilShown();
+        ours.push_back(t.nsecsElapsed() / 1e9);
     }
+    const VideoIndex index = player.index();
+    player.close();
+    PlainMpv mpv;
+    mpv.open(videoPath(v), index.demuxerOffset);
+    for (int64_t frame : targets)
+        theirs.push_back(mpv.seek(index.times[size_t(frame - 1)]));
+    compare(state, ours, theirs);
 }
 
 void BM_Step(benchmark::State& state) {
@@ -80,6 +197,7 @@ void BM_Step(benchmark::State& state) {
     openOrSkip(state, player, v);
     player.seekFrame(kPictures / 2);
     player.waitUntilShown();
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
         int64_t next = player.position() + step;
         if (next < 2 || next > kPictures - 1) {
@@ -89,9 +207,159 @@ void BM_Step(benchmark::State& state) {
             state.ResumeTiming();
             next = player.position() + step;
         }
+        QElapsedTimer t;
+        t.start();
         player.seekFrame(next);
         player.waitUntilShown();
+        ours.push_back(t.nsecsElapsed() / 1e9);
     }
+    const VideoIndex index = player.index();
+    const auto runs = ours.size();
+    player.close();
+    PlainMpv mpv;
+    mpv.open(videoPath(v), index.demuxerOffset);
+    mpv.seek(index.times[kPictures / 2 - 1]);
+    for (size_t i = 0; i < runs; ++i)
+        theirs.push_back(mpv.step(step > 0));
+    compare(state, ours, theirs);
+}
+
+// Steps back inside the span of pictures decoded ahead: held on a picture until the 30 before it
+// are in memory, then 30 steps back (mpv: frame-back-step from the same picture).
+void BM_StepBackKept(benchmark::State& state) {
+    const BenchVideo& v = kVideos[state.range(0)];
+    state.SetLabel(std::string(v.name) + " back, kept");
+    MpvPlayer player({QStringLiteral("null"), false});
+    openOrSkip(state, player, v);
+    constexpr int kBack = 30;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t from = kPictures / 2 + (ours.size() % 2) * 60;
+        player.seekFrame(from);
+        player.waitUntilShown();
+        QDeadlineTimer deadline(60000);
+        QTimer wake;
+        wake.start(10);
+        const auto kept = [&] {
+            for (int64_t f = from - kBack; f < from; ++f)
+                if (!player.pictures().contains(f - 1)) return false;
+            return true;
+        };
+        while (!kept() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+        for (int i = 1; i <= kBack; ++i) {
+            QElapsedTimer t;
+            t.start();
+            player.seekFrame(from - i);
+            player.waitUntilShown();
+            ours.push_back(t.nsecsElapsed() / 1e9);
+        }
+    }
+    const VideoIndex index = player.index();
+    player.close();
+    PlainMpv mpv;
+    mpv.open(videoPath(v), index.demuxerOffset);
+    mpv.seek(index.times[kPictures / 2 - 1]);
+    for (int i = 0; i < kBack; ++i)
+        theirs.push_back(mpv.step(false));
+    compare(state, ours, theirs);
+}
+
+// ---- a long 1080p H.264 video: one minute encoded, repeated without re-encoding ----
+
+QString longVideo(int minutes) {
+    const QString name = QStringLiteral("h264-1080p-%1min.mp4").arg(minutes);
+    const QString path = QDir::current().filePath(QStringLiteral("bench-videos/") + name);
+    if (QFile::exists(path)) return path;
+    QDir().mkpath(QFileInfo(path).path());
+    const QString minute =
+        QDir::current().filePath(QStringLiteral("bench-videos/h264-1080p-1min.mp4"));
+    QProcess ffmpeg;
+    if (!QFile::exists(minute)) {
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                                "-loglevel",
+                                                "error",
+                                                "-y",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "testsrc2=s=1920x1080:r=30,format=yuv420p",
+                                                "-c:v",
+                                                "libx264",
+                                                "-preset",
+                                                "ultrafast",
+                                                "-b:v",
+                                                "4M",
+                                                "-g",
+                                                "250",
+                                                "-sc_threshold",
+                                                "0",
+                                                "-bf",
+                                                "3",
+                                                "-frames:v",
+                                                "1800",
+                                                minute});
+        ffmpeg.waitForFinished(-1);
+    }
+    if (minutes == 1) return minute;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error", "-y", "-stream_loop",
+                  QString::number(minutes - 1), "-i", minute, "-c", "copy", path});
+    ffmpeg.waitForFinished(-1);
+    return path;
+}
+
+// Choosing the file to its first picture on screen: our player with an empty index cache (the
+// container's table is read) against mpv's own load.
+void BM_OpenLong1080p(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    const QString path = longVideo(minutes);
+    state.SetLabel(QStringLiteral("%1 min 1080p H.264").arg(minutes).toStdString());
+    std::vector<double> ours, theirs;
+    QTemporaryDir cache;
+    double offset = 0.2;
+    for (auto _ : state) {
+        MpvPlayer player({QStringLiteral("null"), false});
+        player.setIndexCacheDir({});
+        QElapsedTimer t;
+        t.start();
+        if (!player.open(path) || !player.waitUntilShown(60000)) state.SkipWithError("cannot open");
+        ours.push_back(t.nsecsElapsed() / 1e9);
+        offset = player.index().demuxerOffset;
+        state.counters["pictures"] = double(player.frameCount());
+        state.counters["index_exact"] = player.indexExact();
+    }
+    for (size_t i = 0; i < ours.size(); ++i) {
+        PlainMpv mpv;
+        theirs.push_back(mpv.open(path, offset));
+    }
+    compare(state, ours, theirs);
+}
+
+// The picture index of the long file: the container's table against a scan of every packet
+// (`ratio` here is table / scan).
+void BM_IndexLong1080p(benchmark::State& state) {
+    const int minutes = int(state.range(0));
+    const QString path = longVideo(minutes);
+    state.SetLabel(QStringLiteral("%1 min 1080p H.264").arg(minutes).toStdString());
+    std::vector<double> table, scan;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto index = ReadIndexTable(path);
+        table.push_back(t.nsecsElapsed() / 1e9);
+        if (!index) state.SkipWithError("no table");
+    }
+    QElapsedTimer t;
+    t.start();
+    (void)ScanVideo(path);
+    scan.push_back(t.nsecsElapsed() / 1e9);
+    const double a = median(table) * 1e3, b = median(scan) * 1e3;
+    state.counters["table_ms"] = a;
+    state.counters["scan_ms"] = b;
+    state.counters["ratio"] = a / b;
 }
 
 // A seek asked for while the heavy 1080p video plays, until its picture (or, when mpv drops
@@ -132,10 +400,14 @@ BENCHMARK(BM_Step)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(BM_StepBackKept)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SeekWhilePlaying1080p)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_OpenLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IndexLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace zuka {
 
@@ -441,6 +442,35 @@ void TEventForm::DrawTimeLine() {
         p.fillRect(x1, y1, x2 - x1, y2 - y1, fill);
         outline(x1, y1, x2, y2, Qt::white);
     };
+    // The last frame drawn in pixel column x or left of it.
+    const auto lastFrameAt = [this](int x) {
+        long long t = BKStart + static_cast<long long>(std::floor((x + 0.5) / BKStep));
+        while (xOf(t + 1) <= x)
+            ++t;
+        while (t > BKStart && xOf(t) > x)
+            --t;
+        return t;
+    };
+    // Bars one or two pixels wide are all edge: a filled bar shows as its white outline, an
+    // outlined one as black. A run of them is drawn as one rectangle per colour, which is what
+    // drawing each would leave (a zoomed-out hour holds ten breakpoints per pixel).
+    int runFrom = 0, runTo = 0; // pixel columns runFrom..runTo-1
+    QColor runColour;
+    int runY1 = 0, runY2 = 0;
+    const auto flush = [&] {
+        if (runTo > runFrom) p.fillRect(runFrom, runY1, runTo - runFrom, runY2 - runY1, runColour);
+        runTo = runFrom;
+    };
+    const auto narrow = [&](int x1, int x2, int y1, int y2, QColor colour) {
+        if (runTo > runFrom && (runTo != x1 || runColour != colour)) flush();
+        if (runTo <= runFrom) {
+            runFrom = x1;
+            runColour = colour;
+            runY1 = y1;
+            runY2 = y2;
+        }
+        runTo = x2;
+    };
     const int records = std::min<int>(ListLblListBox->count(), MA.RecordCount());
     for (int i = 0; i < records; ++i) {
         const int y1 = kBandPitch * i, y2 = y1 + kBandHeight;
@@ -449,31 +479,51 @@ void TEventForm::DrawTimeLine() {
             outline(-1, y1, width + 1, y2, Qt::black);
             continue;
         }
-        // A damaged string (only a damaged file holds one; the user was told at opening) is
-        // passed over: the bar before it runs on to the next readable breakpoint.
+        // Only the breakpoints of the visible span, found by binary search. A damaged string
+        // (only a damaged file holds one; the user was told at opening) is passed over: the bar
+        // before it runs on to the next readable breakpoint.
         const int last = static_cast<int>(l.Count()) - 1;
-        const auto next = [&l, last](int k, int& t, int& e) {
+        const auto readable = [&l, last](int k, int& t, int& e) {
             while (k <= last && !l.at(k).fields(t, e))
                 ++k;
             return k;
         };
         int t = 0, ev = 0;
-        const int first = next(0, t, ev);
+        const int first = readable(0, t, ev);
         const int c = std::max(0, MA.GetBKIndex(i, BKStart) - 1);
         const int d = std::min<int>(MA.GetBKIndex(i, BKEnd) + 1, last);
-        for (int k = next(c, t, ev); k <= d; k = next(k + 1, t, ev)) {
-            const int xk = xOf(t);
+        int k = readable(c, t, ev);
+        int xk = xOf(t);
+        while (k <= d) {
             if (k == first)
                 outline(-1, y1, xk, y2, Qt::black); // the stretch before the first breakpoint
             int tNext = 0, evNext = 0;
-            const int kNext = next(k + 1, tNext, evNext);
-            const int xNext = kNext > last ? width + 1 : xOf(tNext);
+            int next = readable(k + 1, tNext, evNext);
+            const int xNext = next > last ? width + 1 : xOf(tNext);
+            if (xNext == xk) {
+                // Breakpoints sharing this pixel column draw nothing but the last of them.
+                next = std::max(next, MA.GetBKIndex(i, static_cast<int>(lastFrameAt(xk))));
+                k = readable(next, t, ev);
+                continue;
+            }
             // The Null element, and a number that names no element of the record, show outlined.
-            if (ev == kNullEvent || ev < 0 || (ev < kNullEvent && ev >= MA.CountEventInfo(i)))
-                outline(xk, y1, xNext, y2, Qt::black);
-            else
-                filled(xk, y1, xNext, y2, toQColor(MA.EventColor(i, ev)));
+            const bool plain =
+                ev == kNullEvent || ev < 0 || (ev < kNullEvent && ev >= MA.CountEventInfo(i));
+            if (xNext - xk <= 2) {
+                narrow(xk, xNext, y1, y2, plain ? QColor(Qt::black) : QColor(Qt::white));
+            } else {
+                flush();
+                if (plain)
+                    outline(xk, y1, xNext, y2, Qt::black);
+                else
+                    filled(xk, y1, xNext, y2, toQColor(MA.EventColor(i, ev)));
+            }
+            k = next;
+            t = tNext;
+            ev = evNext;
+            xk = xNext;
         }
+        flush();
     }
 }
 

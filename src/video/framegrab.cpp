@@ -7,7 +7,7 @@ namespace zuka {
 
 QImage GrabVideoFrame(const QString& path, int64_t frame) {
     MpvPlayer player({QStringLiteral("null"), false});
-    if (!player.open(path)) throw FileError(player.lastError());
+    if (!player.open(path) || !player.waitForIndex()) throw FileError(player.lastError());
     const int64_t count = player.frameCount();
     const VideoIndex& index = player.index();
     if (index.cutShort && frame > count && (index.listed == 0 || frame <= index.listed))

@@ -29,7 +29,7 @@ constexpr int kWatchdogMs = 5000;
 } // namespace
 
 MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
-    : QObject(parent), m_options(options) {
+    : QObject(parent), m_options(options), m_cacheDir(VideoIndexCache::defaultDir()) {
     qRegisterMetaType<TFrameInfo>();
     qRegisterMetaType<TPlayerState>();
     // mpv parses numbers with the C library, and refuses to start under a decimal comma.
@@ -38,13 +38,20 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     m_mpv = mpv_create();
     if (!m_mpv) throw Error(QStringLiteral("The video engine cannot be started."));
     const std::pair<const char*, const char*> settings[] = {
-        {"config", "no"},        {"terminal", "no"},
-        {"idle", "yes"},         {"vo", "libmpv"},
-        {"hwdec", "no"},         {"osd-level", "0"},
-        {"hr-seek", "yes"},      {"keep-open", "always"},
-        {"pause", "yes"},        {"input-default-bindings", "no"},
-        {"load-scripts", "no"},  {"ytdl", "no"},
-        {"sub-auto", "no"},      {"audio-file-auto", "no"},
+        {"config", "no"},
+        {"terminal", "no"},
+        {"idle", "yes"},
+        {"vo", "libmpv"},
+        {"hwdec", "no"},
+        {"osd-level", "0"},
+        {"hr-seek", "yes"},
+        {"keep-open", "always"},
+        {"pause", "yes"},
+        {"input-default-bindings", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
         {"audio-display", "no"},
         // mpv hands a picture over this long before its display time (50 ms by default) and the
         // widget shows it at once: on a heavy 1080p file the picture ran two frames ahead of the
@@ -100,6 +107,8 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
 }
 
 MpvPlayer::~MpvPlayer() {
+    stopScan();
+    m_prefetcher.reset();
     releaseMpv();
 }
 
@@ -139,13 +148,17 @@ void MpvPlayer::setState(TPlayerState state) {
 bool MpvPlayer::open(const QString& path) {
     close();
     try {
-        m_index = ScanVideo(path);
+        m_index = QuickIndex(path, m_cacheDir);
     } catch (const Error& e) {
         m_lastError = e.message();
         m_index = {};
         return false;
     }
     m_lastError.clear();
+    ++m_openCount;
+    m_path = path;
+    m_timeShift = 0;
+    if (!m_index.exact) startScan(path);
     setProperty("hr-seek-demuxer-offset", QString::number(m_index.demuxerOffset));
     setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
     setProperty("end", QStringLiteral("none"));
@@ -166,6 +179,9 @@ bool MpvPlayer::open(const QString& path) {
 }
 
 void MpvPlayer::close() {
+    stopScan();
+    m_prefetcher.reset();
+    m_prefetchFirst = m_prefetchLast = -1;
     m_rewindTimer.stop();
     m_watchdog.stop();
     if (m_state == ps_Closed) return;
@@ -176,6 +192,7 @@ void MpvPlayer::close() {
     m_loopStart = m_loopStop = -1;
     m_dwidth = m_dheight = 0;
     m_picture = {};
+    m_pictures.clear();
     m_rendered.clear();
     setState(ps_Closed);
     emit pictureChanged();
@@ -192,16 +209,29 @@ void MpvPlayer::seekFrame(int64_t frame) {
     request(index);
 }
 
-void MpvPlayer::request(int64_t index) {
+void MpvPlayer::request(int64_t index, bool fromMemory) {
+    // Held, with nothing on its way: a picture kept in memory goes on screen without mpv.
+    const bool held = m_state != ps_Playing && m_state != ps_FastForwarding;
+    // mpv's pictures still on their way are dropped by the clock once a kept one is on screen.
+    if (fromMemory && held && !m_clock.busy() && index != m_clock.shown()) {
+        if (const QImage* kept = m_pictures.find(index)) {
+            m_picture = *kept;
+            emit pictureChanged();
+            perform(m_clock.served(index));
+            return;
+        }
+    }
     perform(m_clock.request(index));
 }
 
 // Carries out what the clock answered to an event.
 void MpvPlayer::perform(const PlayerClock::Actions& actions) {
+    if (actions.dropPicture && !m_rendered.empty()) m_rendered.pop_front();
     if (actions.takePicture && !m_rendered.empty()) {
-        m_picture = std::move(m_rendered.front());
+        QImage before = std::exchange(m_picture, std::move(m_rendered.front()));
         m_rendered.pop_front();
         emit pictureChanged();
+        keepPicture(actions, before);
     }
     for (int64_t index : actions.shown)
         emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
@@ -215,20 +245,83 @@ void MpvPlayer::perform(const PlayerClock::Actions& actions) {
         m_watchdog.start();
     else if (!m_clock.inFlight())
         m_watchdog.stop();
+    prefetch();
+}
+
+// Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
+// many as a third of the budget holds (the rest keeps those shown after it).
+void MpvPlayer::stopPrefetch() {
+    if (m_prefetcher) m_prefetcher->cancel();
+    m_prefetchFirst = m_prefetchLast = -1;
+}
+
+void MpvPlayer::prefetch() {
+    const bool held = m_state == ps_Paused || m_state == ps_Stopped;
+    const int64_t at = m_clock.shown();
+    if (!held || m_clock.busy() || !m_rendered.empty() || at <= 0 || !m_index.exact ||
+        m_picture.isNull())
+        return;
+    const int64_t bytes = std::max<int64_t>(1, m_picture.sizeInBytes());
+    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
+    const int64_t first = std::max<int64_t>(0, at - span);
+    int64_t last = at - 1;
+    while (last >= first && m_pictures.contains(last))
+        --last;
+    if (last < first) return;
+    // Stepping back inside the span being decoded: let it run on rather than start again.
+    if (m_prefetchFirst >= 0 && last >= m_prefetchFirst && last <= m_prefetchLast) return;
+    m_prefetchFirst = first;
+    m_prefetchLast = last;
+    if (!m_prefetcher) {
+        const uint64_t opened = m_openCount;
+        m_prefetcher = std::make_unique<Prefetcher>(
+            m_path, m_index.times, m_index.demuxerOffset,
+            [this, opened](int64_t index, const QImage& picture) {
+                // On the prefetcher's thread: handed to this object's, dropped if it is gone.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, opened, index, picture] {
+                        if (opened == m_openCount && isOpen())
+                            m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    m_prefetcher->want(first, last);
+}
+
+// Keeps the picture just put on screen under the frame it shows. Playing, the clock names each
+// picture with its report. Held, mpv may draw the picture it held once more when a seek starts,
+// and the clock names it with the seek's target before the target's own picture follows: a
+// picture equal to the one before is not kept, and a picture the clock names no frame for is
+// kept under the frame on screen once nothing is on its way.
+void MpvPlayer::keepPicture(const PlayerClock::Actions& actions, const QImage& before) {
+    if (m_state == ps_Playing || m_state == ps_FastForwarding) {
+        if (actions.shown.size() == 1) m_pictures.put(actions.shown.front(), m_picture);
+        return;
+    }
+    if (m_picture == before) return;
+    if (!actions.shown.empty())
+        m_pictures.put(actions.shown.back(), m_picture);
+    else if (!m_clock.busy() && m_clock.shown() >= 0)
+        m_pictures.put(m_clock.shown(), m_picture);
 }
 
 void MpvPlayer::play() {
     if (!isOpen()) return;
+    stopPrefetch();
     m_rewindTimer.stop();
     const int64_t at = position() - 1;
+    // mpv itself must be at the picture it plays on from.
     if (m_loopStart >= 0 && (at >= m_loopStop || at < m_loopStart)) {
-        request(m_loopStart);
+        request(m_loopStart, false);
     } else if (m_loopStart < 0 && at >= frameCount() - 1) {
-        request(0);
-    } else if (m_eof && !m_clock.requested()) {
-        // mpv holds at its end mark even when the mark has moved: an exact seek to the picture
-        // on screen lets it play on.
-        request(at);
+        request(0, false);
+    } else if ((m_eof || m_clock.detached()) && !m_clock.requested()) {
+        // mpv holds at its end mark even when the mark has moved, and holds another picture
+        // after pictures were shown from memory: an exact seek to the picture on screen lets it
+        // play on from there.
+        request(at, false);
     }
     setProperty("speed", QString::number(m_speed));
     setProperty("pause", QStringLiteral("no"));
@@ -254,8 +347,10 @@ void MpvPlayer::stop() {
 
 void MpvPlayer::fastForward() {
     if (!isOpen()) return;
+    stopPrefetch();
     m_rewindTimer.stop();
-    if (m_eof && !m_clock.requested() && position() < frameCount()) request(position() - 1);
+    if ((m_eof || m_clock.detached()) && !m_clock.requested() && position() < frameCount())
+        request(position() - 1, false);
     setProperty("speed", QString::number(kFastForwardSpeed));
     setProperty("pause", QStringLiteral("no"));
     setState(ps_FastForwarding);
@@ -372,6 +467,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
                 // The first picture is on screen: its time-pos is where mpv starts the file's
                 // clock. It should equal the scan's first time; if mpv disagrees, mpv is right.
                 const double shift = t - m_index.times.front();
+                m_timeShift = shift;
                 if (std::abs(shift) > 1e-4)
                     for (double& v : m_index.times)
                         v += shift;
@@ -436,6 +532,87 @@ void MpvPlayer::renderPicture() {
         mpv_get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &settled);
     }
     mpv_get_property_async(m_mpv, kRenderReply, "time-pos", MPV_FORMAT_DOUBLE);
+}
+
+void MpvPlayer::startScan(const QString& path) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelScan = cancel;
+    const uint64_t opened = m_openCount;
+    const QString cacheDir = m_cacheDir;
+    m_scan = std::thread([this, path, cacheDir, cancel, opened] {
+        int reported = -1;
+        auto progress = [&](double done) {
+            const int percent = int(std::lround(done * 100));
+            if (percent != reported) {
+                reported = percent;
+                // Queued to this object: dropped if it dies first; ignored after a reopen.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, percent, opened] {
+                        if (opened == m_openCount && isOpen() && !m_index.exact)
+                            emit indexProgress(percent);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !cancel->load();
+        };
+        try {
+            VideoIndex index = ScanVideo(path, progress);
+            if (!cacheDir.isEmpty()) VideoIndexCache(cacheDir).store(path, index);
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, index = std::move(index)]() mutable {
+                    if (opened == m_openCount && isOpen()) adoptIndex(std::move(index));
+                },
+                Qt::QueuedConnection);
+        } catch (const ScanCancelled&) {
+        } catch (const Error& e) {
+            // The file holds no picture the scan could read: it is refused as if at opening.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, message = e.message()] {
+                    if (opened != m_openCount || !isOpen()) return;
+                    close();
+                    m_lastError = message;
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void MpvPlayer::stopScan() {
+    if (m_cancelScan) m_cancelScan->store(true);
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+}
+
+void MpvPlayer::adoptIndex(VideoIndex index) {
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+    for (double& t : index.times)
+        t += m_timeShift;
+    m_index = std::move(index);
+    m_pictures.clear(); // kept by the estimate's picture numbers
+    m_prefetcher.reset();
+    m_prefetchFirst = m_prefetchLast = -1;
+    m_clock.setStepForward(m_index.longestGop > kStepGop);
+    const int64_t last = frameCount() - 1;
+    if (m_loopStart >= 0) {
+        m_loopStart = std::min(m_loopStart, last);
+        m_loopStop = std::min(m_loopStop, last);
+    }
+    emit indexReady();
+}
+
+bool MpvPlayer::waitForIndex(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(20);
+    while (isOpen() && !m_index.exact) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return isOpen();
 }
 
 bool MpvPlayer::waitUntilShown(int timeoutMs) {

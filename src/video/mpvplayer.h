@@ -9,8 +9,10 @@
 // thread, merged by an atomic flag. Everything else, including every mpv_* call but those two
 // callbacks, runs on the thread that owns this object (the GUI thread in the program).
 
+#include "video/picturecache.h"
 #include "video/playerclock.h"
 #include "video/playertypes.h"
+#include "video/prefetcher.h"
 #include "video/videoindex.h"
 
 #include <QImage>
@@ -21,6 +23,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <thread>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -39,9 +43,20 @@ public:
     explicit MpvPlayer(const MpvPlayerOptions& options = {}, QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    // Scans and loads `path` paused on its first picture. On failure returns false, keeps no file
-    // open and leaves the reason in lastError().
+    // Loads `path` paused on its first picture. The picture index comes from the cache or the
+    // container's own table; where neither has it, the file opens on an estimate (indexExact()
+    // false, indexProgress reports the scan) and the scan on a worker thread replaces it
+    // (indexReady). On failure returns false, keeps no file open and leaves the reason in
+    // lastError().
     bool open(const QString& path);
+    // Where finished indexes are kept; empty keeps none. Default: VideoIndexCache::defaultDir().
+    void setIndexCacheDir(const QString& dir) { m_cacheDir = dir; }
+    // False while frame numbers rest on an estimate of the picture times.
+    bool indexExact() const { return m_index.exact; }
+    // Pictures shown are kept in memory, up to this many bytes, and shown again from there when
+    // asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
+    void setPictureMemory(int64_t bytes) { m_pictures.setBudget(bytes); }
+    const PictureCache& pictures() const { return m_pictures; }
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -73,16 +88,24 @@ public:
     // Runs a local event loop until the last request is on screen; false after `timeoutMs`.
     // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
     bool waitUntilShown(int timeoutMs = 10000);
+    // The same until the index is exact (see open); false after `timeoutMs` or when the file was
+    // closed because its scan failed.
+    bool waitForIndex(int timeoutMs = 60000);
 
     static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
     static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
+    static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
     void pictureChanged();
     void stateChanged(zuka::TPlayerState oldState, zuka::TPlayerState newState);
+    // The scan of the open file's pictures has done `percent` (0..100).
+    void indexProgress(int percent);
+    // The scan has finished: index() is exact from now on.
+    void indexReady();
 
 private:
     enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
@@ -91,7 +114,11 @@ private:
     void setProperty(const char* name, const QString& value);
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
-    void request(int64_t index);
+    // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
+    void request(int64_t index, bool fromMemory = true);
+    void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
+    void prefetch();
+    void stopPrefetch();
     void perform(const PlayerClock::Actions& actions);
     void setPlaying(TPlayerState state);
     void drainEvents();
@@ -99,6 +126,9 @@ private:
     void renderPicture();
     void rewindTick();
     void releaseMpv();
+    void startScan(const QString& path);
+    void stopScan();
+    void adoptIndex(VideoIndex index);
 
     MpvPlayerOptions m_options;
     mpv_handle* m_mpv = nullptr;
@@ -108,6 +138,12 @@ private:
 
     QString m_lastError;
     VideoIndex m_index;
+    QString m_cacheDir;
+    QString m_path;           // the open file
+    double m_timeShift = 0;   // seconds mpv's clock is ahead of the index's, measured on loading
+    uint64_t m_openCount = 0; // tells a finished scan whether its file is still the open one
+    std::thread m_scan;
+    std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
     bool m_eof = false; // mpv holds at the end of the file or of the loop
     PlayerClock m_clock;
@@ -120,6 +156,9 @@ private:
 
     int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
     QImage m_picture;
+    PictureCache m_pictures;
+    std::unique_ptr<Prefetcher> m_prefetcher;          // decodes the pictures before a held one
+    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of it
     std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 

@@ -35,15 +35,28 @@ PlayerClock::Actions PlayerClock::pump(Actions actions) {
     m_wantSent = true;
     m_inFlightTarget = m_want;
     actions.target = m_want;
-    m_inFlightStep =
-        m_stepForward && !m_playing && !m_atEnd && m_shown >= 0 && m_want == m_shown + 1;
+    m_inFlightStep = m_stepForward && !m_detached && !m_playing && !m_atEnd && m_shown >= 0 &&
+                     m_want == m_shown + 1;
     if (m_inFlightStep) {
         actions.send = Send::FrameStep;
     } else {
         m_expectNext = m_want;
-        m_reportNext = true;
+        // mpv catching up with a picture already on screen from memory shows nothing new.
+        m_reportNext = !(m_detached && m_want == m_shown);
         actions.send = Send::Seek;
     }
+    m_detached = false;
+    return actions;
+}
+
+PlayerClock::Actions PlayerClock::served(int64_t index) {
+    Actions actions;
+    if (!m_open || !m_loaded || busy() || m_playing) return actions;
+    m_detached = true;
+    m_shown = index;
+    m_expectNext = index + 1;
+    m_reportNext = false;
+    actions.shown.push_back(index);
     return actions;
 }
 
@@ -62,7 +75,8 @@ PlayerClock::Actions PlayerClock::restartClock(std::optional<int64_t> at) {
     m_loaded = true;
     if (!m_inFlight && m_wantSent) m_want = -1;
     // A seek that ended without a new picture: held still, the clock names the one on screen.
-    if (!m_playing && *at != m_shown) report(*at, actions);
+    // Not while a picture from memory is on screen: mpv holds another by design.
+    if (!m_playing && *at != m_shown && !m_detached) report(*at, actions);
     return pump(std::move(actions));
 }
 
@@ -70,11 +84,13 @@ PlayerClock::Actions PlayerClock::renderClock(std::optional<int64_t> at) {
     Actions actions;
     bool redraw = false;
     if (!m_rendered.empty()) {
-        actions.takePicture = true;
+        // Late pictures of mpv's must not cover a picture shown from memory.
+        (m_detached ? actions.dropPicture : actions.takePicture) = true;
         redraw = m_rendered.front();
         m_rendered.pop_front();
     }
     if (!at || !m_open) return actions;
+    if (m_detached) return pump(std::move(actions));
     if (!redraw) {
         // mpv's clock is already at the picture it has handed to the video output to show next,
         // or still at the one just rendered (while playing, and for a moment after a pause).

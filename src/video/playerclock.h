@@ -31,6 +31,7 @@ public:
     // screen, report the pictures in `shown`, then send the command.
     struct Actions {
         bool takePicture = false;
+        bool dropPicture = false; // the oldest rendered picture is not shown (see served)
         std::vector<int64_t> shown;
         Send send = Send::None;
         int64_t target = -1; // the picture a seek goes to, or a step ends on
@@ -46,6 +47,9 @@ public:
     // exact seek (quicker on long GOPs).
     void load(bool stepForward);
     void close();
+    // Changes how one picture forward is sent (see load), once the file's keyframe spacing is
+    // known.
+    void setStepForward(bool stepForward) { m_stepForward = stepForward; }
 
     // Playing forward (normal speed or fast forward), as opposed to held or rewinding by seeks.
     void setPlaying(bool playing) { m_playing = playing; }
@@ -54,6 +58,12 @@ public:
 
     // The user asks for picture `index`; only the newest request waits while another runs.
     Actions request(int64_t index);
+    // Picture `index` is put on screen from pictures kept in memory, while mpv holds another: it
+    // is reported at once, and the next request is sent as an exact seek (mpv's frame step would
+    // start from where mpv is). Only while held and nothing is on its way (!busy()).
+    Actions served(int64_t index);
+    // mpv holds another picture than the one on screen (see served).
+    bool detached() const { return m_detached; }
     // mpv rendered a picture; `redraw` when it is the held picture drawn again.
     void rendered(bool redraw);
     // mpv finished a seek or step (PLAYBACK_RESTART); the player then reads mpv's clock.
@@ -90,6 +100,7 @@ private:
     int64_t m_shown = -1;      // picture on screen, -1 none
     int64_t m_expectNext = 0;  // the picture playback shows next
     bool m_reportNext = false; // report the next picture even if it is the one on screen
+    bool m_detached = false;   // the picture on screen came from memory, not from mpv
     int64_t m_want = -1;       // picture asked for and not yet confirmed on screen
     bool m_wantSent = false;
     bool m_inFlight = false; // a seek or step is on its way; later requests wait for it

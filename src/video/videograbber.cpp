@@ -1,5 +1,9 @@
 #include "video/videograbber.h"
 
+#include "app/statusline.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace zuka {
@@ -10,6 +14,20 @@ TVideoGrabber::TVideoGrabber(QObject* parent, const MpvPlayerOptions& options)
     connect(m_engine.get(), &MpvPlayer::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
     connect(m_engine.get(), &MpvPlayer::pictureChanged, this,
             [this] { drawPicture(m_engine->picture()); });
+    // The scan of a file without a table of its pictures runs while it plays: the status line
+    // says so, and that the frame numbers are estimates until it ends.
+    connect(m_engine.get(), &MpvPlayer::indexProgress, this, [this](int percent) {
+        m_scanShown = true;
+        SetStatusText(2, QStringLiteral("Indexing %1: frame numbers are provisional")
+                             .arg(QFileInfo(m_fileName).fileName()));
+        SetProgress(percent);
+    });
+    connect(m_engine.get(), &MpvPlayer::indexReady, this, [this] { clearScanStatus(); });
+}
+
+void TVideoGrabber::clearScanStatus() {
+    if (m_scanShown) ClearStatus();
+    m_scanShown = false;
 }
 
 TVideoGrabber::~TVideoGrabber() {
@@ -18,6 +36,7 @@ TVideoGrabber::~TVideoGrabber() {
 }
 
 bool TVideoGrabber::OpenPlayer() {
+    clearScanStatus();
     if (!m_engine->open(m_fileName)) return false;
     setSpeakerControl(m_speakerOn);
     setSpeakerVolume(m_volume);
@@ -27,6 +46,7 @@ bool TVideoGrabber::OpenPlayer() {
 
 void TVideoGrabber::ClosePlayer() {
     m_engine->close();
+    clearScanStatus();
 }
 
 void TVideoGrabber::setPlayerTimePosition(double seconds) {

@@ -37,7 +37,10 @@ public:
     void PausePlayer() override { m_engine->pause(); }
     void RewindPlayer() override { m_engine->rewind(); }
     void FastForwardPlayer() override { m_engine->fastForward(); }
-    void Stop() override { m_engine->close(); }
+    void Stop() override {
+        m_engine->close();
+        clearScanStatus();
+    }
 
     int64_t PlayerFramePosition() const override { return m_engine->position(); }
     void setPlayerFramePosition(int64_t frame) override { m_engine->seekFrame(frame); }
@@ -63,7 +66,10 @@ public:
     QString LastError() const { return m_engine->lastError(); }
 
 private:
+    void clearScanStatus();
+
     std::unique_ptr<MpvPlayer> m_engine;
+    bool m_scanShown = false; // the status line shows the scan's progress
     QString m_fileName;
     QString m_forcedCodec;
     bool m_autoStart = false;

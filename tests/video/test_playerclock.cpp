@@ -4,6 +4,7 @@
 // A sequence is written as words:
 //   load, load-step   a file starts loading (load-step: a step forward is sent as a frame step)
 //   ask N             the user asks for picture N (0-based)
+//   serve N           picture N is put on screen from memory
 //   render, redraw    mpv rendered a new picture / drew the held one again
 //   restart           mpv finished a seek or step
 //   rclock N          mpv's clock read after a restart names picture N
@@ -13,6 +14,7 @@
 //   timeout           the watchdog gave up waiting for mpv
 // and what the clock answers as words too:
 //   pic               the oldest rendered picture goes on screen
+//   drop              the oldest rendered picture is thrown away
 //   show N            picture N is reported as shown
 //   seek N, step N    the command sent
 
@@ -32,6 +34,7 @@ std::string run(PlayerClock& clock, const std::string& script) {
     std::ostringstream out;
     const auto put = [&](const PlayerClock::Actions& a) {
         if (a.takePicture) out << " pic";
+        if (a.dropPicture) out << " drop";
         for (int64_t i : a.shown)
             out << " show " << i;
         if (a.send == PlayerClock::Send::Seek) out << " seek " << a.target;
@@ -51,6 +54,8 @@ std::string run(PlayerClock& clock, const std::string& script) {
             clock.load(true);
         else if (word == "ask")
             put(clock.request(*number()));
+        else if (word == "serve")
+            put(clock.served(*number()));
         else if (word == "render")
             clock.rendered(false);
         else if (word == "redraw")
@@ -163,6 +168,21 @@ const Case kCases[] = {
      "pic show 0 seek 41 show 41", 41, false},
     {"FailedClockReadStillShowsThePicture", OPENED "ask 7 render clock -", "pic show 0 seek 7 pic",
      7, true},
+    // Pictures kept in memory go on screen at once; mpv follows only when asked for more.
+    {"ServedFromMemory", OPENED "serve 5 serve 4", "pic show 0 show 5 show 4", 4, false},
+    {"AfterServingAStepForwardSeeks", OPENED_STEP "serve 5 ask 6 render clock 6 restart rclock 6",
+     "pic show 0 show 5 seek 6 pic show 6", 6, false},
+    {"CatchingUpWithTheServedPictureReportsNothing",
+     OPENED "serve 5 ask 5 render clock 5 restart rclock 5", "pic show 0 show 5 seek 5 pic", 5,
+     false},
+    {"CatchingUpWithTheRestartFirst", OPENED "serve 5 ask 5 restart rclock 5 render clock 5",
+     "pic show 0 show 5 seek 5 pic", 5, false},
+    // mpv's last seek ends after a picture from memory went on screen: nothing of it shows.
+    {"LateEventsWhileServedAreDropped",
+     OPENED "ask 5 render restart rclock 5 serve 3 clock 5 redraw clock 5 restart rclock 5",
+     "pic show 0 seek 5 show 5 show 3 drop drop", 3, false},
+    {"NotServedWhileARequestIsOnItsWay", OPENED "ask 9 serve 5", "pic show 0 seek 9", 9, true},
+    {"NotServedWhilePlaying", OPENED "play serve 5", "pic show 0", 0, false},
     {"CloseForgetsEverything", OPENED "ask 7 render close clock 7", "pic show 0 seek 7", 0, true},
 };
 

@@ -31,6 +31,7 @@ struct Player {
     std::vector<std::pair<TPlayerState, TPlayerState>> states;
 
     Player() {
+        grabber.engine().setIndexCacheDir({}); // every opening scans, and the user's cache stays
         QObject::connect(&grabber, &IVideoPlayer::OnFrameProgress2, [this](const TFrameInfo& f) {
             EXPECT_EQ(f.CurrentState, cs_Playback);
             reports.push_back(f.FrameNumber);
@@ -42,6 +43,8 @@ struct Player {
     void open(const TestVideo& video) {
         grabber.setPlayerFileName(VideoPath(video));
         ASSERT_TRUE(grabber.OpenPlayer()) << grabber.LastError().toStdString();
+        // A file without a table of its pictures plays on an estimate until its scan ends.
+        ASSERT_TRUE(grabber.engine().waitForIndex(20000));
         ASSERT_TRUE(settle());
     }
     bool settle() { return grabber.engine().waitUntilShown(20000); }

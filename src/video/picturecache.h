@@ -1,0 +1,42 @@
+#pragma once
+// Pictures of the open file kept in memory, by picture index, at the size they are shown: the
+// player shows one at once instead of asking mpv to decode it again (a step back on a long-GOP
+// file decodes from the previous keyframe, hundreds of milliseconds at 1080p). Within a budget of
+// bytes; when full, the pictures farthest from the one last put in go first.
+
+#include <QImage>
+
+#include <cstdint>
+#include <map>
+
+namespace zuka {
+
+class PictureCache {
+public:
+    // A sensible share of the machine's memory: an eighth, at most 1 GiB, at least 64 MiB.
+    static int64_t defaultBudget();
+
+    explicit PictureCache(int64_t budgetBytes = defaultBudget()) : m_budget(budgetBytes) {}
+
+    void setBudget(int64_t bytes);
+    int64_t budget() const { return m_budget; }
+    int64_t bytes() const { return m_bytes; }
+    size_t size() const { return m_pictures.size(); }
+
+    // Keeps `picture` as picture `index` (replacing any), then trims to the budget around
+    // picture `around` (-1: around `index`).
+    void put(int64_t index, const QImage& picture, int64_t around = -1);
+    // The picture kept for `index`, or null.
+    const QImage* find(int64_t index) const;
+    bool contains(int64_t index) const { return m_pictures.count(index) != 0; }
+    void clear();
+
+private:
+    void trim(int64_t around);
+
+    int64_t m_budget;
+    int64_t m_bytes = 0;
+    std::map<int64_t, QImage> m_pictures;
+};
+
+} // namespace zuka
