@@ -117,7 +117,13 @@ void Prefetcher::run() {
             last = m_last;
             m_first = m_last = -1;
         }
-        if (loaded && first <= last) fill(first, last);
+        // A span broken off by mpv (a clock that did not agree in time, on a busy machine) is
+        // taken up again where it stopped, a few times, unless another span was asked for.
+        for (int attempt = 0; loaded && first <= last && attempt < 3; ++attempt) {
+            first = fill(first, last);
+            std::lock_guard lock(m_mutex);
+            if (m_quit || m_first >= 0) break;
+        }
     }
 
     {
@@ -129,7 +135,7 @@ void Prefetcher::run() {
     mpv_terminate_destroy(mpv);
 }
 
-bool Prefetcher::fill(int64_t first, int64_t last) {
+int64_t Prefetcher::fill(int64_t first, int64_t last) {
     mpv_handle* mpv = handle(m_mpv);
     auto* render = static_cast<mpv_render_context*>(m_render);
     uint64_t job;
@@ -201,12 +207,12 @@ bool Prefetcher::fill(int64_t first, int64_t last) {
     // Each frame step moves exactly one picture on; mpv's clock has to agree, else the span is
     // given up rather than a picture kept under the wrong number.
     for (int64_t i = first; i <= last; ++i) {
-        if (!go(i == first ? seek : step, i)) return false;
+        if (!go(i == first ? seek : step, i)) return i;
         const QImage image = picture();
-        if (image.isNull()) return false;
+        if (image.isNull()) return i;
         m_deliver(i, image);
     }
-    return true;
+    return last + 1;
 }
 
 } // namespace zuka

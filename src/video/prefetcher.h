@@ -35,7 +35,8 @@ public:
 
 private:
     void run();
-    bool fill(int64_t first, int64_t last);
+    // Decodes first..last; answers the first picture not delivered (last + 1 when all were).
+    int64_t fill(int64_t first, int64_t last);
 
     QString m_path;
     std::vector<double> m_times;
