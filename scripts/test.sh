@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
+./scripts/check-format.sh
 ./scripts/check-guide-links.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan

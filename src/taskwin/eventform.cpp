@@ -76,8 +76,7 @@ public:
             s.setFont(font);
             const TBKEvent& MA = m_form->MA;
             const int r = m_form->CurList;
-            const bool isNull =
-                index.row() == NullRow(MA, r);
+            const bool isNull = index.row() == NullRow(MA, r);
             QString label;
             if (isNull) {
                 swatch.fill(Qt::white);
@@ -326,10 +325,11 @@ void TEventForm::buildMenus() {
                         [report] { report(ReportKind::RawTime); });
     Reports1->addAction(QStringLiteral("&Durations ..."), this,
                         [report] { report(ReportKind::Duration); });
-    Reports1->addAction(QStringLiteral("&Magnitude..."), this,
-                        [this] { RunGuarded(this, [this] {
-                            if (FrameForm) FrameForm->RunMagnitudeReport(MA);
-                        }); });
+    Reports1->addAction(QStringLiteral("&Magnitude..."), this, [this] {
+        RunGuarded(this, [this] {
+            if (FrameForm) FrameForm->RunMagnitudeReport(MA);
+        });
+    });
     buildEditMenus();
     buildLabelCommands();
     buildAnnotationPanel();
@@ -338,7 +338,9 @@ void TEventForm::buildMenus() {
     MRUDisplay();
 }
 
-QList<QMenu*> TEventForm::mergedMenus() const { return {File1, Record1, Event1, Breakpoint1, Reports1}; }
+QList<QMenu*> TEventForm::mergedMenus() const {
+    return {File1, Record1, Event1, Breakpoint1, Reports1};
+}
 
 QMdiSubWindow* TEventForm::subWindow() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -378,7 +380,8 @@ void TEventForm::GetCurrentBK() {
     const TBKList& l = *MA.BKEvent(CurList);
     int t = 0, e = -1;
     CurBKIndexEvent =
-        !l.isEmpty() && l.at(std::clamp<qsizetype>(CurBKIndex, 0, l.Count() - 1)).fields(t, e) ? e : -1;
+        !l.isEmpty() && l.at(std::clamp<qsizetype>(CurBKIndex, 0, l.Count() - 1)).fields(t, e) ? e
+                                                                                               : -1;
 }
 
 int TEventForm::xOf(long long t) const {
@@ -587,8 +590,7 @@ void TEventForm::UpdateEventForm() {
 void TEventForm::ListLblListBoxChange() {
     EventLblListBox->clear();
     CurList = ListLblListBox->currentRow();
-    if (MA.IsRecord(CurList) && MA.CountEventInfo(CurList) > 0)
-        LoadEventLabels(CurList);
+    if (MA.IsRecord(CurList) && MA.CountEventInfo(CurList) > 0) LoadEventLabels(CurList);
     // When the records overflow, the bitmap is one band taller than they are (FormResize), so the
     // last bar can scroll level with the last record.
     setFocus();

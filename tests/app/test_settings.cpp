@@ -130,6 +130,7 @@ TEST(Settings, DamagedPlacementValuesStayInRange) {
     const std::optional<QRect> bounds = QRect(*at("Left"), *at("Top"), *at("Width"), *at("Height"));
     EXPECT_EQ(*bounds, QRect(-1000000, 5000, 300, 1000000));
     const QRect fitted = FitOnScreens(*bounds, {QRect(0, 0, 1600, 1000)});
-    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(fitted.topLeft())) << fitted.x() << "," << fitted.y();
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(fitted.topLeft()))
+        << fitted.x() << "," << fitted.y();
     UseSettingsFile({});
 }
