@@ -75,8 +75,10 @@ struct Window {
 };
 
 Window& window() {
-    static Window w;
-    return w;
+    // Made once and kept to the end of the process: a static object would be destroyed after
+    // the application object, and a window must not outlive it.
+    static Window* w = new Window;
+    return *w;
 }
 
 void BM_TickUnchanged(benchmark::State& state) {
@@ -116,12 +118,3 @@ void BM_FullDrawing5MinWithRead(benchmark::State& state) {
 BENCHMARK(BM_FullDrawing5MinWithRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

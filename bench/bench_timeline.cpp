@@ -78,8 +78,10 @@ struct Window {
 };
 
 Window& window() {
-    static Window w;
-    return w;
+    // Made once and kept to the end of the process: a static object would be destroyed after
+    // the application object, and a window must not outlive it.
+    static Window* w = new Window;
+    return *w;
 }
 
 void TimelineTickNoChange(benchmark::State& state) {
@@ -118,13 +120,3 @@ void TimelineFullRedraw(benchmark::State& state) {
 BENCHMARK(TimelineFullRedraw)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
