@@ -5,7 +5,10 @@
 #   FUZZ_RUNS=N scripts/fuzz.sh 0 taskdoc     stops after N executions instead of a time
 # The working corpus grows in build/fuzz/corpus/<target> (seeded from tests/fuzz/corpus); an
 # input that crashes, leaks, hangs or runs out of memory is written to build/fuzz/artifacts/ and
-# the script fails. Minimise one with:
+# the script fails, after running the input once more with full allocation stacks for the log.
+# The runs themselves keep no allocation stacks and a smaller quarantine: recording a stack for
+# every allocation took a quarter of the time and most of the memory of a long run.
+# Minimise a found input with:
 #   build/fuzz/tests/fuzz/fuzz_<target> -minimize_crash=1 -runs=100000 <input>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,10 +29,16 @@ for t in "${targets[@]}"; do
         -artifact_prefix="build/fuzz/artifacts/$t-" -print_final_stats=1)
   if [ -n "${FUZZ_RUNS:-}" ]; then args+=(-runs="$FUZZ_RUNS"); else args+=(-max_total_time="$seconds"); fi
   echo "== fuzz_$t"
-  if ! ASAN_OPTIONS=detect_leaks=1 nice -n 19 "build/fuzz/tests/fuzz/fuzz_$t" "${args[@]}" \
+  fast=detect_leaks=1:malloc_context_size=0:quarantine_size_mb=32
+  if ! ASAN_OPTIONS=$fast nice -n 19 "build/fuzz/tests/fuzz/fuzz_$t" "${args[@]}" \
       "$corpus" "tests/fuzz/corpus/$t" 2>"build/fuzz/fuzz_$t.log"; then
     status=1
     tail -n 40 "build/fuzz/fuzz_$t.log" >&2
+    for found in build/fuzz/artifacts/"$t"-*; do
+      [ -f "$found" ] || continue
+      echo "== $found with full allocation stacks" >&2
+      ASAN_OPTIONS=detect_leaks=1 "build/fuzz/tests/fuzz/fuzz_$t" "$found" 2>&1 | tail -n 60 >&2 || true
+    done
   fi
   grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done|^#[0-9]+.*DONE' \
     "build/fuzz/fuzz_$t.log" || true

@@ -73,7 +73,6 @@ void TTextFile::create(const QString& path) {
     m_file.reset();
     m_path = path;
     m_used = 0;
-    m_buf.resize(kBufferBytes);
     m_file = std::make_unique<AtomicFileWriter>(path); // throws FileError
 }
 
@@ -97,6 +96,11 @@ void TTextFile::flush() {
 }
 
 char* TTextFile::space(std::size_t n) {
+    if (m_used + n > m_buf.size() && m_buf.size() < kBufferBytes) {
+        // The buffer grows with the file up to its full size: a short file costs a short buffer.
+        m_buf.resize(
+            std::min(kBufferBytes, std::max({m_buf.size() * 2, m_used + n, std::size_t(4096)})));
+    }
     if (m_used + n > m_buf.size()) {
         flush();
         if (n > m_buf.size()) m_buf.resize(n);

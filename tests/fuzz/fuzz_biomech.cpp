@@ -35,6 +35,9 @@ const QString& workDir() {
 // Sample sets read from one channel at most: enough to cross block edges and the end of a file
 // of the fuzzer's sizes.
 constexpr int64_t kMaxSets = 4096;
+// Frames exported at most: enough for several of the exports' blocks and segments, while the text
+// they write stays small beside the reading being tested.
+constexpr int64_t kMaxExportFrames = 600;
 
 void exercise(TBiomechData& data, uint8_t selector) {
     const QString dir = workDir();
@@ -70,7 +73,7 @@ void exercise(TBiomechData& data, uint8_t selector) {
     // Exports of channel 0 over the frames the file holds.
     const int32_t first = data.DataStartTC;
     const int64_t frames = data.SampleSets() / std::max<int64_t>(data.ChInt, 1);
-    if (frames <= kMaxSets) {
+    if (frames <= kMaxExportFrames) {
         const TZKTHeaderInfo header =
             NonSegmentHeader(QStringLiteral("fuzz.bdf"), ChannelEntry(data, 0),
                              ChannelUnitText(data.ChannelUnitName(0), flags), false, 0, 0);
@@ -79,7 +82,7 @@ void exercise(TBiomechData& data, uint8_t selector) {
         TBKEvent doc;
         doc.Add(QStringLiteral("R"));
         doc.AddEventInfo(0, TEventInfoRec{QStringLiteral("E"), 0, 0, 0, QStringLiteral("U")});
-        const int32_t span = int32_t(std::min<int64_t>(frames, 1000));
+        const int32_t span = int32_t(std::min<int64_t>(frames, 300));
         if (first >= 0 && int64_t(first) + span < 99999999) {
             doc.AddBK(0, first, 0);
             doc.AddBK(0, first + span / 2, 0);
