@@ -3,6 +3,7 @@
 // without a fresh read of the five-screen window from the file. Offscreen, through the window.
 
 #include "app/windows.h"
+#include "benchdata.h"
 #include "biomech/biomechform.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 namespace {
 
@@ -28,33 +28,9 @@ public:
     QWidget w;
 };
 
-// A version-3 file: 4 channels, 4 sets per frame, 60 minutes of a sine wave.
 QString writeFile(const QTemporaryDir& dir) {
-    QByteArray b;
-    b.append(char(11));
-    b.append("BioMechFil3", 11);
-    b.append(char(4));
-    b.append(char(4));
-    b.append(char(0));
-    for (int c = 0; c < 4; ++c) {
-        QByteArray rec(94, '\0');
-        rec[0] = 1;
-        rec[1] = char('A' + c);
-        rec[82] = char(0x81); // slope 1.0
-        b.append(rec);
-    }
-    b.append(QByteArray(4, '\0'));
-    const int sets = 60 * 60 * 30 * 4;
-    for (int s = 0; s < sets; ++s)
-        for (int c = 0; c < 4; ++c) {
-            const int v = 1000 + int(800 * std::sin(s / 200.0 + c));
-            b.append(char(v & 0xff));
-            b.append(char(v >> 8));
-        }
     const QString path = dir.filePath("bench.bdf");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
+    zukabench::WriteSineDataFile(path, 60);
     return path;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) and
-# runs each for the given time, one after another, at low priority.
+# runs each for the given time, one after another, at idle priority.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: taskdoc biomech settings (default: all)
 #   FUZZ_RUNS=N scripts/fuzz.sh 0 taskdoc     stops after N executions instead of a time
 # The working corpus grows in build/fuzz/corpus/<target> (seeded from tests/fuzz/corpus); an
@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   if [ -n "${FUZZ_RUNS:-}" ]; then args+=(-runs="$FUZZ_RUNS"); else args+=(-max_total_time="$seconds"); fi
   echo "== fuzz_$t"
   fast=detect_leaks=1:malloc_context_size=0:quarantine_size_mb=32
-  if ! ASAN_OPTIONS=$fast nice -n 19 "build/fuzz/tests/fuzz/fuzz_$t" "${args[@]}" \
+  if ! ASAN_OPTIONS=$fast nice -n 19 chrt -i 0 "build/fuzz/tests/fuzz/fuzz_$t" "${args[@]}" \
       "$corpus" "tests/fuzz/corpus/$t" 2>"build/fuzz/fuzz_$t.log"; then
     status=1
     tail -n 40 "build/fuzz/fuzz_$t.log" >&2

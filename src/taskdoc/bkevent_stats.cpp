@@ -94,7 +94,11 @@ void TBKEvent::BKFreqStat(int CL, TBKStat& B, int StartTC, int EndTC) const {
     const auto rate = [&rateOfGap](long long d) {
         constexpr long long kCached = 1 << 16;
         if (d >= kCached || d <= 0) return RoundSignificant(1.0L / static_cast<long double>(d), 15);
-        if (rateOfGap.empty()) rateOfGap.assign(kCached, -1.0L);
+        // Grown to the largest gap met: a short record costs a short table.
+        if (static_cast<size_t>(d) >= rateOfGap.size())
+            rateOfGap.resize(
+                std::min<size_t>(kCached, std::max<size_t>(size_t(d) + 1, 2 * rateOfGap.size())),
+                -1.0L);
         long double& r = rateOfGap[static_cast<size_t>(d)];
         if (r < 0) r = RoundSignificant(1.0L / static_cast<long double>(d), 15);
         return r;

@@ -1,0 +1,138 @@
+// A 30-picture-per-second 1080p video playing through the real windows and player, alone and with
+// the data window open beside it following the video with its cursor: the pictures the player
+// reported per second and the pictures it passed over. The data window must not cost the video
+// pictures.
+//
+// The video is made once with ffmpeg (1920x1080 H.264, 250-picture GOPs with B-frames and grain
+// on every picture, so that decoding costs what a camera's file does).
+
+#include "app/frameform.h"
+#include "app/settings.h"
+#include "app/windows.h"
+#include "benchdata.h"
+#include "biomech/biomechform.h"
+#include "video/dvform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <set>
+
+using namespace zuka;
+
+namespace {
+
+QString makeVideo() {
+    const QString path = QDir::temp().filePath(QStringLiteral("zukascope-bench-play-1080p.mp4"));
+    if (QFile::exists(path)) return path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                            "-loglevel",
+                                            "error",
+                                            "-y",
+                                            "-f",
+                                            "lavfi",
+                                            "-i",
+                                            "testsrc2=s=1920x1080:r=30:d=30,noise=alls=20:allf=t",
+                                            "-c:v",
+                                            "libx264",
+                                            "-preset",
+                                            "veryfast",
+                                            "-g",
+                                            "250",
+                                            "-bf",
+                                            "3",
+                                            "-b:v",
+                                            "16M",
+                                            "-pix_fmt",
+                                            "yuv420p",
+                                            path});
+    ffmpeg.waitForFinished(600000);
+    return path;
+}
+
+constexpr int kPlaySeconds = 10;
+
+void Play(benchmark::State& state, bool withData) {
+    QTemporaryDir dir;
+    UseSettingsFile(dir.filePath("settings.ini"));
+    const QString data = dir.filePath("recorded.bdf");
+    if (!zukabench::WriteSineDataFile(data, 10)) {
+        state.SkipWithError("cannot write the data file");
+        return;
+    }
+    auto frame = std::make_unique<TFrameForm>([] { return new TDVForm; });
+    frame->resize(1600, 900);
+    frame->show();
+    auto* video = static_cast<TDVForm*>(DVForm);
+    video->resize(960, 640);
+    video->OpenVideoFile(makeVideo());
+    if (withData) {
+        frame->OpenFile(data);
+        if (!BioMechForm) {
+            state.SkipWithError("the data window did not open");
+            return;
+        }
+    }
+    QTest::qWait(300);
+
+    double perSecond = 0, passedOver = 0, cursorBehind = 0;
+    for (auto _ : state) {
+        std::set<int64_t> shown;
+        int64_t last = -1, gaps = 0;
+        auto conn = QObject::connect(video->VideoGrabber1, &IVideoPlayer::OnFrameProgress2,
+                                     [&](const TFrameInfo& info) {
+                                         if (last >= 0 && info.FrameNumber > last + 1)
+                                             gaps += info.FrameNumber - last - 1;
+                                         last = info.FrameNumber;
+                                         shown.insert(info.FrameNumber);
+                                     });
+        video->VideoGrabber1->setPlayerFramePosition(1);
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        video->VideoPlayCmd();
+        int64_t behind = 0, samples = 0;
+        while (t.elapsed() < kPlaySeconds * 1000) {
+            QTest::qWait(100);
+            if (withData) {
+                // How far the data window's cursor trails the picture reported.
+                behind += std::max<int64_t>(0, video->CurrentVideoFrameInt() -
+                                                   BioMechForm->FrameNum->text().toInt());
+                ++samples;
+            }
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        video->VideoPauseCmd();
+        QObject::disconnect(conn);
+        perSecond = double(shown.size()) / seconds;
+        passedOver = double(gaps);
+        cursorBehind = samples ? double(behind) / double(samples) : 0;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["pictures_per_second"] = perSecond;
+    state.counters["pictures_passed_over"] = passedOver;
+    if (withData) state.counters["cursor_behind_frames_mean"] = cursorBehind;
+    if (BioMechForm) BioMechForm->Modified = false;
+    frame.reset();
+    UseSettingsFile({});
+}
+
+void BM_Play1080pAlone(benchmark::State& state) {
+    Play(state, false);
+}
+BENCHMARK(BM_Play1080pAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Play1080pWithDataWindow(benchmark::State& state) {
+    Play(state, true);
+}
+BENCHMARK(BM_Play1080pWithDataWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
