@@ -1,10 +1,10 @@
-// A 30-picture-per-second 1080p video playing through the real windows and player, alone and with
-// the data window open beside it following the video with its cursor: the pictures the player
-// reported per second and the pictures it passed over. The data window must not cost the video
-// pictures.
+// A 30-picture-per-second video (720p, and 1080p with grain) playing through the real windows and
+// player, alone and with the data window open beside it following the video with its cursor: the
+// pictures the player reported per second and the pictures it passed over. The data window must not
+// cost the video pictures.
 //
-// The video is made once with ffmpeg (1920x1080 H.264, 250-picture GOPs with B-frames and grain
-// on every picture, so that decoding costs what a camera's file does).
+// The videos are H.264 with 250-picture GOPs and B-frames; the 1080p one has grain on every
+// picture at 16 Mbit/s, so that decoding costs what a camera's file does.
 
 #include "app/frameform.h"
 #include "app/settings.h"
@@ -24,43 +24,45 @@
 #include <benchmark/benchmark.h>
 
 #include <set>
+#include <sys/resource.h>
 
 using namespace zuka;
 
 namespace {
 
-QString makeVideo() {
-    const QString path = QDir::temp().filePath(QStringLiteral("zukascope-bench-play-1080p.mp4"));
+// 30 s at 30 pictures per second, made once with ffmpeg into the temporary folder.
+QString makeVideo(const char* name, const char* source, const char* bitrate) {
+    const QString path = QDir::temp().filePath(QString::fromLatin1(name));
     if (QFile::exists(path)) return path;
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
-                                            "-loglevel",
-                                            "error",
-                                            "-y",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            "testsrc2=s=1920x1080:r=30:d=30,noise=alls=20:allf=t",
-                                            "-c:v",
-                                            "libx264",
-                                            "-preset",
-                                            "veryfast",
-                                            "-g",
-                                            "250",
-                                            "-bf",
-                                            "3",
-                                            "-b:v",
-                                            "16M",
-                                            "-pix_fmt",
-                                            "yuv420p",
-                                            path});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-hide_banner", "-loglevel", "error",   "-y",      "-f",       "lavfi",   "-i",
+                  source,         "-c:v",      "libx264", "-preset", "veryfast", "-g",      "250",
+                  "-bf",          "3",         "-b:v",    bitrate,   "-pix_fmt", "yuv420p", path});
     ffmpeg.waitForFinished(600000);
     return path;
 }
 
+QString video1080p() {
+    return makeVideo("zukascope-bench-play-1080p.mp4",
+                     "testsrc2=s=1920x1080:r=30:d=30,noise=alls=20:allf=t", "16M");
+}
+
+QString video720p() {
+    return makeVideo("zukascope-bench-play-720p.mp4", "testsrc2=s=1280x720:r=30:d=30", "4M");
+}
+
 constexpr int kPlaySeconds = 10;
 
-void Play(benchmark::State& state, bool withData) {
+// CPU seconds of the whole process so far (all threads: the GUI's and mpv's).
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     QTemporaryDir dir;
     UseSettingsFile(dir.filePath("settings.ini"));
     const QString data = dir.filePath("recorded.bdf");
@@ -73,7 +75,7 @@ void Play(benchmark::State& state, bool withData) {
     frame->show();
     auto* video = static_cast<TDVForm*>(DVForm);
     video->resize(960, 640);
-    video->OpenVideoFile(makeVideo());
+    video->OpenVideoFile(videoFile);
     if (withData) {
         frame->OpenFile(data);
         if (!BioMechForm) {
@@ -83,7 +85,7 @@ void Play(benchmark::State& state, bool withData) {
     }
     QTest::qWait(300);
 
-    double perSecond = 0, passedOver = 0, cursorBehind = 0;
+    double perSecond = 0, passedOver = 0, cursorBehind = 0, cpuPercent = 0;
     for (auto _ : state) {
         std::set<int64_t> shown;
         int64_t last = -1, gaps = 0;
@@ -98,6 +100,7 @@ void Play(benchmark::State& state, bool withData) {
         QTest::qWait(300);
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = processCpuSeconds();
         video->VideoPlayCmd();
         int64_t behind = 0, samples = 0;
         while (t.elapsed() < kPlaySeconds * 1000) {
@@ -110,6 +113,7 @@ void Play(benchmark::State& state, bool withData) {
             }
         }
         const double seconds = double(t.nsecsElapsed()) / 1e9;
+        cpuPercent = 100 * (processCpuSeconds() - cpuBefore) / seconds;
         video->VideoPauseCmd();
         QObject::disconnect(conn);
         perSecond = double(shown.size()) / seconds;
@@ -119,19 +123,30 @@ void Play(benchmark::State& state, bool withData) {
     }
     state.counters["pictures_per_second"] = perSecond;
     state.counters["pictures_passed_over"] = passedOver;
+    state.counters["cpu_percent_of_a_core"] = cpuPercent;
     if (withData) state.counters["cursor_behind_frames_mean"] = cursorBehind;
     if (BioMechForm) BioMechForm->Modified = false;
     frame.reset();
     UseSettingsFile({});
 }
 
+void BM_Play720pAlone(benchmark::State& state) {
+    Play(state, video720p(), false);
+}
+BENCHMARK(BM_Play720pAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_Play720pWithDataWindow(benchmark::State& state) {
+    Play(state, video720p(), true);
+}
+BENCHMARK(BM_Play720pWithDataWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_Play1080pAlone(benchmark::State& state) {
-    Play(state, false);
+    Play(state, video1080p(), false);
 }
 BENCHMARK(BM_Play1080pAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_Play1080pWithDataWindow(benchmark::State& state) {
-    Play(state, true);
+    Play(state, video1080p(), true);
 }
 BENCHMARK(BM_Play1080pWithDataWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
