@@ -141,6 +141,56 @@ TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
     EXPECT_TRUE(readAll(out).contains("\r\n122\r\n"));
 }
 
+TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZukatool) {
+    DataWindow w(counting(1000), 600);
+    const QString doc = w.fx.write(
+        "task.mdf3",
+        "Motion Analysis File 3\r\n2\r\nOther|N\r\nLeft Hand|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+        "0\r\n3\r\nReach\t255\t0\t0.000\t\r\nGrasp\t255\t0\t0.000\t\r\nMove\t255\t0\t0.000\t"
+        "\r\n5\r\n00000100  0\r\n00000160  2\r\n00000220  0\r\n00000300  2\r\n00000400  1\r\n");
+    w.fx.frame->OpenFile(doc);
+    ASSERT_NE(EventForm, nullptr);
+    w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
+    w.form->FormActivate();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(w.fx.dir.path());
+    int eventsOfFirstRecord = -1, eventsOfSecondRecord = -1;
+    w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+        auto* b = static_cast<TBatchDataForm*>(d);
+        eventsOfFirstRecord = b->EventLB->count();
+        b->RecordCB->setCurrentIndex(1); // refills the elements with the second record's
+        eventsOfSecondRecord = b->EventLB->count();
+        b->EventLB->item(0)->setSelected(true);
+        b->EventLB->item(2)->setSelected(true);
+        b->ChannelLB->item(0)->setSelected(true);
+        b->ChannelLB->item(1)->setSelected(true);
+        b->Edit1->setText("T");
+        return QDialog::Accepted;
+    });
+    w.form->CreateSegmentDataBatch->trigger();
+    QDir::setCurrent(before);
+    EXPECT_EQ(eventsOfFirstRecord, 1);
+    EXPECT_EQ(eventsOfSecondRecord, 3);
+    EXPECT_EQ(w.fx.frame->StatusLabel2->text(),
+              "4 files written to " + QDir::toNativeSeparators(w.fx.dir.path()));
+
+    for (int event : {0, 2})
+        for (int ch : {0, 1}) {
+            const QString name = BatchSegmentFileName("T", "Left Hand", event ? "Move" : "Reach",
+                                                      w.form->ChannelComboBox->itemText(ch));
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray written = readAll(w.fx.dir.filePath(name));
+            ASSERT_FALSE(written.isEmpty());
+            QProcess p;
+            p.start(QStringLiteral(ZUKATOOL_PATH),
+                    {"bdf", "segment", w.path, doc, "-o", w.fx.dir.filePath("tool.bsf"), "--record",
+                     "1", "--event", QString::number(event), "--channel", QString::number(ch)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            EXPECT_EQ(written, readAll(w.fx.dir.filePath("tool.bsf")));
+        }
+}
+
 TEST(BioMechFormExport, ScalingDialogGroupsAndRounding) {
     bdftest::BdfFile file = counting(300);
     file.channels.push_back({"Third", "mm", real48(0.0012), real48(2.5)});
