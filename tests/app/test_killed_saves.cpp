@@ -2,6 +2,7 @@
 // and saves a report: every file it was writing holds a whole version, and the only temporary file
 // ever left is the killed process's own, which the next write into the folder removes.
 
+#include "app/childtest.h"
 #include "app/framefixture.h"
 #include "common/textfile.h"
 #include "reports/reportform.h"
@@ -98,13 +99,8 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
         SCOPED_TRACE(kill);
         QFile::remove(dir.filePath("round-ms"));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZUKA_KILLED_SAVE_CHILD", dir.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=KilledSaveChild.*")});
+        StartChildTest(child, "ZUKA_KILLED_SAVE_CHILD", dir.path(),
+                       QStringLiteral("KilledSaveChild.*"));
         ASSERT_TRUE(child.waitForStarted());
         QElapsedTimer waited;
         waited.start();

@@ -1,6 +1,7 @@
 // Work that survives a crash: the modified document is copied aside every few seconds, the copy
 // goes when the program closes cleanly, and after a kill the next start offers it back.
 
+#include "app/childtest.h"
 #include "app/framefixture.h"
 #include "common/textfile.h"
 #include "taskwin/eventform.h"
@@ -111,13 +112,7 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
     const QString folder = dir.filePath("recovery");
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZUKA_RECOVERY_CHILD", dir.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecoveryChild.*")});
+    StartChildTest(child, "ZUKA_RECOVERY_CHILD", dir.path(), QStringLiteral("RecoveryChild.*"));
     ASSERT_TRUE(child.waitForStarted());
     // Killed the moment its first copy with the breakpoint is there.
     QElapsedTimer waited;
