@@ -2,11 +2,18 @@
 // The kill tests run part of themselves in a child process: this test program started again with
 // one test selected and an environment variable naming the folder it works in.
 
+#include "app/fakeprompts.h"
+#include "app/fakevideowindow.h"
+#include "app/frameform.h"
+#include "app/recovery.h"
+#include "app/settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <memory>
 
 namespace zuka::test {
 
@@ -25,5 +32,21 @@ inline void StartChildTest(QProcess& child, const char* variable, const QString&
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + filter});
 }
+
+// The program as a child test runs it: settings and recovery copies in `folder`, scripted prompts,
+// a video window whose clock the test sets, and `folder`/study.mdf3 open.
+struct ChildFrame {
+    FakePrompts prompts;
+    FakeVideoWindow* video = new FakeVideoWindow;
+    std::unique_ptr<TFrameForm> frame;
+
+    explicit ChildFrame(const QString& folder) {
+        UseSettingsFile(folder + QStringLiteral("/settings.ini"));
+        UseRecoveryFolder(folder + QStringLiteral("/recovery"));
+        frame = std::make_unique<TFrameForm>([v = video] { return v; });
+        frame->show();
+        frame->OpenFile(folder + QStringLiteral("/study.mdf3"));
+    }
+};
 
 } // namespace zuka::test

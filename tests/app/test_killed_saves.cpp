@@ -57,17 +57,13 @@ QString wholeDocumentProblem(const QByteArray& bytes) {
 TEST(KilledSaveChild, SavesUntilKilled) {
     const QString dir = qEnvironmentVariable("ZUKA_KILLED_SAVE_CHILD");
     if (dir.isEmpty()) GTEST_SKIP() << "the kill test's child";
-    FakePrompts prompts;
-    UseSettingsFile(dir + "/settings.ini");
-    UseRecoveryFolder(dir + "/recovery");
-    auto* video = new FakeVideoWindow;
-    TFrameForm frame([video] { return video; });
-    frame.show();
-    frame.OpenFile(dir + "/study.mdf3");
+    ChildFrame child(dir);
+    FakePrompts& prompts = child.prompts;
+    FakeVideoWindow* video = child.video;
     ASSERT_NE(EventForm, nullptr);
     prompts.dialogs.push_back([](QDialog*) { return int(QDialog::Accepted); });
     TReportForm* report =
-        TReportForm::Run(frame.mdiArea(), ReportKind::TimeStudy, 0, EventForm->MA);
+        TReportForm::Run(child.frame->mdiArea(), ReportKind::TimeStudy, 0, EventForm->MA);
     ASSERT_NE(report, nullptr);
     QElapsedTimer round;
     for (int k = 0;; ++k) {

@@ -83,14 +83,8 @@ TEST(Recovery, AutosaveLeavesTheUsersFileAndGoesOnACleanClose) {
 TEST(RecoveryChild, CodesAndWaitsToBeKilled) {
     const QString dir = qEnvironmentVariable("ZUKA_RECOVERY_CHILD");
     if (dir.isEmpty()) GTEST_SKIP() << "the kill test's child";
-    FakePrompts prompts;
-    UseSettingsFile(dir + "/settings.ini");
-    UseRecoveryFolder(dir + "/recovery");
-    auto* video = new FakeVideoWindow;
-    TFrameForm frame([video] { return video; });
-    frame.show();
-    frame.OpenFile(dir + "/study.mdf3");
-    codeAt(video, 100);
+    ChildFrame child(dir);
+    codeAt(child.video, 100);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 60000)

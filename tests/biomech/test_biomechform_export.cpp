@@ -111,14 +111,23 @@ TEST(BioMechFormExport, BatchNonSegmentedWritesOneFilePerChannelInTheCurrentFold
     QDir::setCurrent(before);
 }
 
-TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
-    DataWindow w(counting(1000), 600);
+// Opens a task analysis beside the data window: records "Other" (element X) and "Left Hand"
+// (Reach, Grasp, Move) whose breakpoints, count line first, are `breakpoints`.
+static QString openTask(DataWindow& w, const QByteArray& breakpoints) {
     const QString doc = w.fx.write(
         "task.mdf3",
         "Motion Analysis File 3\r\n2\r\nOther|N\r\nLeft Hand|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
         "0\r\n3\r\nReach\t255\t0\t0.000\t\r\nGrasp\t255\t0\t0.000\t\r\nMove\t255\t0\t0.000\t"
-        "\r\n4\r\n00000100  2\r\n00000160  0\r\n00000220  2\r\n00000300  1\r\n");
+        "\r\n" +
+            breakpoints);
     w.fx.frame->OpenFile(doc);
+    return doc;
+}
+
+TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
+    DataWindow w(counting(1000), 600);
+    const QString doc =
+        openTask(w, "4\r\n00000100  2\r\n00000160  0\r\n00000220  2\r\n00000300  1\r\n");
     ASSERT_NE(EventForm, nullptr);
     EventForm->ListLblListBox->setCurrentRow(1);
     EventForm->ListLblListBoxChange();
@@ -143,12 +152,8 @@ TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
 
 TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZukatool) {
     DataWindow w(counting(1000), 600);
-    const QString doc = w.fx.write(
-        "task.mdf3",
-        "Motion Analysis File 3\r\n2\r\nOther|N\r\nLeft Hand|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
-        "0\r\n3\r\nReach\t255\t0\t0.000\t\r\nGrasp\t255\t0\t0.000\t\r\nMove\t255\t0\t0.000\t"
-        "\r\n5\r\n00000100  0\r\n00000160  2\r\n00000220  0\r\n00000300  2\r\n00000400  1\r\n");
-    w.fx.frame->OpenFile(doc);
+    const QString doc = openTask(
+        w, "5\r\n00000100  0\r\n00000160  2\r\n00000220  0\r\n00000300  2\r\n00000400  1\r\n");
     ASSERT_NE(EventForm, nullptr);
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
