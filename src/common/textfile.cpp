@@ -169,18 +169,25 @@ void AppendAnsi(QByteArray& out, QStringView text) {
         return;
     }
     // The converter marks a character it cannot map with SUB (0x1A); Windows writes "?" there.
+    // Some it drops altogether (U+FEFF and other invisible ones): they too become "?", so that
+    // every character takes its byte and no name is saved empty (the reader cannot take an
+    // element without a name).
     QStringEncoder enc(kAnsiCodePage);
     const QByteArray whole = enc.encode(text);
-    if (!whole.contains('\x1a')) {
+    qsizetype characters = n;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) --characters;
+    if (!whole.contains('\x1a') && whole.size() == characters) {
         out += whole;
         return;
     }
     for (qsizetype i = 0; i < n;) {
-        const qsizetype len = (text[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
+        const qsizetype len =
+            (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) ? 2 : 1;
         const QStringView one = text.sliced(i, len);
         QStringEncoder e(kAnsiCodePage);
         const QByteArray b = e.encode(one);
-        out += (b == "\x1a" && one != u"\x1a") ? QByteArray("?") : b;
+        out += ((b == "\x1a" && one != u"\x1a") || b.isEmpty()) ? QByteArray("?") : b;
         i += len;
     }
 }

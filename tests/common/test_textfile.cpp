@@ -78,6 +78,9 @@ TEST(TextFile, ByteOrderMarksSelectTheEncodingElseWindows1252) {
 TEST(TextFile, WritesWindows1252WithQuestionMarksForTheRest) {
     EXPECT_EQ(EncodeAnsi(u"café €"), QByteArray("caf\xE9 \x80"));
     EXPECT_EQ(EncodeAnsi(u"a漢b😀c"), QByteArray("a?b?c"));
+    // Characters the converter would drop without a trace take their "?" as well.
+    EXPECT_EQ(EncodeAnsi(u"\uFEFF"), QByteArray("?"));
+    EXPECT_EQ(EncodeAnsi(u"a\uFEFFb\u200Bc"), QByteArray("a?b?c"));
     QByteArray out;
     AppendLine(out, u"x");
     EXPECT_EQ(out, QByteArray("x\r\n"));

@@ -479,6 +479,27 @@ TEST(DocumentFile, ReadWarningsMakeOneCappedMessage) {
 
 // Names the 8-bit code page cannot hold are listed before saving, with what they become and the
 // names they then equal.
+// Found by fuzzing: a UTF-16 file whose element name is a stray byte-order mark. The name was
+// saved empty, and the saved file could not be read again.
+TEST(DocumentFile, ANameOfInvisibleCharactersIsSavedReadably) {
+    const QByteArray utf16 = QByteArray::fromBase64(
+        "//5NAG8AdABpAG8AbgAgAEEAbgBhAGwAeQBzAGkAcwAgAEYAaQBsAGUAIAAzAA0ACgAxAA0ACgAKTTAADQAKADEADQ"
+        "D//goAMAAwADAAMAAw");
+    TBKEvent doc;
+    ASSERT_TRUE(doc.ReadDocument(utf16));
+    ASSERT_EQ(doc.CountEventInfo(0), 1);
+    EXPECT_EQ(doc.EventName(0, 0), u"\uFEFF");
+    for (bool oldVersion : {false, true}) {
+        TBKEvent again;
+        ASSERT_TRUE(again.ReadDocument(doc.DocumentBytes(oldVersion, u'.'))) << oldVersion;
+        EXPECT_EQ(again.EventName(0, 0), u"?");
+        EXPECT_EQ(again.checkConsistency(), u"");
+    }
+    const auto losses = doc.NamesLostInCodePage(true, false);
+    ASSERT_EQ(losses.size(), 2u); // the record's label and the element
+    EXPECT_EQ(losses[1].savedAs, u"?");
+}
+
 TEST(DocumentFile, NamesTheCodePageCannotHold) {
     TBKEvent doc;
     addRecord(doc, QString::fromUtf8("Łódź"));
