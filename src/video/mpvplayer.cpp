@@ -102,6 +102,9 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(kWatchdogMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { perform(m_clock.timedOut()); });
+    m_prefetchDelay.setSingleShot(true);
+    m_prefetchDelay.setInterval(kPrefetchDelayMs);
+    connect(&m_prefetchDelay, &QTimer::timeout, this, [this] { prefetch(true); });
     m_rewindTimer.setInterval(kRewindTickMs);
     connect(&m_rewindTimer, &QTimer::timeout, this, &MpvPlayer::rewindTick);
 }
@@ -180,6 +183,7 @@ bool MpvPlayer::open(const QString& path) {
 
 void MpvPlayer::close() {
     stopScan();
+    m_prefetchDelay.stop();
     m_prefetcher.reset();
     m_prefetchFirst = m_prefetchLast = -1;
     m_rewindTimer.stop();
@@ -196,6 +200,13 @@ void MpvPlayer::close() {
     m_rendered.clear();
     setState(ps_Closed);
     emit pictureChanged();
+}
+
+int64_t MpvPlayer::keptBefore() const {
+    int64_t n = 0;
+    for (int64_t i = m_clock.shown() - 1; i >= 0 && m_pictures.contains(i); --i)
+        ++n;
+    return n;
 }
 
 int64_t MpvPlayer::position() const {
@@ -221,6 +232,9 @@ void MpvPlayer::request(int64_t index, bool fromMemory) {
             return;
         }
     }
+    // mpv decodes: the decoder ahead gives way unless it is decoding the very picture asked for.
+    m_prefetchDelay.stop();
+    if (m_prefetchFirst < 0 || index < m_prefetchFirst || index > m_prefetchLast) stopPrefetch();
     perform(m_clock.request(index));
 }
 
@@ -251,11 +265,12 @@ void MpvPlayer::perform(const PlayerClock::Actions& actions) {
 // Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
 // many as a third of the budget holds (the rest keeps those shown after it).
 void MpvPlayer::stopPrefetch() {
+    m_prefetchDelay.stop();
     if (m_prefetcher) m_prefetcher->cancel();
     m_prefetchFirst = m_prefetchLast = -1;
 }
 
-void MpvPlayer::prefetch() {
+void MpvPlayer::prefetch(bool now) {
     const bool held = m_state == ps_Paused || m_state == ps_Stopped;
     const int64_t at = m_clock.shown();
     if (!held || m_clock.busy() || !m_rendered.empty() || at <= 0 || !m_index.exact ||
@@ -270,6 +285,10 @@ void MpvPlayer::prefetch() {
     if (last < first) return;
     // Stepping back inside the span being decoded: let it run on rather than start again.
     if (m_prefetchFirst >= 0 && last >= m_prefetchFirst && last <= m_prefetchLast) return;
+    if (!now) {
+        if (!m_prefetchDelay.isActive()) m_prefetchDelay.start();
+        return;
+    }
     m_prefetchFirst = first;
     m_prefetchLast = last;
     if (!m_prefetcher) {
@@ -281,8 +300,13 @@ void MpvPlayer::prefetch() {
                 QMetaObject::invokeMethod(
                     this,
                     [this, opened, index, picture] {
-                        if (opened == m_openCount && isOpen())
-                            m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                        if (opened != m_openCount || !isOpen()) return;
+                        m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                        if (index != m_prefetchLast) return;
+                        for (int64_t i = m_prefetchFirst; i < m_prefetchLast; ++i)
+                            if (!m_pictures.contains(i)) return;
+                        m_prefetchFirst = m_prefetchLast = -1;
+                        emit picturesAheadKept();
                     },
                     Qt::QueuedConnection);
             });
@@ -334,6 +358,7 @@ void MpvPlayer::pause() {
     setProperty("pause", QStringLiteral("yes"));
     setProperty("speed", QString::number(m_speed));
     setState(ps_Paused);
+    prefetch();
 }
 
 void MpvPlayer::stop() {

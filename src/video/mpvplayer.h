@@ -57,6 +57,9 @@ public:
     // asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
     void setPictureMemory(int64_t bytes) { m_pictures.setBudget(bytes); }
     const PictureCache& pictures() const { return m_pictures; }
+    // How many pictures just before the one on screen are kept in memory, without a gap: steps
+    // back over them take no decoder time.
+    int64_t keptBefore() const;
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -97,6 +100,9 @@ public:
     static constexpr int kRewindTickMs = 100;
     static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
     static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
+    // How long a picture must stay held before the pictures before it are decoded ahead: while
+    // the user seeks and steps, the second decoder would take the processor from the first.
+    static constexpr int kPrefetchDelayMs = 150;
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
@@ -106,6 +112,8 @@ signals:
     void indexProgress(int percent);
     // The scan has finished: index() is exact from now on.
     void indexReady();
+    // Held on a picture, the pictures before it asked of the decoder ahead are all in memory.
+    void picturesAheadKept();
 
 private:
     enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
@@ -117,7 +125,8 @@ private:
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
     void request(int64_t index, bool fromMemory = true);
     void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
-    void prefetch();
+    // Decodes the pictures before the held one ahead, `now` or once it has stayed held a while.
+    void prefetch(bool now = false);
     void stopPrefetch();
     void perform(const PlayerClock::Actions& actions);
     void setPlaying(TPlayerState state);
@@ -159,6 +168,7 @@ private:
     PictureCache m_pictures;
     std::unique_ptr<Prefetcher> m_prefetcher;          // decodes the pictures before a held one
     int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of it
+    QTimer m_prefetchDelay;                            // see kPrefetchDelayMs
     std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 

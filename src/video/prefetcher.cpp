@@ -174,6 +174,10 @@ int64_t Prefetcher::fill(int64_t first, int64_t last) {
         return i;
     };
 
+    const QByteArray at = QByteArray::number(m_times[size_t(first)], 'f', 6);
+    const char* seek[] = {"seek", at.constData(), "absolute+exact", nullptr};
+    const char* step[] = {"frame-step", nullptr};
+
     // Sends a command and waits until its picture has reached the renderer and mpv's clock names
     // picture `index`: mpv restarts, and moves its clock, before the picture is handed over.
     const auto go = [&](const char* const* args, int64_t index) {
@@ -183,7 +187,17 @@ int64_t Prefetcher::fill(int64_t first, int64_t last) {
         bool fresh = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!fresh || held() != index) {
-            if (stale() || std::chrono::steady_clock::now() > deadline) return false;
+            if (stale()) {
+                // An exact seek left running would decode on, from the keyframe up to its
+                // target (hundreds of milliseconds at 1080p), beside the player's own decoder:
+                // a keyframe seek replaces it and decodes one picture.
+                if (args == seek) {
+                    const char* abort[] = {"seek", at.constData(), "absolute+keyframes", nullptr};
+                    mpv_command_async(mpv, 0, abort);
+                }
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return false;
             if (!fresh && m_renderReady.exchange(false) &&
                 (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
                 // The held picture drawn again (playback state changed) is not the new one.
@@ -201,9 +215,6 @@ int64_t Prefetcher::fill(int64_t first, int64_t last) {
         return true;
     };
 
-    const QByteArray at = QByteArray::number(m_times[size_t(first)], 'f', 6);
-    const char* seek[] = {"seek", at.constData(), "absolute+exact", nullptr};
-    const char* step[] = {"frame-step", nullptr};
     // Each frame step moves exactly one picture on; mpv's clock has to agree, else the span is
     // given up rather than a picture kept under the wrong number.
     for (int64_t i = first; i <= last; ++i) {
