@@ -75,9 +75,11 @@ void openOrSkip(benchmark::State& state, MpvPlayer& player, const BenchVideo& v)
 }
 
 // mpv on its own: the same options as our player, no video output, waited on synchronously.
+// `timed`: mpv's own default, where a frame step waits out a picture time; our player runs
+// untimed while held.
 class PlainMpv {
 public:
-    PlainMpv() {
+    explicit PlainMpv(bool timed = false) {
         m_mpv = mpv_create();
         for (const auto& [name, value] : {std::pair{"config", "no"},
                                           {"vo", "null"},
@@ -87,6 +89,7 @@ public:
                                           {"hr-seek", "yes"},
                                           {"keep-open", "always"},
                                           {"pause", "yes"},
+                                          {"untimed", timed ? "no" : "yes"},
                                           {"idle", "yes"}})
             mpv_set_option_string(m_mpv, name, value);
         mpv_initialize(m_mpv);
@@ -155,13 +158,18 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Puts our median, mpv's median and their ratio on the row.
+// Puts our median, mpv's median and their ratio on the row; with `timed`, also mpv's median
+// with its default timing (mpv_timed_ms) and the ratio to that (ratio_timed).
 void compare(benchmark::State& state, const std::vector<double>& ours,
-             const std::vector<double>& theirs) {
+             const std::vector<double>& theirs, const std::vector<double>& timed = {}) {
     const double a = median(ours) * 1e3, b = median(theirs) * 1e3;
     state.counters["ours_ms"] = a;
     state.counters["mpv_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
+    if (timed.empty()) return;
+    const double c = median(timed) * 1e3;
+    state.counters["mpv_timed_ms"] = c;
+    state.counters["ratio_timed"] = c > 0 ? a / c : 0;
 }
 
 void BM_ExactSeek(benchmark::State& state) {
@@ -182,11 +190,14 @@ void BM_ExactSeek(benchmark::State& state) {
     }
     const VideoIndex index = player.index();
     player.close();
-    PlainMpv mpv;
-    mpv.open(videoPath(v), index.demuxerOffset);
-    for (int64_t frame : targets)
-        theirs.push_back(mpv.seek(index.times[size_t(frame - 1)]));
-    compare(state, ours, theirs);
+    std::vector<double> timed;
+    for (bool t : {false, true}) {
+        PlainMpv mpv(t);
+        mpv.open(videoPath(v), index.demuxerOffset);
+        for (int64_t frame : targets)
+            (t ? timed : theirs).push_back(mpv.seek(index.times[size_t(frame - 1)]));
+    }
+    compare(state, ours, theirs, timed);
 }
 
 void BM_Step(benchmark::State& state) {
@@ -216,12 +227,15 @@ void BM_Step(benchmark::State& state) {
     const VideoIndex index = player.index();
     const auto runs = ours.size();
     player.close();
-    PlainMpv mpv;
-    mpv.open(videoPath(v), index.demuxerOffset);
-    mpv.seek(index.times[kPictures / 2 - 1]);
-    for (size_t i = 0; i < runs; ++i)
-        theirs.push_back(mpv.step(step > 0));
-    compare(state, ours, theirs);
+    std::vector<double> timed;
+    for (bool t : {false, true}) {
+        PlainMpv mpv(t);
+        mpv.open(videoPath(v), index.demuxerOffset);
+        mpv.seek(index.times[kPictures / 2 - 1]);
+        for (size_t i = 0; i < runs; ++i)
+            (t ? timed : theirs).push_back(mpv.step(step > 0));
+    }
+    compare(state, ours, theirs, timed);
 }
 
 // Steps back inside the span of pictures kept in memory, as a user makes them: the video plays

@@ -47,6 +47,7 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
         {"hr-seek", "yes"},
         {"keep-open", "always"},
         {"pause", "yes"},
+        {"untimed", "yes"}, // see setPaused
         {"input-default-bindings", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
@@ -134,6 +135,14 @@ void MpvPlayer::setProperty(const char* name, const QString& value) {
     mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
 }
 
+// Held, mpv runs untimed: its frame step otherwise waits out a picture time (33 ms at 30 pictures
+// a second) before it shows the next picture. Playing, it keeps time again, set before it starts.
+void MpvPlayer::setPaused(bool paused) {
+    if (!paused) setProperty("untimed", QStringLiteral("no"));
+    setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (paused) setProperty("untimed", QStringLiteral("yes"));
+}
+
 void MpvPlayer::command(std::initializer_list<const char*> args) {
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
@@ -166,16 +175,16 @@ bool MpvPlayer::open(const QString& path) {
     setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
     setProperty("end", QStringLiteral("none"));
     setProperty("speed", QStringLiteral("1"));
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     // An absolute path is always a local file to mpv, colons or not ("take1:2.avi").
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     command({"loadfile", file.constData(), "replace"});
     // The load is the first request: seeks wait until its first picture is on screen.
-    // One picture forward from a held picture: mpv's frame step decodes just the next one but
-    // waits out a picture time (80 ms here); an exact seek decodes again from the keyframe, which
-    // is quicker unless keyframes are far apart (3 ms on DV, 11 ms on MPEG-2 with 15-picture
-    // GOPs, 150-330 ms on H.264 with 250-picture GOPs).
-    m_clock.load(m_index.longestGop > kStepGop);
+    // One picture forward from a held picture is mpv's frame step: held, mpv runs untimed (see
+    // setPaused) and has the next picture decoded already, 1-2 ms, where an exact seek decodes
+    // again from the keyframe (3 ms on DV, 15 ms on MPEG-2 with 15-picture GOPs, 150-330 ms on
+    // H.264 with 250-picture GOPs).
+    m_clock.load(true);
     m_watchdog.start();
     setState(ps_Stopped);
     return true;
@@ -348,14 +357,14 @@ void MpvPlayer::play() {
         request(at, false);
     }
     setProperty("speed", QString::number(m_speed));
-    setProperty("pause", QStringLiteral("no"));
+    setPaused(false);
     setState(ps_Playing);
 }
 
 void MpvPlayer::pause() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setProperty("speed", QString::number(m_speed));
     setState(ps_Paused);
     prefetch();
@@ -364,7 +373,7 @@ void MpvPlayer::pause() {
 void MpvPlayer::stop() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setProperty("speed", QString::number(m_speed));
     request(m_loopStart >= 0 ? m_loopStart : 0);
     setState(ps_Stopped);
@@ -377,7 +386,7 @@ void MpvPlayer::fastForward() {
     if ((m_eof || m_clock.detached()) && !m_clock.requested() && position() < frameCount())
         request(position() - 1, false);
     setProperty("speed", QString::number(kFastForwardSpeed));
-    setProperty("pause", QStringLiteral("no"));
+    setPaused(false);
     setState(ps_FastForwarding);
 }
 
@@ -385,7 +394,7 @@ void MpvPlayer::fastForward() {
 // of exact seeks; a seek still running when the next tick comes is simply overtaken.
 void MpvPlayer::rewind() {
     if (!isOpen()) return;
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setState(ps_FastRewinding);
     m_rewindTimer.start();
 }
@@ -465,7 +474,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             m_clock.setAtEnd(m_eof);
             // Playback ran into the end of the file or of the loop; mpv holds the last picture.
             if (m_eof && (m_state == ps_Playing || m_state == ps_FastForwarding)) {
-                setProperty("pause", QStringLiteral("yes"));
+                setPaused(true);
                 setState(ps_Paused);
                 // With a sound track mpv may end on the picture before the last: the sound
                 // reaches the end mark first and the last picture stays queued. Show it.
@@ -535,16 +544,29 @@ void MpvPlayer::renderPicture() {
     mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
     const bool redraw = mpv_render_context_get_info(m_render, query) >= 0 &&
                         (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) && !m_picture.isNull();
-    QImage image(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
-    int size[2] = {image.width(), image.height()};
-    const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
-    size_t stride = static_cast<size_t>(image.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0) return;
+    // A redraw is the picture last handed over, drawn again: mpv is told it is drawn and the
+    // picture already converted stands for it (converting 1080p again takes 3-30 ms, on the
+    // processor a seek is decoding on). Not while a kept picture is on screen: mpv holds another.
+    const QImage& last = m_rendered.empty() ? m_picture : m_rendered.back();
+    QImage image;
+    if (redraw && !m_clock.detached() && last.width() == m_dwidth && last.height() == m_dheight) {
+        int skip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(m_render, params) < 0) return;
+        image = last;
+    } else {
+        image = QImage(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
+        int size[2] = {image.width(), image.height()};
+        const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
+        size_t stride = static_cast<size_t>(image.bytesPerLine());
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(m_render, params) < 0) return;
+    }
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
     m_rendered.push_back(std::move(image));
@@ -620,7 +642,6 @@ void MpvPlayer::adoptIndex(VideoIndex index) {
     m_pictures.clear(); // kept by the estimate's picture numbers
     m_prefetcher.reset();
     m_prefetchFirst = m_prefetchLast = -1;
-    m_clock.setStepForward(m_index.longestGop > kStepGop);
     const int64_t last = frameCount() - 1;
     if (m_loopStart >= 0) {
         m_loopStart = std::min(m_loopStart, last);

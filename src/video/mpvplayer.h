@@ -98,7 +98,6 @@ public:
     static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
-    static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
     static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
     // How long a picture must stay held before the pictures before it are decoded ahead: while
     // the user seeks and steps, the second decoder would take the processor from the first.
@@ -120,6 +119,7 @@ private:
 
     void setState(TPlayerState state);
     void setProperty(const char* name, const QString& value);
+    void setPaused(bool paused);
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.

@@ -115,6 +115,40 @@ TEST_P(KeptPictures, PicturesBeforeAHeldOneAreDecodedAhead) {
     }
 }
 
+// Paused while playing, the pictures before the held one are decoded ahead, back past the
+// pictures played, and the player says when they are in memory; steps back over them all take
+// no decoder time and show the pictures an exact seek shows.
+TEST_P(KeptPictures, PausedWhilePlayingThePicturesBeforeAreDecodedAhead) {
+    const TestVideo& v = GetParam();
+    Opened player(v);
+    Opened exact(v, 0);
+    MpvPlayer& engine = player.grabber.engine();
+    bool kept = false;
+    QObject::connect(&engine, &MpvPlayer::picturesAheadKept, [&] { kept = true; });
+    const int64_t start = v.count / 2, before = 10;
+    player.seek(start);
+    player.grabber.RunPlayer();
+    ASSERT_TRUE(WaitFor([&] { return player.grabber.PlayerFramePosition() >= start + 5; }));
+    player.grabber.PausePlayer();
+    kept = false;
+    ASSERT_TRUE(engine.waitUntilShown(20000));
+    const int64_t at = player.grabber.PlayerFramePosition();
+    ASSERT_TRUE(WaitFor([&] { return kept; }, 60000))
+        << "the span before " << at << " never filled";
+    const int64_t first = start - before;
+    EXPECT_GE(engine.keptBefore(), at - first);
+    player.reports.clear();
+    for (int64_t f = at - 1; f >= first; --f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        player.grabber.setPlayerFramePosition(f);
+        EXPECT_FALSE(engine.isSeeking()) << "not served from memory";
+        EXPECT_EQ(PictureIndex(player.grabber.GetLastFrameAsTBitmap()) + 1, f);
+        EXPECT_EQ(player.reports.back(), f);
+    }
+    EXPECT_TRUE(player.grabber.GetLastFrameAsTBitmap() == exact.seek(first))
+        << "the kept picture differs from the exact seek's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Video, KeptPictures, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
                          formatName);
 
