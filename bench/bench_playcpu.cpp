@@ -66,7 +66,9 @@ int playPlain(const char* path, const char* vo) {
                                       {"aid", "no"},
                                       {"hwdec", "no"},
                                       {"keep-open", "always"},
-                                      {"video-timing-offset", "0"}})
+                                      {"video-timing-offset", "0"},
+                                      {"load-scripts", "no"},
+                                      {"osd-level", "0"}})
         mpv_set_option_string(mpv, name, value);
     if (mpv_initialize(mpv) < 0) return 1;
     mpv_render_context* render = nullptr;
@@ -156,15 +158,18 @@ int main(int argc, char** argv) {
             plain.waitForStarted();
             player.RunPlayer();
             // A second for both to settle into playing, then the same seconds for both.
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 1000)
-                app.processEvents(QEventLoop::AllEvents, 20);
+            // The event loop sleeps between events, as the program's does.
+            const auto run = [](int ms) {
+                QEventLoop loop;
+                QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+                loop.exec();
+            };
+            run(1000);
             const qint64 self = QCoreApplication::applicationPid();
             const double ours0 = cpuSeconds(self), mpv0 = cpuSeconds(plain.processId());
+            QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < qint64(seconds * 1000))
-                app.processEvents(QEventLoop::AllEvents, 20);
+            run(int(seconds * 1000));
             const double wall = clock.nsecsElapsed() / 1e9;
             const double ours = (cpuSeconds(self) - ours0) / wall * 100;
             const double theirs = (cpuSeconds(plain.processId()) - mpv0) / wall * 100;

@@ -556,7 +556,8 @@ void MpvPlayer::renderPicture() {
         if (mpv_render_context_render(m_render, params) < 0) return;
         image = last;
     } else {
-        image = QImage(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
+        image = m_pictures.spare(int(m_dwidth), int(m_dheight));
+        if (image.isNull()) image = QImage(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
         int size[2] = {image.width(), image.height()};
         const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
         size_t stride = static_cast<size_t>(image.bytesPerLine());

@@ -182,3 +182,27 @@ TEST(PictureCache, KeepsWithinItsBudgetDroppingTheFarthestFirst) {
     EXPECT_GE(PictureCache::defaultBudget(), 64 << 20);
     EXPECT_LE(PictureCache::defaultBudget(), int64_t(1) << 30);
 }
+
+// A picture dropped from the cache is drawn into again, unless it is still in use elsewhere (on
+// screen, or in a listener's hands): its pixels must not change under them.
+TEST(PictureCache, DroppedPicturesAreReusedOnlyWhenUnused) {
+    QImage shown(10, 10, QImage::Format_RGB32);
+    shown.fill(Qt::red);
+    PictureCache cache(800); // two pictures of 400 bytes
+    cache.put(1, shown);
+    {
+        QImage other(10, 10, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        cache.put(2, other);
+    }
+    cache.put(3, QImage(10, 10, QImage::Format_RGB32)); // drops 1, still shown
+    EXPECT_TRUE(cache.spare(10, 10).isNull());
+    cache.put(4, QImage(10, 10, QImage::Format_RGB32)); // drops 2, used nowhere
+    const QImage spare = cache.spare(10, 10);
+    ASSERT_FALSE(spare.isNull());
+    EXPECT_EQ(spare.pixel(0, 0), QColor(Qt::blue).rgb());
+    EXPECT_TRUE(cache.spare(10, 10).isNull()) << "handed out twice";
+    EXPECT_TRUE(cache.spare(20, 10).isNull()) << "another size";
+    EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(cache.bytes(), 800);
+}
