@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace zuka;
@@ -57,6 +58,7 @@ double cpuSeconds(qint64 pid) {
 // The child: plays `path` with plain libmpv until killed. `vo`: "null", or "sw" for mpv's
 // software renderer drawing each picture into memory on this thread.
 int playPlain(const char* path, const char* vo) {
+    prctl(PR_SET_NAME, "plain-mpv"); // told apart from ours in a profile
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* mpv = mpv_create();
     const bool sw = std::strcmp(vo, "sw") == 0;
