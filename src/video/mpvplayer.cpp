@@ -47,7 +47,6 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
         {"hr-seek", "yes"},
         {"keep-open", "always"},
         {"pause", "yes"},
-        {"untimed", "yes"}, // see setPaused
         {"input-default-bindings", "no"},
         {"load-scripts", "no"},
         {"ytdl", "no"},
@@ -135,12 +134,20 @@ void MpvPlayer::setProperty(const char* name, const QString& value) {
     mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
 }
 
-// Held, mpv runs untimed: its frame step otherwise waits out a picture time (33 ms at 30 pictures
-// a second) before it shows the next picture. Playing, it keeps time again, set before it starts.
+// Held on a picture, mpv runs untimed: its frame step otherwise waits out a picture time (33 ms
+// at 30 pictures a second) before it shows the next picture. Playing, it keeps time again, set
+// before it starts; and it keeps time while a file loads, until its first picture is on screen
+// (playback may be asked for before then).
 void MpvPlayer::setPaused(bool paused) {
-    if (!paused) setProperty("untimed", QStringLiteral("no"));
+    if (!paused || !m_clock.loaded()) setTimed(true);
     setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
-    if (paused) setProperty("untimed", QStringLiteral("yes"));
+    if (paused && m_clock.loaded()) setTimed(false);
+}
+
+void MpvPlayer::setTimed(bool timed) {
+    if (timed == m_timed) return;
+    m_timed = timed;
+    setProperty("untimed", timed ? QStringLiteral("no") : QStringLiteral("yes"));
 }
 
 void MpvPlayer::command(std::initializer_list<const char*> args) {
@@ -508,9 +515,12 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             }
             at = m_index.pictureAt(t);
         }
-        if (restart)
+        if (restart) {
+            const bool loading = !m_clock.loaded();
             perform(m_clock.restartClock(at));
-        else if (event.reply_userdata == kRenderReply)
+            if (loading && m_clock.loaded() && (m_state == ps_Paused || m_state == ps_Stopped))
+                setTimed(false);
+        } else if (event.reply_userdata == kRenderReply)
             perform(m_clock.renderClock(at));
         break;
     }

@@ -120,6 +120,7 @@ private:
     void setState(TPlayerState state);
     void setProperty(const char* name, const QString& value);
     void setPaused(bool paused);
+    void setTimed(bool timed);
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
@@ -154,7 +155,8 @@ private:
     std::thread m_scan;
     std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
-    bool m_eof = false; // mpv holds at the end of the file or of the loop
+    bool m_eof = false;  // mpv holds at the end of the file or of the loop
+    bool m_timed = true; // mpv's `untimed` off (see setPaused)
     PlayerClock m_clock;
     QTimer m_watchdog; // frees the queue if mpv never confirms a request
 
