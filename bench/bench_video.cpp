@@ -75,9 +75,11 @@ void openOrSkip(benchmark::State& state, MpvPlayer& player, const BenchVideo& v)
 }
 
 // mpv on its own: the same options as our player, no video output, waited on synchronously.
+// `timed`: mpv's own default, where a frame step waits out a picture time; our player runs
+// untimed while held.
 class PlainMpv {
 public:
-    PlainMpv() {
+    explicit PlainMpv(bool timed = false) {
         m_mpv = mpv_create();
         for (const auto& [name, value] : {std::pair{"config", "no"},
                                           {"vo", "null"},
@@ -87,6 +89,7 @@ public:
                                           {"hr-seek", "yes"},
                                           {"keep-open", "always"},
                                           {"pause", "yes"},
+                                          {"untimed", timed ? "no" : "yes"},
                                           {"idle", "yes"}})
             mpv_set_option_string(m_mpv, name, value);
         mpv_initialize(m_mpv);
@@ -155,13 +158,18 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Puts our median, mpv's median and their ratio on the row.
+// Puts our median, mpv's median and their ratio on the row; with `timed`, also mpv's median
+// with its default timing (mpv_timed_ms) and the ratio to that (ratio_timed).
 void compare(benchmark::State& state, const std::vector<double>& ours,
-             const std::vector<double>& theirs) {
+             const std::vector<double>& theirs, const std::vector<double>& timed = {}) {
     const double a = median(ours) * 1e3, b = median(theirs) * 1e3;
     state.counters["ours_ms"] = a;
     state.counters["mpv_ms"] = b;
     state.counters["ratio"] = b > 0 ? a / b : 0;
+    if (timed.empty()) return;
+    const double c = median(timed) * 1e3;
+    state.counters["mpv_timed_ms"] = c;
+    state.counters["ratio_timed"] = c > 0 ? a / c : 0;
 }
 
 void BM_ExactSeek(benchmark::State& state) {
@@ -182,11 +190,14 @@ void BM_ExactSeek(benchmark::State& state) {
     }
     const VideoIndex index = player.index();
     player.close();
-    PlainMpv mpv;
-    mpv.open(videoPath(v), index.demuxerOffset);
-    for (int64_t frame : targets)
-        theirs.push_back(mpv.seek(index.times[size_t(frame - 1)]));
-    compare(state, ours, theirs);
+    std::vector<double> timed;
+    for (bool t : {false, true}) {
+        PlainMpv mpv(t);
+        mpv.open(videoPath(v), index.demuxerOffset);
+        for (int64_t frame : targets)
+            (t ? timed : theirs).push_back(mpv.seek(index.times[size_t(frame - 1)]));
+    }
+    compare(state, ours, theirs, timed);
 }
 
 void BM_Step(benchmark::State& state) {
@@ -216,45 +227,69 @@ void BM_Step(benchmark::State& state) {
     const VideoIndex index = player.index();
     const auto runs = ours.size();
     player.close();
-    PlainMpv mpv;
-    mpv.open(videoPath(v), index.demuxerOffset);
-    mpv.seek(index.times[kPictures / 2 - 1]);
-    for (size_t i = 0; i < runs; ++i)
-        theirs.push_back(mpv.step(step > 0));
-    compare(state, ours, theirs);
+    std::vector<double> timed;
+    for (bool t : {false, true}) {
+        PlainMpv mpv(t);
+        mpv.open(videoPath(v), index.demuxerOffset);
+        mpv.seek(index.times[kPictures / 2 - 1]);
+        for (size_t i = 0; i < runs; ++i)
+            (t ? timed : theirs).push_back(mpv.step(step > 0));
+    }
+    compare(state, ours, theirs, timed);
 }
 
-// Steps back inside the span of pictures decoded ahead: held on a picture until the 30 before it
-// are in memory, then 30 steps back (mpv: frame-back-step from the same picture).
+// Steps back inside the span of pictures kept in memory, as a user makes them: the video plays
+// up to a picture and is paused there (second argument 0), or is sought there while held (1); the
+// user waits until the player says the pictures before it are decoded ahead (or at most
+// kFillWaitMs), then steps back kBack times. `fill_ms`: pause to the span being kept (median);
+// `from_memory`: steps that took no decoder time, of `steps`. mpv: frame-back-step from the same
+// picture.
 void BM_StepBackKept(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
-    state.SetLabel(std::string(v.name) + " back, kept");
+    const bool sought = state.range(1) != 0;
+    state.SetLabel(std::string(v.name) + (sought ? " back after a seek" : " back after playing"));
     MpvPlayer player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     constexpr int kBack = 30;
-    std::vector<double> ours, theirs;
+    constexpr int kFillWaitMs = 20000;
+    bool kept = false;
+    QObject::connect(&player, &MpvPlayer::picturesAheadKept, [&] { kept = true; });
+    std::vector<double> ours, theirs, fill;
+    int fromMemory = 0, steps = 0;
+    QTimer wake;
+    wake.start(5);
     for (auto _ : state) {
         state.PauseTiming();
-        const int64_t from = kPictures / 2 + (ours.size() % 2) * 60;
-        player.seekFrame(from);
+        const int64_t from = kPictures / 2 + (fill.size() % 2) * 60;
+        kept = false;
+        if (sought) {
+            player.seekFrame(from);
+        } else {
+            player.seekFrame(from - 40);
+            player.waitUntilShown();
+            player.play();
+            while (player.position() < from && player.state() == ps_Playing)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            player.pause();
+        }
+        QElapsedTimer filled;
+        filled.start();
         player.waitUntilShown();
-        QDeadlineTimer deadline(60000);
-        QTimer wake;
-        wake.start(10);
-        const auto kept = [&] {
-            for (int64_t f = from - kBack; f < from; ++f)
-                if (!player.pictures().contains(f - 1)) return false;
-            return true;
-        };
-        while (!kept() && !deadline.hasExpired())
+        const int64_t at = player.position();
+        QDeadlineTimer deadline(kFillWaitMs);
+        while (!kept && player.keptBefore() < kBack && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        fill.push_back(filled.nsecsElapsed() / 1e9);
         state.ResumeTiming();
         for (int i = 1; i <= kBack; ++i) {
             QElapsedTimer t;
             t.start();
-            player.seekFrame(from - i);
+            player.seekFrame(at - i);
+            // A kept picture is on screen before seekFrame returns.
+            if (!player.isSeeking() && player.shownFrame() == at - i) ++fromMemory;
             player.waitUntilShown();
             ours.push_back(t.nsecsElapsed() / 1e9);
+            ++steps;
         }
     }
     const VideoIndex index = player.index();
@@ -265,6 +300,9 @@ void BM_StepBackKept(benchmark::State& state) {
     for (int i = 0; i < kBack; ++i)
         theirs.push_back(mpv.step(false));
     compare(state, ours, theirs);
+    state.counters["fill_ms"] = median(fill) * 1e3;
+    state.counters["from_memory"] = fromMemory;
+    state.counters["steps"] = steps;
 }
 
 // ---- a long 1080p H.264 video: one minute encoded, repeated without re-encoding ----
@@ -400,7 +438,10 @@ BENCHMARK(BM_Step)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK(BM_StepBackKept)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StepBackKept)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_SeekWhilePlaying1080p)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_OpenLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace zuka {
 
@@ -16,6 +17,9 @@ QString& overridePath() {
 
 const QString kDirectory = QStringLiteral("Directory");
 const QString kMRUFiles = QStringLiteral("MRUFiles");
+const QString kVideoPlayer = QStringLiteral("VideoPlayer");
+const QString kPictureMemory = QStringLiteral("PictureMemoryMB");
+constexpr int64_t kMiB = 1024 * 1024;
 
 QString readString(const QString& group, const QString& name) {
     auto s = OpenSettings();
@@ -77,6 +81,22 @@ QString ReadLastVideoDir() {
 }
 void WriteLastVideoDir(const QString& folder) {
     writeString(kDirectory, QStringLiteral("LastVideoDir"), folder);
+}
+
+std::optional<int64_t> ReadPictureMemory() {
+    auto s = OpenSettings();
+    s->beginGroup(kVideoPlayer);
+    const auto mib = ReadInt(*s, kPictureMemory);
+    if (!mib || *mib < 0) return std::nullopt;
+    return int64_t(*mib) * kMiB;
+}
+
+void WritePictureMemory(int64_t bytes) {
+    auto s = OpenSettings();
+    s->beginGroup(kVideoPlayer);
+    // Whole MiB, rounded up so that a small budget is not stored as none.
+    const int64_t mib = std::max<int64_t>(bytes, 0) / kMiB + (bytes % kMiB > 0 ? 1 : 0);
+    s->setValue(kPictureMemory, int(std::min<int64_t>(mib, std::numeric_limits<int>::max())));
 }
 
 void LoadRecentFiles(QStringList& list) {

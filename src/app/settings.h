@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,13 @@ QString ReadLastDir();
 void WriteLastDir(const QString& folder);
 QString ReadLastVideoDir();
 void WriteLastVideoDir(const QString& folder);
+
+// The memory the video player may keep decoded pictures in (group "VideoPlayer", value
+// "PictureMemoryMB", in MiB; 0 keeps none), in bytes. Nothing when no usable value is stored (none,
+// not a number, negative): the player keeps its default, an eighth of the machine's memory, at
+// most 1 GiB.
+std::optional<int64_t> ReadPictureMemory();
+void WritePictureMemory(int64_t bytes);
 
 // Exactly four entries, entry 0 the newest; an empty entry is a free slot.
 void LoadRecentFiles(QStringList& list);

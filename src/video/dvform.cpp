@@ -80,6 +80,7 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     VideoGrabber1 = makePlayer ? makePlayer(this) : new TVideoGrabber(this);
     VideoGrabber1->setAutoStartPlayer(false);
     VideoGrabber1->setPlayerSpeedRatio(1.0);
+    if (const auto memory = ReadPictureMemory()) VideoGrabber1->setPictureMemory(*memory);
     v->addWidget(new TVideoView(VideoGrabber1), 1);
 
     auto* readouts = new QHBoxLayout;

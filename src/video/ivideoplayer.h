@@ -80,6 +80,10 @@ public:
     virtual int SpeakerVolume() const = 0;
     virtual void setSpeakerVolume(int volume) = 0;
 
+    // Bytes of memory the player may keep decoded pictures in, so that steps back and scrubbing
+    // take no decoder time; 0 keeps none. A player that keeps none ignores it.
+    virtual void setPictureMemory(int64_t bytes) { (void)bytes; }
+
     // A copy of the picture on screen at the video's display size; null when none is shown.
     virtual QImage GetLastFrameAsTBitmap() const = 0;
 

@@ -102,6 +102,9 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(kWatchdogMs);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { perform(m_clock.timedOut()); });
+    m_prefetchDelay.setSingleShot(true);
+    m_prefetchDelay.setInterval(kPrefetchDelayMs);
+    connect(&m_prefetchDelay, &QTimer::timeout, this, [this] { prefetch(true); });
     m_rewindTimer.setInterval(kRewindTickMs);
     connect(&m_rewindTimer, &QTimer::timeout, this, &MpvPlayer::rewindTick);
 }
@@ -129,6 +132,22 @@ void MpvPlayer::releaseMpv() {
 
 void MpvPlayer::setProperty(const char* name, const QString& value) {
     mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
+}
+
+// Held on a picture, mpv runs untimed: its frame step otherwise waits out a picture time (33 ms
+// at 30 pictures a second) before it shows the next picture. Playing, it keeps time again, set
+// before it starts; and it keeps time while a file loads, until its first picture is on screen
+// (playback may be asked for before then).
+void MpvPlayer::setPaused(bool paused) {
+    if (!paused || !m_clock.loaded()) setTimed(true);
+    setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (paused && m_clock.loaded()) setTimed(false);
+}
+
+void MpvPlayer::setTimed(bool timed) {
+    if (timed == m_timed) return;
+    m_timed = timed;
+    setProperty("untimed", timed ? QStringLiteral("no") : QStringLiteral("yes"));
 }
 
 void MpvPlayer::command(std::initializer_list<const char*> args) {
@@ -163,16 +182,16 @@ bool MpvPlayer::open(const QString& path) {
     setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
     setProperty("end", QStringLiteral("none"));
     setProperty("speed", QStringLiteral("1"));
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     // An absolute path is always a local file to mpv, colons or not ("take1:2.avi").
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     command({"loadfile", file.constData(), "replace"});
     // The load is the first request: seeks wait until its first picture is on screen.
-    // One picture forward from a held picture: mpv's frame step decodes just the next one but
-    // waits out a picture time (80 ms here); an exact seek decodes again from the keyframe, which
-    // is quicker unless keyframes are far apart (3 ms on DV, 11 ms on MPEG-2 with 15-picture
-    // GOPs, 150-330 ms on H.264 with 250-picture GOPs).
-    m_clock.load(m_index.longestGop > kStepGop);
+    // One picture forward from a held picture is mpv's frame step: held, mpv runs untimed (see
+    // setPaused) and has the next picture decoded already, 1-2 ms, where an exact seek decodes
+    // again from the keyframe (3 ms on DV, 15 ms on MPEG-2 with 15-picture GOPs, 150-330 ms on
+    // H.264 with 250-picture GOPs).
+    m_clock.load(true);
     m_watchdog.start();
     setState(ps_Stopped);
     return true;
@@ -180,6 +199,7 @@ bool MpvPlayer::open(const QString& path) {
 
 void MpvPlayer::close() {
     stopScan();
+    m_prefetchDelay.stop();
     m_prefetcher.reset();
     m_prefetchFirst = m_prefetchLast = -1;
     m_rewindTimer.stop();
@@ -196,6 +216,13 @@ void MpvPlayer::close() {
     m_rendered.clear();
     setState(ps_Closed);
     emit pictureChanged();
+}
+
+int64_t MpvPlayer::keptBefore() const {
+    int64_t n = 0;
+    for (int64_t i = m_clock.shown() - 1; i >= 0 && m_pictures.contains(i); --i)
+        ++n;
+    return n;
 }
 
 int64_t MpvPlayer::position() const {
@@ -221,6 +248,9 @@ void MpvPlayer::request(int64_t index, bool fromMemory) {
             return;
         }
     }
+    // mpv decodes: the decoder ahead gives way unless it is decoding the very picture asked for.
+    m_prefetchDelay.stop();
+    if (m_prefetchFirst < 0 || index < m_prefetchFirst || index > m_prefetchLast) stopPrefetch();
     perform(m_clock.request(index));
 }
 
@@ -251,11 +281,12 @@ void MpvPlayer::perform(const PlayerClock::Actions& actions) {
 // Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
 // many as a third of the budget holds (the rest keeps those shown after it).
 void MpvPlayer::stopPrefetch() {
+    m_prefetchDelay.stop();
     if (m_prefetcher) m_prefetcher->cancel();
     m_prefetchFirst = m_prefetchLast = -1;
 }
 
-void MpvPlayer::prefetch() {
+void MpvPlayer::prefetch(bool now) {
     const bool held = m_state == ps_Paused || m_state == ps_Stopped;
     const int64_t at = m_clock.shown();
     if (!held || m_clock.busy() || !m_rendered.empty() || at <= 0 || !m_index.exact ||
@@ -270,6 +301,10 @@ void MpvPlayer::prefetch() {
     if (last < first) return;
     // Stepping back inside the span being decoded: let it run on rather than start again.
     if (m_prefetchFirst >= 0 && last >= m_prefetchFirst && last <= m_prefetchLast) return;
+    if (!now) {
+        if (!m_prefetchDelay.isActive()) m_prefetchDelay.start();
+        return;
+    }
     m_prefetchFirst = first;
     m_prefetchLast = last;
     if (!m_prefetcher) {
@@ -281,8 +316,13 @@ void MpvPlayer::prefetch() {
                 QMetaObject::invokeMethod(
                     this,
                     [this, opened, index, picture] {
-                        if (opened == m_openCount && isOpen())
-                            m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                        if (opened != m_openCount || !isOpen()) return;
+                        m_pictures.put(index, picture, std::max<int64_t>(m_clock.shown(), 0));
+                        if (index != m_prefetchLast) return;
+                        for (int64_t i = m_prefetchFirst; i < m_prefetchLast; ++i)
+                            if (!m_pictures.contains(i)) return;
+                        m_prefetchFirst = m_prefetchLast = -1;
+                        emit picturesAheadKept();
                     },
                     Qt::QueuedConnection);
             });
@@ -324,22 +364,23 @@ void MpvPlayer::play() {
         request(at, false);
     }
     setProperty("speed", QString::number(m_speed));
-    setProperty("pause", QStringLiteral("no"));
+    setPaused(false);
     setState(ps_Playing);
 }
 
 void MpvPlayer::pause() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setProperty("speed", QString::number(m_speed));
     setState(ps_Paused);
+    prefetch();
 }
 
 void MpvPlayer::stop() {
     if (!isOpen()) return;
     m_rewindTimer.stop();
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setProperty("speed", QString::number(m_speed));
     request(m_loopStart >= 0 ? m_loopStart : 0);
     setState(ps_Stopped);
@@ -352,7 +393,7 @@ void MpvPlayer::fastForward() {
     if ((m_eof || m_clock.detached()) && !m_clock.requested() && position() < frameCount())
         request(position() - 1, false);
     setProperty("speed", QString::number(kFastForwardSpeed));
-    setProperty("pause", QStringLiteral("no"));
+    setPaused(false);
     setState(ps_FastForwarding);
 }
 
@@ -360,7 +401,7 @@ void MpvPlayer::fastForward() {
 // of exact seeks; a seek still running when the next tick comes is simply overtaken.
 void MpvPlayer::rewind() {
     if (!isOpen()) return;
-    setProperty("pause", QStringLiteral("yes"));
+    setPaused(true);
     setState(ps_FastRewinding);
     m_rewindTimer.start();
 }
@@ -440,7 +481,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             m_clock.setAtEnd(m_eof);
             // Playback ran into the end of the file or of the loop; mpv holds the last picture.
             if (m_eof && (m_state == ps_Playing || m_state == ps_FastForwarding)) {
-                setProperty("pause", QStringLiteral("yes"));
+                setPaused(true);
                 setState(ps_Paused);
                 // With a sound track mpv may end on the picture before the last: the sound
                 // reaches the end mark first and the last picture stays queued. Show it.
@@ -474,9 +515,12 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             }
             at = m_index.pictureAt(t);
         }
-        if (restart)
+        if (restart) {
+            const bool loading = !m_clock.loaded();
             perform(m_clock.restartClock(at));
-        else if (event.reply_userdata == kRenderReply)
+            if (loading && m_clock.loaded() && (m_state == ps_Paused || m_state == ps_Stopped))
+                setTimed(false);
+        } else if (event.reply_userdata == kRenderReply)
             perform(m_clock.renderClock(at));
         break;
     }
@@ -510,16 +554,30 @@ void MpvPlayer::renderPicture() {
     mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
     const bool redraw = mpv_render_context_get_info(m_render, query) >= 0 &&
                         (info.flags & MPV_RENDER_FRAME_INFO_REDRAW) && !m_picture.isNull();
-    QImage image(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
-    int size[2] = {image.width(), image.height()};
-    const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
-    size_t stride = static_cast<size_t>(image.bytesPerLine());
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_render(m_render, params) < 0) return;
+    // A redraw is the picture last handed over, drawn again: mpv is told it is drawn and the
+    // picture already converted stands for it (converting 1080p again takes 3-30 ms, on the
+    // processor a seek is decoding on). Not while a kept picture is on screen: mpv holds another.
+    const QImage& last = m_rendered.empty() ? m_picture : m_rendered.back();
+    QImage image;
+    if (redraw && !m_clock.detached() && last.width() == m_dwidth && last.height() == m_dheight) {
+        int skip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(m_render, params) < 0) return;
+        image = last;
+    } else {
+        image = m_pictures.spare(int(m_dwidth), int(m_dheight));
+        if (image.isNull()) image = QImage(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
+        int size[2] = {image.width(), image.height()};
+        const char* format = "bgr0"; // the byte order of Format_RGB32 on little-endian machines
+        size_t stride = static_cast<size_t>(image.bytesPerLine());
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                                     {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(format)},
+                                     {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                     {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_render(m_render, params) < 0) return;
+    }
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
     m_rendered.push_back(std::move(image));
@@ -595,7 +653,6 @@ void MpvPlayer::adoptIndex(VideoIndex index) {
     m_pictures.clear(); // kept by the estimate's picture numbers
     m_prefetcher.reset();
     m_prefetchFirst = m_prefetchLast = -1;
-    m_clock.setStepForward(m_index.longestGop > kStepGop);
     const int64_t last = frameCount() - 1;
     if (m_loopStart >= 0) {
         m_loopStart = std::min(m_loopStart, last);

@@ -57,6 +57,9 @@ public:
     // asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
     void setPictureMemory(int64_t bytes) { m_pictures.setBudget(bytes); }
     const PictureCache& pictures() const { return m_pictures; }
+    // How many pictures just before the one on screen are kept in memory, without a gap: steps
+    // back over them take no decoder time.
+    int64_t keptBefore() const;
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -95,8 +98,10 @@ public:
     static constexpr double kFastForwardSpeed = 4.0; // multiple of normal speed
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
-    static constexpr int64_t kStepGop = 60; // pictures between keyframes above which steps step
     static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
+    // How long a picture must stay held before the pictures before it are decoded ahead: while
+    // the user seeks and steps, the second decoder would take the processor from the first.
+    static constexpr int kPrefetchDelayMs = 150;
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
@@ -106,18 +111,23 @@ signals:
     void indexProgress(int percent);
     // The scan has finished: index() is exact from now on.
     void indexReady();
+    // Held on a picture, the pictures before it asked of the decoder ahead are all in memory.
+    void picturesAheadKept();
 
 private:
     enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
 
     void setState(TPlayerState state);
     void setProperty(const char* name, const QString& value);
+    void setPaused(bool paused);
+    void setTimed(bool timed);
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
     void request(int64_t index, bool fromMemory = true);
     void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
-    void prefetch();
+    // Decodes the pictures before the held one ahead, `now` or once it has stayed held a while.
+    void prefetch(bool now = false);
     void stopPrefetch();
     void perform(const PlayerClock::Actions& actions);
     void setPlaying(TPlayerState state);
@@ -145,7 +155,8 @@ private:
     std::thread m_scan;
     std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
-    bool m_eof = false; // mpv holds at the end of the file or of the loop
+    bool m_eof = false;  // mpv holds at the end of the file or of the loop
+    bool m_timed = true; // mpv's `untimed` off (see setPaused)
     PlayerClock m_clock;
     QTimer m_watchdog; // frees the queue if mpv never confirms a request
 
@@ -159,6 +170,7 @@ private:
     PictureCache m_pictures;
     std::unique_ptr<Prefetcher> m_prefetcher;          // decodes the pictures before a held one
     int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of it
+    QTimer m_prefetchDelay;                            // see kPrefetchDelayMs
     std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 

@@ -36,7 +36,19 @@ const QImage* PictureCache::find(int64_t index) const {
 
 void PictureCache::clear() {
     m_pictures.clear();
+    m_spares.clear();
     m_bytes = 0;
+}
+
+QImage PictureCache::spare(int width, int height) {
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it) {
+        // Still shown, or kept by someone: its pixels must stay as they are.
+        if (it->width() != width || it->height() != height || !it->isDetached()) continue;
+        QImage image = std::move(*it);
+        m_spares.erase(it);
+        return image;
+    }
+    return {};
 }
 
 void PictureCache::trim(int64_t around) {
@@ -46,6 +58,8 @@ void PictureCache::trim(int64_t around) {
         auto last = std::prev(m_pictures.end());
         auto victim = (around - first->first >= last->first - around) ? first : last;
         m_bytes -= victim->second.sizeInBytes();
+        if (m_spares.size() == kMostSpares) m_spares.erase(m_spares.begin());
+        m_spares.push_back(std::move(victim->second));
         m_pictures.erase(victim);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace zuka {
 
@@ -31,12 +32,20 @@ public:
     bool contains(int64_t index) const { return m_pictures.count(index) != 0; }
     void clear();
 
+    // A picture of `width` x `height` dropped from the cache and used nowhere else, to draw the
+    // next one into; null when there is none. Drawing into fresh memory costs more than drawing
+    // (a 1080p picture is 8 MB of new pages, 30 times a second while playing).
+    QImage spare(int width, int height);
+
 private:
     void trim(int64_t around);
+
+    static constexpr size_t kMostSpares = 4; // pictures dropped and kept for reuse
 
     int64_t m_budget;
     int64_t m_bytes = 0;
     std::map<int64_t, QImage> m_pictures;
+    std::vector<QImage> m_spares; // newest last
 };
 
 } // namespace zuka

@@ -17,6 +17,15 @@ mpv_handle* handle(void* p) {
     return static_cast<mpv_handle*>(p);
 }
 
+// Tells mpv the picture it handed over is drawn, without drawing it: mpv's video output waits
+// for each picture to be drawn (or for a timeout of its own, 200 ms).
+void skipPicture(mpv_render_context* render) {
+    int yes = 1;
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &yes},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context_render(render, params);
+}
+
 } // namespace
 
 Prefetcher::Prefetcher(const QString& path, std::vector<double> times, double demuxerOffset,
@@ -96,12 +105,15 @@ void Prefetcher::run() {
     mpv_command(mpv, load);
     // Seeks wait for the file's first picture.
     bool loaded = false;
-    for (int waited = 0; !loaded && waited < 400; ++waited) {
+    for (int waited = 0; !loaded && waited < 2000; ++waited) {
         {
             std::lock_guard lock(m_mutex);
             if (m_quit) break;
         }
-        const mpv_event* e = mpv_wait_event(mpv, 0.05);
+        if (m_renderReady.exchange(false) &&
+            (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME))
+            skipPicture(render);
+        const mpv_event* e = mpv_wait_event(mpv, 0.01);
         if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) loaded = true;
         if (e->event_id == MPV_EVENT_END_FILE) break;
     }
@@ -174,41 +186,61 @@ int64_t Prefetcher::fill(int64_t first, int64_t last) {
         return i;
     };
 
-    // Sends a command and waits until its picture has reached the renderer and mpv's clock names
-    // picture `index`: mpv restarts, and moves its clock, before the picture is handed over.
-    const auto go = [&](const char* const* args, int64_t index) {
-        mpv_render_context_update(render); // forget pictures handed over before
-        m_renderReady = false;
-        if (mpv_command(mpv, const_cast<const char**>(args)) < 0) return false;
-        bool fresh = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fresh || held() != index) {
-            if (stale() || std::chrono::steady_clock::now() > deadline) return false;
-            if (!fresh && m_renderReady.exchange(false) &&
-                (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
-                // The held picture drawn again (playback state changed) is not the new one.
-                mpv_render_frame_info info{};
-                mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-                fresh = mpv_render_context_get_info(render, query) >= 0 &&
-                        (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
-                        !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-                continue;
-            }
-            const mpv_event* e = mpv_wait_event(mpv, 0.002);
-            if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN)
-                return false;
-        }
-        return true;
-    };
+    const auto skip = [&] { skipPicture(render); };
 
     const QByteArray at = QByteArray::number(m_times[size_t(first)], 'f', 6);
     const char* seek[] = {"seek", at.constData(), "absolute+exact", nullptr};
     const char* step[] = {"frame-step", nullptr};
+
+    // Sends a command and draws the picture it brings as soon as mpv hands it over: mpv's video
+    // output waits until a picture handed over is drawn (or a timeout of its own passes, which
+    // made every step take a tenth of a second), and only then moves its clock on. Answers the
+    // picture once mpv's clock names picture `index`; null if that does not happen.
+    const auto go = [&](const char* const* args, int64_t index) -> QImage {
+        // A picture handed over before (the held one drawn again when the last step paused)
+        // is marked drawn without converting it; left undrawn, it would hold up the next.
+        m_renderReady = false;
+        if (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME) skip();
+        if (mpv_command(mpv, const_cast<const char**>(args)) < 0) return {};
+        QImage image;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (image.isNull() || held() != index) {
+            if (stale()) {
+                // An exact seek left running would decode on, from the keyframe up to its
+                // target (hundreds of milliseconds at 1080p), beside the player's own decoder:
+                // a keyframe seek replaces it and decodes one picture.
+                if (args == seek) {
+                    const char* abort[] = {"seek", at.constData(), "absolute+keyframes", nullptr};
+                    mpv_command_async(mpv, 0, abort);
+                }
+                return {};
+            }
+            if (std::chrono::steady_clock::now() > deadline) return {};
+            if (m_renderReady.exchange(false) &&
+                (mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) {
+                // The held picture drawn again (playback state changed) is not the new one: mpv
+                // is told it is drawn, and nothing is converted.
+                mpv_render_frame_info info{};
+                mpv_render_param query{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+                const bool fresh = mpv_render_context_get_info(render, query) >= 0 &&
+                                   (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+                                   !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+                if (fresh)
+                    image = picture();
+                else
+                    skip();
+                continue;
+            }
+            const mpv_event* e = mpv_wait_event(mpv, 0.002);
+            if (e->event_id == MPV_EVENT_END_FILE || e->event_id == MPV_EVENT_SHUTDOWN) return {};
+        }
+        return image;
+    };
+
     // Each frame step moves exactly one picture on; mpv's clock has to agree, else the span is
     // given up rather than a picture kept under the wrong number.
     for (int64_t i = first; i <= last; ++i) {
-        if (!go(i == first ? seek : step, i)) return i;
-        const QImage image = picture();
+        const QImage image = go(i == first ? seek : step, i);
         if (image.isNull()) return i;
         m_deliver(i, image);
     }

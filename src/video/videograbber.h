@@ -55,6 +55,8 @@ public:
     int SpeakerVolume() const override { return m_volume; }
     void setSpeakerVolume(int volume) override;
 
+    void setPictureMemory(int64_t bytes) override { m_engine->setPictureMemory(bytes); }
+
     QImage GetLastFrameAsTBitmap() const override { return m_engine->picture(); }
 
     void OpenPlayerAtFramePositions(int64_t StartFrame, int64_t StopFrame, bool KeepBounds = true,

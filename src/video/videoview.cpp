@@ -1,6 +1,7 @@
 #include "video/videoview.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace zuka {
 
@@ -21,10 +22,16 @@ void TVideoView::showPicture(const QImage& picture) {
 
 void TVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_picture.isNull()) return;
+    if (m_picture.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
     const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    // Only the bars are filled: the picture covers the rest, 30 times a second while playing.
+    const QRegion bars = QRegion(rect()).subtracted(target);
+    for (const QRect& bar : bars)
+        painter.fillRect(bar, Qt::black);
     painter.drawImage(target, m_picture);
 }
 

@@ -36,6 +36,8 @@ public:
     void clearCalls() { m_calls.clear(); }
     int64_t loopStart() const { return m_loopStart; }
     int64_t loopStop() const { return m_loopStop; }
+    // The memory for decoded pictures last given, bytes; -1 before any.
+    int64_t pictureMemory() const { return m_pictureMemory; }
 
     // --- the player
     QString PlayerFileName() const override { return m_fileName; }
@@ -66,6 +68,7 @@ public:
     void setSpeakerControl(bool on) override;
     int SpeakerVolume() const override { return m_volume; }
     void setSpeakerVolume(int volume) override;
+    void setPictureMemory(int64_t bytes) override { m_pictureMemory = bytes; }
     QImage GetLastFrameAsTBitmap() const override;
     void OpenPlayerAtFramePositions(int64_t StartFrame, int64_t StopFrame, bool KeepBounds = true,
                                     bool CloseAndReopenIfAlreadyOpened = false) override;
@@ -78,6 +81,7 @@ private:
     QStringList m_calls;
     QString m_fileName, m_codec;
     bool m_autoStart = false, m_audio = false, m_openSucceeds = true, m_speaker = true;
+    int64_t m_pictureMemory = -1;
     int64_t m_count = 300, m_frame = 0, m_loopStart = 0, m_loopStop = 0;
     bool m_keepBounds = false;
     double m_speed = 1.0;

@@ -10,6 +10,7 @@
 #include "video/dvform.h"
 #include "video/fmath.h"
 #include "video/videoeditform.h"
+#include "video/videograbber.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -189,6 +190,48 @@ TEST(DVForm, FirstStartSizeAndPreferences) {
     QApplication::processEvents();
     EXPECT_EQ(again.form->FrameStep, 7);
     EXPECT_EQ(again.form->frameGeometry(), QRect(area.left() + 20, area.top() + 10, 400, 500));
+}
+
+// The memory for decoded pictures is a stored preference, given to the player when the window
+// makes it; without a usable stored value the player keeps its own default.
+TEST(DVForm, PictureMemoryPreferenceReachesThePlayer) {
+    FrameFixture fx;
+    constexpr int64_t kMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        QVariant stored; // PictureMemoryMB; invalid: none stored
+        int64_t given;   // what the player is given, -1 nothing
+    };
+    const Case cases[] = {
+        {"none stored", QVariant(), -1},
+        {"256 MiB", 256, 256 * kMiB},
+        {"0 keeps none", 0, 0},
+        {"negative", -5, -1},
+        {"not a number", QStringLiteral("lots"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto s = OpenSettings();
+            s->beginGroup(QStringLiteral("VideoPlayer"));
+            if (c.stored.isValid())
+                s->setValue(QStringLiteral("PictureMemoryMB"), c.stored);
+            else
+                s->remove(QStringLiteral("PictureMemoryMB"));
+        }
+        Video v;
+        EXPECT_EQ(v.player->pictureMemory(), c.given);
+    }
+    // The real player's memory follows the store, written as the program writes it.
+    const std::pair<int64_t, int64_t> real[] = {{0, 0}, {100 * kMiB, 100 * kMiB}, {1, kMiB}};
+    for (const auto& [written, budget] : real) {
+        WritePictureMemory(written);
+        ASSERT_EQ(ReadPictureMemory(), budget);
+        TDVForm form;
+        auto* player = qobject_cast<TVideoGrabber*>(form.VideoGrabber1);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->engine().pictures().budget(), budget);
+    }
 }
 
 namespace {

@@ -115,6 +115,40 @@ TEST_P(KeptPictures, PicturesBeforeAHeldOneAreDecodedAhead) {
     }
 }
 
+// Paused while playing, the pictures before the held one are decoded ahead, back past the
+// pictures played, and the player says when they are in memory; steps back over them all take
+// no decoder time and show the pictures an exact seek shows.
+TEST_P(KeptPictures, PausedWhilePlayingThePicturesBeforeAreDecodedAhead) {
+    const TestVideo& v = GetParam();
+    Opened player(v);
+    Opened exact(v, 0);
+    MpvPlayer& engine = player.grabber.engine();
+    bool kept = false;
+    QObject::connect(&engine, &MpvPlayer::picturesAheadKept, [&] { kept = true; });
+    const int64_t start = v.count / 2, before = 10;
+    player.seek(start);
+    player.grabber.RunPlayer();
+    ASSERT_TRUE(WaitFor([&] { return player.grabber.PlayerFramePosition() >= start + 5; }));
+    player.grabber.PausePlayer();
+    kept = false;
+    ASSERT_TRUE(engine.waitUntilShown(20000));
+    const int64_t at = player.grabber.PlayerFramePosition();
+    ASSERT_TRUE(WaitFor([&] { return kept; }, 60000))
+        << "the span before " << at << " never filled";
+    const int64_t first = start - before;
+    EXPECT_GE(engine.keptBefore(), at - first);
+    player.reports.clear();
+    for (int64_t f = at - 1; f >= first; --f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        player.grabber.setPlayerFramePosition(f);
+        EXPECT_FALSE(engine.isSeeking()) << "not served from memory";
+        EXPECT_EQ(PictureIndex(player.grabber.GetLastFrameAsTBitmap()) + 1, f);
+        EXPECT_EQ(player.reports.back(), f);
+    }
+    EXPECT_TRUE(player.grabber.GetLastFrameAsTBitmap() == exact.seek(first))
+        << "the kept picture differs from the exact seek's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Video, KeptPictures, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
                          formatName);
 
@@ -147,4 +181,28 @@ TEST(PictureCache, KeepsWithinItsBudgetDroppingTheFarthestFirst) {
     }
     EXPECT_GE(PictureCache::defaultBudget(), 64 << 20);
     EXPECT_LE(PictureCache::defaultBudget(), int64_t(1) << 30);
+}
+
+// A picture dropped from the cache is drawn into again, unless it is still in use elsewhere (on
+// screen, or in a listener's hands): its pixels must not change under them.
+TEST(PictureCache, DroppedPicturesAreReusedOnlyWhenUnused) {
+    QImage shown(10, 10, QImage::Format_RGB32);
+    shown.fill(Qt::red);
+    PictureCache cache(800); // two pictures of 400 bytes
+    cache.put(1, shown);
+    {
+        QImage other(10, 10, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        cache.put(2, other);
+    }
+    cache.put(3, QImage(10, 10, QImage::Format_RGB32)); // drops 1, still shown
+    EXPECT_TRUE(cache.spare(10, 10).isNull());
+    cache.put(4, QImage(10, 10, QImage::Format_RGB32)); // drops 2, used nowhere
+    const QImage spare = cache.spare(10, 10);
+    ASSERT_FALSE(spare.isNull());
+    EXPECT_EQ(spare.pixel(0, 0), QColor(Qt::blue).rgb());
+    EXPECT_TRUE(cache.spare(10, 10).isNull()) << "handed out twice";
+    EXPECT_TRUE(cache.spare(20, 10).isNull()) << "another size";
+    EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(cache.bytes(), 800);
 }
