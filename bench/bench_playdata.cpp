@@ -65,6 +65,11 @@ double processCpuSeconds() {
 void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     QTemporaryDir dir;
     UseSettingsFile(dir.filePath("settings.ini"));
+    if (qEnvironmentVariableIsSet("ZUKA_BENCH_PICTURE_MB")) {
+        QFile ini(dir.filePath("settings.ini"));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[VideoPlayer]\nPictureMemoryMB=" + qgetenv("ZUKA_BENCH_PICTURE_MB") + "\n");
+    }
     const QString data = dir.filePath("recorded.bdf");
     if (!zukabench::WriteSineDataFile(data, 10)) {
         state.SkipWithError("cannot write the data file");
