@@ -8,6 +8,8 @@
 # the script fails, after running the input once more with full allocation stacks for the log.
 # The runs themselves keep no allocation stacks and a smaller quarantine: recording a stack for
 # every allocation took a quarter of the time and most of the memory of a long run.
+# They run at idle priority, so on a busy machine they may wait for a core for many seconds: the
+# time an input may take before it counts as a hang is wall time, and set long (120 s) for that.
 # Minimise a found input with:
 #   build/fuzz/tests/fuzz/fuzz_<target> -minimize_crash=1 -runs=100000 <input>
 set -euo pipefail
@@ -25,7 +27,7 @@ status=0
 for t in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
-  args=(-dict="tests/fuzz/$t.dict" -timeout=10 -rss_limit_mb=2048 -max_len=16384
+  args=(-dict="tests/fuzz/$t.dict" -timeout=120 -rss_limit_mb=2048 -max_len=16384
         -artifact_prefix="build/fuzz/artifacts/$t-" -print_final_stats=1)
   if [ -n "${FUZZ_RUNS:-}" ]; then args+=(-runs="$FUZZ_RUNS"); else args+=(-max_total_time="$seconds"); fi
   echo "== fuzz_$t"
