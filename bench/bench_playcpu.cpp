@@ -1,13 +1,15 @@
 // Processor time while a video plays at normal speed: our player drawing into its view (an
 // offscreen window of 960x540 pixels) against mpv playing the same file in a process of its own,
 // over the same seconds. Both decode with mpv's default decoder threads and no sound. mpv shows
-// its pictures either nowhere (`--vo=null`) or through the same software renderer into memory
-// (`sw`), which converts every picture to RGB as our player does.
+// its pictures either nowhere (`--vo=null`) or through the same software renderer into memory,
+// which converts every picture to RGB as our player does: with mpv's own conversion settings
+// (`sw`) or with the player's (`swfast`, see video/mpvconversion.h).
 //
 //   bench_playcpu [seconds] [video...]        default: 8 s on bench_video's files
 //
 // Prints one line per file and mpv output: percentages of one core (100 = one core busy).
 
+#include "video/mpvconversion.h"
 #include "video/videograbber.h"
 #include "video/videoview.h"
 
@@ -55,13 +57,14 @@ double cpuSeconds(qint64 pid) {
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The child: plays `path` with plain libmpv until killed. `vo`: "null", or "sw" for mpv's
-// software renderer drawing each picture into memory on this thread.
+// The child: plays `path` with plain libmpv until killed. `vo`: "null", or "sw" / "swfast" for
+// mpv's software renderer drawing each picture into memory on this thread.
 int playPlain(const char* path, const char* vo) {
     prctl(PR_SET_NAME, "plain-mpv"); // told apart from ours in a profile
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* mpv = mpv_create();
-    const bool sw = std::strcmp(vo, "sw") == 0;
+    const bool fast = std::strcmp(vo, "swfast") == 0;
+    const bool sw = fast || std::strcmp(vo, "sw") == 0;
     for (const auto& [name, value] : {std::pair{"config", "no"},
                                       {"vo", sw ? "libmpv" : "null"},
                                       {"ao", "null"},
@@ -72,6 +75,9 @@ int playPlain(const char* path, const char* vo) {
                                       {"load-scripts", "no"},
                                       {"osd-level", "0"}})
         mpv_set_option_string(mpv, name, value);
+    if (fast)
+        for (const auto& [name, value] : kMpvPictureConversion)
+            mpv_set_option_string(mpv, name, value);
     if (mpv_initialize(mpv) < 0) return 1;
     mpv_render_context* render = nullptr;
     if (sw) {
@@ -135,14 +141,14 @@ int main(int argc, char** argv) {
              {"dv.avi", "h264-720p-gop250.mp4", "h264-1080p-heavy.mp4", "h264-1080p-1min.mp4"})
             files << QDir::current().filePath(QStringLiteral("bench-videos/") + name);
 
-    std::printf("%-24s %-5s %10s %10s %10s\n", "file", "mpv", "ours_%", "mpv_%", "diff_pp");
+    std::printf("%-24s %-6s %10s %10s %10s\n", "file", "mpv", "ours_%", "mpv_%", "diff_pp");
     for (const QString& file : files) {
         if (!QFile::exists(file)) {
             std::printf("%-24s missing (run bench_video once to make it)\n",
                         qPrintable(QFileInfo(file).fileName()));
             continue;
         }
-        for (const char* vo : {"null", "sw"}) {
+        for (const char* vo : {"null", "sw", "swfast"}) {
             TVideoGrabber player(nullptr, {QStringLiteral("null"), false});
             player.engine().setIndexCacheDir({});
             TVideoView view(&player);
@@ -178,7 +184,7 @@ int main(int argc, char** argv) {
             player.PausePlayer();
             plain.kill();
             plain.waitForFinished();
-            std::printf("%-24s %-5s %10.1f %10.1f %+10.1f\n",
+            std::printf("%-24s %-6s %10.1f %10.1f %+10.1f\n",
                         qPrintable(QFileInfo(file).fileName()), vo, ours, theirs, ours - theirs);
             std::fflush(stdout);
         }

@@ -1,6 +1,7 @@
 #include "video/mpvplayer.h"
 
 #include "common/errors.h"
+#include "video/mpvconversion.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,6 +60,8 @@ MpvPlayer::MpvPlayer(const MpvPlayerOptions& options, QObject* parent)
         {"video-timing-offset", "0"},
     };
     for (const auto& [name, value] : settings)
+        mpv_set_option_string(m_mpv, name, value);
+    for (const auto& [name, value] : kMpvPictureConversion)
         mpv_set_option_string(m_mpv, name, value);
     if (!m_options.audioOutput.isEmpty())
         mpv_set_option_string(m_mpv, "ao", m_options.audioOutput.toUtf8().constData());

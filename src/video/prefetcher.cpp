@@ -1,5 +1,7 @@
 #include "video/prefetcher.h"
 
+#include "video/mpvconversion.h"
+
 #include <QFileInfo>
 
 #include <mpv/client.h>
@@ -76,6 +78,8 @@ void Prefetcher::run() {
         {"untimed", "yes"},     {"framedrop", "no"},     {"video-timing-offset", "0"},
     };
     for (const auto& [name, value] : settings)
+        mpv_set_option_string(mpv, name, value);
+    for (const auto& [name, value] : kMpvPictureConversion)
         mpv_set_option_string(mpv, name, value);
     mpv_set_option_string(mpv, "hr-seek-demuxer-offset",
                           QByteArray::number(m_demuxerOffset).constData());
