@@ -35,9 +35,12 @@ const QString& workDir() {
 // Sample sets read from one channel at most: enough to cross block edges and the end of a file
 // of the fuzzer's sizes.
 constexpr int64_t kMaxSets = 4096;
-// Frames exported at most: enough for several of the exports' blocks and segments, while the text
-// they write stays small beside the reading being tested.
-constexpr int64_t kMaxExportFrames = 600;
+// Frames exported at most, and the frames of each of the two segments: enough for the exports'
+// blocks and segments to start and end in every way, while the text they write stays small
+// beside the reading being tested. Formatting that text took half of every run at 600 and 300
+// frames, for the same code reached.
+constexpr int64_t kMaxExportFrames = 150;
+constexpr int64_t kMaxSegmentFrames = 60;
 
 void exercise(TBiomechData& data, uint8_t selector) {
     const QString dir = workDir();
@@ -82,7 +85,7 @@ void exercise(TBiomechData& data, uint8_t selector) {
         TBKEvent doc;
         doc.Add(QStringLiteral("R"));
         doc.AddEventInfo(0, TEventInfoRec{QStringLiteral("E"), 0, 0, 0, QStringLiteral("U")});
-        const int32_t span = int32_t(std::min<int64_t>(frames, 300));
+        const int32_t span = int32_t(std::min<int64_t>(frames, kMaxSegmentFrames));
         if (first >= 0 && int64_t(first) + span < 99999999) {
             doc.AddBK(0, first, 0);
             doc.AddBK(0, first + span / 2, 0);
