@@ -12,6 +12,7 @@
 #include "benchdata.h"
 #include "biomech/biomechform.h"
 #include "video/dvform.h"
+#include "video/videograbber.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,6 +103,11 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
                                          shown.insert(info.FrameNumber);
                                      });
         video->VideoGrabber1->setPlayerFramePosition(1);
+        // Playing starts from the first picture on screen: a heavy 1080p file on a busy machine
+        // takes longer than a fixed wait to open and seek, and the time lost before the first
+        // picture counted against the pictures per second.
+        if (auto* real = qobject_cast<TVideoGrabber*>(video->VideoGrabber1))
+            real->engine().waitUntilShown();
         QTest::qWait(300);
         QElapsedTimer t;
         t.start();
