@@ -1,7 +1,8 @@
 // A 30-picture-per-second video (720p, and 1080p with grain) playing through the real windows and
 // player, alone and with the data window open beside it following the video with its cursor: the
-// pictures the player reported per second and the pictures it passed over. The data window must not
-// cost the video pictures.
+// pictures the player reported per second, the pictures it passed over and those mpv's video
+// output dropped (reported all the same, never shown). The data window must not cost the video
+// pictures.
 //
 // The videos are H.264 with 250-picture GOPs and B-frames; the 1080p one has grain on every
 // picture at 16 Mbit/s, so that decoding costs what a camera's file does.
@@ -90,8 +91,9 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
         }
     }
     QTest::qWait(300);
+    auto* real = qobject_cast<TVideoGrabber*>(video->VideoGrabber1); // null for a fake player
 
-    double perSecond = 0, passedOver = 0, cursorBehind = 0, cpuPercent = 0;
+    double perSecond = 0, passedOver = 0, dropped = 0, cursorBehind = 0, cpuPercent = 0;
     for (auto _ : state) {
         std::set<int64_t> shown;
         int64_t last = -1, gaps = 0;
@@ -106,12 +108,12 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
         // Playing starts from the first picture on screen: a heavy 1080p file on a busy machine
         // takes longer than a fixed wait to open and seek, and the time lost before the first
         // picture counted against the pictures per second.
-        if (auto* real = qobject_cast<TVideoGrabber*>(video->VideoGrabber1))
-            real->engine().waitUntilShown();
+        if (real) real->engine().waitUntilShown();
         QTest::qWait(300);
         QElapsedTimer t;
         t.start();
         const double cpuBefore = processCpuSeconds();
+        const int64_t droppedBefore = real ? real->engine().picturesDropped() : 0;
         video->VideoPlayCmd();
         int64_t behind = 0, samples = 0;
         while (t.elapsed() < kPlaySeconds * 1000) {
@@ -127,6 +129,7 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
         cpuPercent = 100 * (processCpuSeconds() - cpuBefore) / seconds;
         video->VideoPauseCmd();
         QObject::disconnect(conn);
+        if (real) dropped = double(real->engine().picturesDropped() - droppedBefore);
         perSecond = double(shown.size()) / seconds;
         passedOver = double(gaps);
         cursorBehind = samples ? double(behind) / double(samples) : 0;
@@ -134,6 +137,7 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     }
     state.counters["pictures_per_second"] = perSecond;
     state.counters["pictures_passed_over"] = passedOver;
+    state.counters["pictures_dropped"] = dropped;
     state.counters["cpu_percent_of_a_core"] = cpuPercent;
     if (withData) state.counters["cursor_behind_frames_mean"] = cursorBehind;
     if (BioMechForm) BioMechForm->Modified = false;

@@ -142,9 +142,20 @@ void MpvPlayer::setProperty(const char* name, const QString& value) {
 // before it starts; and it keeps time while a file loads, until its first picture is on screen
 // (playback may be asked for before then).
 void MpvPlayer::setPaused(bool paused) {
+    if (!paused) takeDropped(); // counted from here on
     if (!paused || !m_clock.loaded()) setTimed(true);
     setProperty("pause", paused ? QStringLiteral("yes") : QStringLiteral("no"));
     if (paused && m_clock.loaded()) setTimed(false);
+}
+
+int64_t MpvPlayer::takeDropped() {
+    int64_t count = 0;
+    if (mpv_get_property(m_mpv, "frame-drop-count", MPV_FORMAT_INT64, &count) < 0) return 0;
+    // The count starts again with each file (and may with a seek).
+    const int64_t dropped = std::max<int64_t>(count - m_dropped, 0);
+    m_dropped = count;
+    m_droppedSinceOpen += dropped;
+    return dropped;
 }
 
 void MpvPlayer::setTimed(bool timed) {
@@ -180,6 +191,7 @@ bool MpvPlayer::open(const QString& path) {
     ++m_openCount;
     m_path = path;
     m_timeShift = 0;
+    m_droppedSinceOpen = 0;
     if (!m_index.exact) startScan(path);
     setProperty("hr-seek-demuxer-offset", QString::number(m_index.demuxerOffset));
     setProperty("aid", m_options.decodeAudio ? QStringLiteral("auto") : QStringLiteral("no"));
@@ -562,6 +574,7 @@ void MpvPlayer::renderPicture() {
     // processor a seek is decoding on). Not while a kept picture is on screen: mpv holds another.
     const QImage& last = m_rendered.empty() ? m_picture : m_rendered.back();
     QImage image;
+    int64_t passedOver = 0;
     if (redraw && !m_clock.detached() && last.width() == m_dwidth && last.height() == m_dheight) {
         int skip = 1;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
@@ -569,6 +582,10 @@ void MpvPlayer::renderPicture() {
         if (mpv_render_context_render(m_render, params) < 0) return;
         image = last;
     } else {
+        // Playing late, mpv's video output drops pictures it was handed after their time. It
+        // waits for this render meanwhile, so the count read now holds every picture it dropped
+        // before this one and none after.
+        if (m_state == ps_Playing || m_state == ps_FastForwarding) passedOver = takeDropped();
         image = m_pictures.spare(int(m_dwidth), int(m_dheight));
         if (image.isNull()) image = QImage(int(m_dwidth), int(m_dheight), QImage::Format_RGB32);
         int size[2] = {image.width(), image.height()};
@@ -584,7 +601,7 @@ void MpvPlayer::renderPicture() {
     // mpv's clock is read after the picture is rendered, so it has reached at least this picture;
     // the picture is shown together with its frame number when the answer comes.
     m_rendered.push_back(std::move(image));
-    m_clock.rendered(redraw);
+    m_clock.rendered(redraw, passedOver);
     // While playing, mpv notes a picture as shown on its own thread a moment after the render
     // returns. A round trip to its core lets that happen before the clock is asked for; otherwise,
     // on a heavy file, the answer could still name the picture before.

@@ -60,6 +60,9 @@ public:
     // How many pictures just before the one on screen are kept in memory, without a gap: steps
     // back over them take no decoder time.
     int64_t keptBefore() const;
+    // Pictures mpv's video output dropped while playing late since the file was opened: they
+    // were never on screen (their frames are still reported, in order).
+    int64_t picturesDropped() const { return m_droppedSinceOpen; }
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
     const QString& lastError() const { return m_lastError; }
@@ -121,6 +124,8 @@ private:
     void setProperty(const char* name, const QString& value);
     void setPaused(bool paused);
     void setTimed(bool timed);
+    // Pictures mpv's video output dropped since the last call (see renderPicture).
+    int64_t takeDropped();
     void command(std::initializer_list<const char*> args);
     double timeOf(int64_t index) const { return m_index.times[index]; }
     // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
@@ -155,8 +160,10 @@ private:
     std::thread m_scan;
     std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
-    bool m_eof = false;  // mpv holds at the end of the file or of the loop
-    bool m_timed = true; // mpv's `untimed` off (see setPaused)
+    bool m_eof = false;    // mpv holds at the end of the file or of the loop
+    bool m_timed = true;   // mpv's `untimed` off (see setPaused)
+    int64_t m_dropped = 0; // mpv's count of dropped pictures when last read
+    int64_t m_droppedSinceOpen = 0;
     PlayerClock m_clock;
     QTimer m_watchdog; // frees the queue if mpv never confirms a request
 

@@ -60,8 +60,8 @@ PlayerClock::Actions PlayerClock::served(int64_t index) {
     return actions;
 }
 
-void PlayerClock::rendered(bool redraw) {
-    m_rendered.push_back(redraw);
+void PlayerClock::rendered(bool redraw, int64_t passedOver) {
+    m_rendered.push_back({redraw, std::max<int64_t>(passedOver, 0)});
 }
 
 void PlayerClock::restarted() {
@@ -83,10 +83,12 @@ PlayerClock::Actions PlayerClock::restartClock(std::optional<int64_t> at) {
 PlayerClock::Actions PlayerClock::renderClock(std::optional<int64_t> at) {
     Actions actions;
     bool redraw = false;
+    int64_t passedOver = 0;
     if (!m_rendered.empty()) {
         // Late pictures of mpv's must not cover a picture shown from memory.
         (m_detached ? actions.dropPicture : actions.takePicture) = true;
-        redraw = m_rendered.front();
+        redraw = m_rendered.front().redraw;
+        passedOver = m_rendered.front().passedOver;
         m_rendered.pop_front();
     }
     if (!at || !m_open) return actions;
@@ -95,8 +97,11 @@ PlayerClock::Actions PlayerClock::renderClock(std::optional<int64_t> at) {
         // mpv's clock is already at the picture it has handed to the video output to show next,
         // or still at the one just rendered (while playing, and for a moment after a pause).
         // Pictures come in order, so the one after the last shown (or the target of the last
-        // seek) is taken when the clock allows it.
-        const int64_t shown = std::clamp(m_expectNext, std::max<int64_t>(*at - 1, 0), *at);
+        // seek), past those the video output dropped, is taken when the clock allows it. The
+        // clock alone cannot tell a dropped picture from its own lag: every later picture would
+        // be named one too early.
+        const int64_t shown =
+            std::clamp(m_expectNext + passedOver, std::max<int64_t>(*at - 1, 0), *at);
         if (shown != m_shown || m_reportNext) report(shown, actions);
     } else if (!m_playing && *at != m_shown) {
         report(*at, actions);

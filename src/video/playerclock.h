@@ -64,8 +64,10 @@ public:
     Actions served(int64_t index);
     // mpv holds another picture than the one on screen (see served).
     bool detached() const { return m_detached; }
-    // mpv rendered a picture; `redraw` when it is the held picture drawn again.
-    void rendered(bool redraw);
+    // mpv rendered a picture; `redraw` when it is the held picture drawn again. `passedOver`:
+    // pictures mpv's video output dropped, while playing late, since the last picture rendered
+    // (they were never handed over, and this one is that many further on).
+    void rendered(bool redraw, int64_t passedOver = 0);
     // mpv finished a seek or step (PLAYBACK_RESTART); the player then reads mpv's clock.
     void restarted();
     // mpv's clock read after a restart, or after a render; nullopt when the read failed.
@@ -106,7 +108,11 @@ private:
     bool m_inFlight = false; // a seek or step is on its way; later requests wait for it
     bool m_inFlightStep = false;
     int64_t m_inFlightTarget = -1;
-    std::deque<bool> m_rendered; // rendered pictures, oldest first: true for a redraw
+    struct Rendered {
+        bool redraw;
+        int64_t passedOver;
+    };
+    std::deque<Rendered> m_rendered; // rendered pictures, oldest first
 };
 
 } // namespace zuka

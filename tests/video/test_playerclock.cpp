@@ -6,6 +6,7 @@
 //   ask N             the user asks for picture N (0-based)
 //   serve N           picture N is put on screen from memory
 //   render, redraw    mpv rendered a new picture / drew the held one again
+//   render-after N    mpv rendered a new picture after dropping N while playing late
 //   restart           mpv finished a seek or step
 //   rclock N          mpv's clock read after a restart names picture N
 //   clock N           mpv's clock read after a render names picture N; "clock -" failed
@@ -60,6 +61,8 @@ std::string run(PlayerClock& clock, const std::string& script) {
             clock.rendered(false);
         else if (word == "redraw")
             clock.rendered(true);
+        else if (word == "render-after")
+            clock.rendered(false, *number());
         else if (word == "restart")
             clock.restarted();
         else if (word == "rclock")
@@ -102,6 +105,14 @@ void PrintTo(const Case& c, std::ostream* os) {
 #define OPENED_STEP "load-step render clock 0 restart rclock 0 "
 
 const Case kCases[] = {
+    // The clock reading cannot tell a dropped picture from its own lag; the count of dropped
+    // pictures can, whichever of the two pictures it allows the clock names.
+    {"PlayingPastADroppedPicture",
+     OPENED "play render clock 1 render-after 1 clock 3 render clock 4 render-after 2 clock 8",
+     "pic show 0 pic show 1 pic show 2 show 3 pic show 4 pic show 5 show 6 show 7", 7, false},
+    {"PlayingPastADroppedPictureWithTheClockAhead",
+     OPENED "play render clock 2 render-after 1 clock 4 render clock 5",
+     "pic show 0 pic show 1 pic show 2 show 3 pic show 4", 4, false},
     {"LoadShowsTheFirstPicture", "load render clock 0 restart rclock 0", "pic show 0", 0, false},
     {"LoadWithTheRestartFirst", "load render restart rclock 0 clock 0", "show 0 pic", 0, false},
     {"RequestsWaitForTheLoad", "load ask 30 render clock 0 restart rclock 0", "pic show 0 seek 30",
