@@ -35,12 +35,14 @@ const QString& workDir() {
 // Sample sets read from one channel at most: enough to cross block edges and the end of a file
 // of the fuzzer's sizes.
 constexpr int64_t kMaxSets = 4096;
-// Frames exported at most, and the frames of each of the two segments: enough for the exports'
-// blocks and segments to start and end in every way, while the text they write stays small
-// beside the reading being tested. Formatting that text took half of every run at 600 and 300
-// frames, for the same code reached.
+// Frames exported at most, the frames of each of the two segments, and the sample sets either
+// export writes at most (a longer file is exported over a stretch of its frames): enough for the
+// exports' blocks (about 100 sets each) and segments to start and end in every way, while the
+// text they write stays small beside the reading being tested. Formatting that text took half of
+// every run, for the same code reached.
 constexpr int64_t kMaxExportFrames = 150;
 constexpr int64_t kMaxSegmentFrames = 60;
+constexpr int64_t kMaxExportSets = 1200;
 
 void exercise(TBiomechData& data, uint8_t selector) {
     const QString dir = workDir();
@@ -75,17 +77,23 @@ void exercise(TBiomechData& data, uint8_t selector) {
 
     // Exports of channel 0 over the frames the file holds.
     const int32_t first = data.DataStartTC;
-    const int64_t frames = data.SampleSets() / std::max<int64_t>(data.ChInt, 1);
+    const int64_t perFrame = std::max<int64_t>(data.ChInt, 1);
+    const int64_t frames = data.SampleSets() / perFrame;
+    const int64_t framesWritten = std::max<int64_t>(kMaxExportSets / perFrame, 2);
     if (frames <= kMaxExportFrames) {
         const TZKTHeaderInfo header =
             NonSegmentHeader(QStringLiteral("fuzz.bdf"), ChannelEntry(data, 0),
                              ChannelUnitText(data.ChannelUnitName(0), flags), false, 0, 0);
-        CreateNonSegmentFile(dir + QStringLiteral("/out.btf"), data, 0, -1, 0, header, flags,
+        // The whole file, or a stretch from its second frame on.
+        const bool whole = data.SampleSets() <= kMaxExportSets || first < 0 || first > 99999999;
+        CreateNonSegmentFile(dir + QStringLiteral("/out.btf"), data, 0, whole ? -1 : first + 1,
+                             whole ? 0 : int32_t(first + 1 + framesWritten), header, flags,
                              (selector & 32) ? u',' : u'.');
         TBKEvent doc;
         doc.Add(QStringLiteral("R"));
         doc.AddEventInfo(0, TEventInfoRec{QStringLiteral("E"), 0, 0, 0, QStringLiteral("U")});
-        const int32_t span = int32_t(std::min<int64_t>(frames, kMaxSegmentFrames));
+        const int32_t span =
+            int32_t(std::min({frames, kMaxSegmentFrames, std::max<int64_t>(framesWritten, 2)}));
         if (first >= 0 && int64_t(first) + span < 99999999) {
             doc.AddBK(0, first, 0);
             doc.AddBK(0, first + span / 2, 0);
