@@ -151,8 +151,10 @@ void MpvPlayer::setPaused(bool paused) {
 int64_t MpvPlayer::takeDropped() {
     int64_t count = 0;
     if (mpv_get_property(m_mpv, "frame-drop-count", MPV_FORMAT_INT64, &count) < 0) return 0;
-    // The count starts again with each file (and may with a seek).
-    const int64_t dropped = std::max<int64_t>(count - m_dropped, 0);
+    // mpv counts from 0 again after every seek and with each file. Its video output drops no
+    // picture before it has drawn one after the seek, and every picture drawn is read here
+    // while playing: a count below the last is all new.
+    const int64_t dropped = count < m_dropped ? count : count - m_dropped;
     m_dropped = count;
     m_droppedSinceOpen += dropped;
     return dropped;
