@@ -39,10 +39,14 @@ constexpr int64_t kMaxSets = 4096;
 // export writes at most (a longer file is exported over a stretch of its frames): enough for the
 // exports' blocks (about 100 sets each) and segments to start and end in every way, while the
 // text they write stays small beside the reading being tested. Formatting that text took half of
-// every run, for the same code reached.
+// every run, for the same code reached: the fuzzer's samples are mostly huge values, which take
+// the long way through the number formatting.
 constexpr int64_t kMaxExportFrames = 150;
 constexpr int64_t kMaxSegmentFrames = 60;
-constexpr int64_t kMaxExportSets = 1200;
+constexpr int64_t kMaxExportSets = 300;
+// One input in four exports up to this many sets instead: enough text to fill the writer's
+// buffer more than once.
+constexpr int64_t kMaxLongExportSets = 1200;
 
 void exercise(TBiomechData& data, uint8_t selector) {
     const QString dir = workDir();
@@ -79,16 +83,18 @@ void exercise(TBiomechData& data, uint8_t selector) {
     const int32_t first = data.DataStartTC;
     const int64_t perFrame = std::max<int64_t>(data.ChInt, 1);
     const int64_t frames = data.SampleSets() / perFrame;
-    const int64_t framesWritten = std::max<int64_t>(kMaxExportSets / perFrame, 2);
+    const int64_t maxSets = (selector & 192) == 192 ? kMaxLongExportSets : kMaxExportSets;
+    const int64_t framesWritten = std::max<int64_t>(maxSets / perFrame, 2);
     if (frames <= kMaxExportFrames) {
         const TZKTHeaderInfo header =
             NonSegmentHeader(QStringLiteral("fuzz.bdf"), ChannelEntry(data, 0),
                              ChannelUnitText(data.ChannelUnitName(0), flags), false, 0, 0);
-        // The whole file, or a stretch from its second frame on.
-        const bool whole = data.SampleSets() <= kMaxExportSets || first < 0 || first > 99999999;
-        CreateNonSegmentFile(dir + QStringLiteral("/out.btf"), data, 0, whole ? -1 : first + 1,
-                             whole ? 0 : int32_t(first + 1 + framesWritten), header, flags,
-                             (selector & 32) ? u',' : u'.');
+        // The whole file, or a stretch from its second frame on where its frame numbers allow one.
+        const bool whole = data.SampleSets() <= maxSets;
+        if (whole || (first >= 0 && first <= 99999999))
+            CreateNonSegmentFile(dir + QStringLiteral("/out.btf"), data, 0, whole ? -1 : first + 1,
+                                 whole ? 0 : int32_t(first + 1 + framesWritten), header, flags,
+                                 (selector & 32) ? u',' : u'.');
         TBKEvent doc;
         doc.Add(QStringLiteral("R"));
         doc.AddEventInfo(0, TEventInfoRec{QStringLiteral("E"), 0, 0, 0, QStringLiteral("U")});
