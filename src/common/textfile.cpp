@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -287,7 +288,6 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path) {
         }
     }
     if (replacing && ::fchmod(m_fd, old.st_mode & 07777) != 0 && errno != EPERM) fail(errno, true);
-    m_buffer.resize(kWriteBuffer);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -320,19 +320,29 @@ void AtomicFileWriter::writeOut(const char* data, qsizetype n) {
     }
 }
 
+// The buffer grows with what is written, up to kWriteBuffer: a small file (a segment file, a short
+// report) costs no more memory than its own size.
+void AtomicFileWriter::bufferFor(qsizetype bytes) {
+    if (bytes <= m_buffer.size()) return;
+    m_buffer.resize(
+        std::min(kWriteBuffer, std::max({bytes, 2 * m_buffer.size(), qsizetype(4096)})));
+}
+
 void AtomicFileWriter::append(QByteArrayView bytes) {
     if (m_done) throw FileError::cannotWrite(m_path, QStringLiteral("The file is closed."));
     m_size += bytes.size();
-    if (m_used + bytes.size() <= m_buffer.size()) {
+    if (m_used + bytes.size() <= kWriteBuffer) {
+        bufferFor(m_used + bytes.size());
         std::memcpy(m_buffer.data() + m_used, bytes.data(), static_cast<size_t>(bytes.size()));
         m_used += bytes.size();
         return;
     }
     writeOut(m_buffer.constData(), m_used);
     m_used = 0;
-    if (bytes.size() >= m_buffer.size()) {
+    if (bytes.size() >= kWriteBuffer) {
         writeOut(bytes.data(), bytes.size());
     } else {
+        bufferFor(bytes.size());
         std::memcpy(m_buffer.data(), bytes.data(), static_cast<size_t>(bytes.size()));
         m_used = bytes.size();
     }

@@ -89,6 +89,7 @@ public:
 
 private:
     void writeOut(const char* data, qsizetype n);
+    void bufferFor(qsizetype bytes);
     void linkTemporary();
     [[noreturn]] void fail(int err, bool creating = false);
     void discard();

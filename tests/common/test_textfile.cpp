@@ -184,6 +184,24 @@ TEST(TextFile, AtomicWriterStreamsKeepsPermissionsAndCleansUp) {
     }
     EXPECT_EQ(ReadFileBytes(path), want);
 
+    // Pieces around the buffer's sizes as it grows and fills: each byte lands once, in order.
+    {
+        const QString edges = dir.filePath("edges.bin");
+        QByteArray all;
+        AtomicFileWriter w(edges);
+        int n = 0;
+        for (int size : {0, 1, 4095, 4097, 8191, 65535, 1, 65536, 65537, 3, 40000, 30000, 0}) {
+            QByteArray piece(size, Qt::Uninitialized);
+            for (int i = 0; i < size; ++i)
+                piece[i] = char('a' + (n++ % 23));
+            w.append(piece);
+            all += piece;
+        }
+        w.commit();
+        EXPECT_EQ(ReadFileBytes(edges), all);
+        ASSERT_TRUE(QFile::remove(edges));
+    }
+
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0640), 0);
     {
         AtomicFileWriter w(path);
