@@ -430,7 +430,7 @@ void TBiomechData::CopyData() {
         if (!IsOpen()) readFailed(QStringLiteral("No data file is open"));
         if (!m_file.seek(DataStart)) readFailed(m_file.errorString());
         // A block at a time, or the whole data part of a smaller file at once.
-        const int64_t part = std::clamp<int64_t>(m_size - int64_t(DataStart), 1, kBlockBytes);
+        const int64_t part = std::clamp<int64_t>(m_size - DataStart, 1, kBlockBytes);
         QByteArray buf(qsizetype(part), Qt::Uninitialized);
         const QString text = QStringLiteral("Copying in progress...");
         int last = -1;

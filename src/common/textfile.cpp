@@ -321,7 +321,7 @@ void AtomicFileWriter::writeOut(const char* data, qsizetype n) {
 }
 
 // The buffer grows with what is written, up to kWriteBuffer: a small file (a segment file, a short
-// report) costs no more memory than its own size.
+// report) takes a buffer of about its own size (4 KB at least), not the whole 64 KB.
 void AtomicFileWriter::bufferFor(qsizetype bytes) {
     if (bytes <= m_buffer.size()) return;
     m_buffer.resize(

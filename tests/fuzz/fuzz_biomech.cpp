@@ -44,8 +44,8 @@ constexpr int64_t kMaxSets = 4096;
 constexpr int64_t kMaxExportFrames = 150;
 constexpr int64_t kMaxSegmentFrames = 60;
 constexpr int64_t kMaxExportSets = 300;
-// One input in four exports up to this many sets instead: enough text to fill the writer's
-// buffer more than once.
+// One input in four exports up to this many sets instead: with the fuzzer's long numbers, enough
+// text to fill the writer's 64 KB buffer and send it to the disk before the end.
 constexpr int64_t kMaxLongExportSets = 1200;
 
 void exercise(TBiomechData& data, uint8_t selector) {
