@@ -6,8 +6,8 @@
 // ZUKA_BENCH_BDF_MB sets the data file's size (default 1024); ZUKA_BENCH_DIR its folder (default
 // the temporary folder). The file is kept between runs and made again when its size differs.
 
-#include "biomech/bdfexport.h"
-#include "biomech/biomechdata.h"
+#include "data/bdfexport.h"
+#include "data/biomechdata.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // cursor, and a full drawing at "5 min" (36,000 samples at 4 sample sets per frame) with and
 // without a fresh read of the five-screen window from the file. Offscreen, through the window.
 
-#include "app/windows.h"
 #include "benchdata.h"
-#include "biomech/biomechform.h"
+#include "data/biomechform.h"
+#include "frame/windows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 // GOPs with B-frames, and grain on every picture so that decoding costs what a camera's file does.
 // Each picture carries its own index in 16 large cells, read back from the picture on screen.
 
-#include "app/frameform.h"
 #include "app/settings.h"
-#include "app/windows.h"
+#include "frame/frameform.h"
+#include "frame/windows.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
 

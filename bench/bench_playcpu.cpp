@@ -9,9 +9,9 @@
 //
 // Prints one line per file and mpv output: percentages of one core (100 = one core busy).
 
-#include "video/mpvconversion.h"
-#include "video/videograbber.h"
+#include "mpvconversion.h"
 #include "video/videoview.h"
+#include "videograbber.h"
 
 #include <mpv/client.h>
 #include <mpv/render.h>

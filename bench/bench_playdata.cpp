@@ -7,13 +7,13 @@
 // The videos are H.264 with 250-picture GOPs and B-frames; the 1080p one has grain on every
 // picture at 16 Mbit/s, so that decoding costs what a camera's file does.
 
-#include "app/frameform.h"
 #include "app/settings.h"
-#include "app/windows.h"
 #include "benchdata.h"
-#include "biomech/biomechform.h"
+#include "data/biomechform.h"
+#include "frame/frameform.h"
+#include "frame/windows.h"
 #include "video/dvform.h"
-#include "video/videograbber.h"
+#include "videograbber.h"
 
 #include <QApplication>
 #include <QDir>

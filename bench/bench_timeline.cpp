@@ -3,10 +3,10 @@
 // polling tick when nothing moved, the tick that moves the cursor one frame, and the full redraw
 // at every zoom level.
 
-#include "app/fakevideowindow.h"
-#include "app/frameform.h"
 #include "app/settings.h"
-#include "app/windows.h"
+#include "frame/frameform.h"
+#include "frame/windows.h"
+#include "gui/frame/fakevideowindow.h"
 #include "taskwin/eventform.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 // ours / mpv (`ratio`, medians). The videos are made with ffmpeg into ./bench-videos on first use
 // and reused.
 
-#include "video/mpvplayer.h"
+#include "mpvplayer.h"
 
-#include "video/videoindex.h"
+#include "videoindex.h"
 
 #include <mpv/client.h>
 

@@ -15,7 +15,7 @@ status=0
 for t in "${targets[@]}"; do
   log=build/tsan/$t.log
   echo "== $t"
-  build/tsan/tests/video/$t --gtest_filter="${1:-*}" >"$log" 2>&1 || status=1
+  build/tsan/tests/player/$t --gtest_filter="${1:-*}" >"$log" 2>&1 || status=1
   grep -E '^\[  (PASSED|FAILED)|tests? ran' "$log" || true
   races=$(grep -c 'WARNING: ThreadSanitizer' "$log" || true)
   echo "reports: $races"

@@ -1,4 +1,4 @@
-#include "tool/toolcommands.h"
+#include "toolcommands.h"
 
 #include <QCoreApplication>
 

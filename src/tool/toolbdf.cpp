@@ -1,10 +1,10 @@
-#include "tool/toolbdf.h"
+#include "toolbdf.h"
 
-#include "biomech/bdfexport.h"
-#include "biomech/biomechdata.h"
-#include "biomech/filters.h"
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "data/bdfexport.h"
+#include "data/biomechdata.h"
+#include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "tool/toolcommands.h"
+#include "toolcommands.h"
 
-#include "tool/toolbdf.h"
-#include "tool/toolframe.h"
-#include "tool/toolinteract.h"
+#include "toolbdf.h"
+#include "toolframe.h"
+#include "toolinteract.h"
 
 #include "common/errors.h"
 #include "common/numtext.h"

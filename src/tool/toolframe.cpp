@@ -1,7 +1,7 @@
-#include "tool/toolframe.h"
+#include "toolframe.h"
 
 #include "common/errors.h"
-#include "video/framegrab.h"
+#include "framegrab.h"
 
 #include <QImageWriter>
 

@@ -1,4 +1,4 @@
-#include "tool/toolinteract.h"
+#include "toolinteract.h"
 
 #include "common/errors.h"
 #include "common/numtext.h"

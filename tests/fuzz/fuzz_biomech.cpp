@@ -2,9 +2,9 @@
 // exports it both ways and saves a copy. Whatever the bytes, opening either succeeds or throws one
 // of the model's errors, and everything after a successful open works on what the file holds.
 
-#include "biomech/bdfexport.h"
-#include "biomech/biomechdata.h"
-#include "biomech/filters.h"
+#include "data/bdfexport.h"
+#include "data/biomechdata.h"
+#include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
 #include "common/errors.h"

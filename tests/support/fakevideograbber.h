@@ -10,7 +10,7 @@
 //   player.setFrame(120);              // emits OnFrameProgress2 for frame 120
 //   EXPECT_EQ(player.calls(), QStringList({"PlayerFileName=a.avi", "OpenPlayer", ...}));
 
-#include "video/ivideoplayer.h"
+#include "ivideoplayer.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 // content or the whole new one, and no temporary file stays in the folder once the next write has
 // gone through it.
 
-#include "biomech/bdffixture.h"
 #include "common/textfile.h"
+#include "core/data/bdffixture.h"
 #include "taskdoc/bkevent.h"
 
 #include "qtprint.h"

@@ -1,10 +1,10 @@
 // zukatool as users run it: the real program on real files, its output, messages and exit codes.
 
-#include "common/smalltmpfs.h"
 #include "common/textfile.h"
+#include "core/common/smalltmpfs.h"
 
 #include "qtprint.h"
-#include "tool/toolrun.h"
+#include "toolrun.h"
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>

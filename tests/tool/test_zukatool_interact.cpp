@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "tool/toolrun.h"
+#include "toolrun.h"
 #include <algorithm>
 #include <gtest/gtest.h>
 

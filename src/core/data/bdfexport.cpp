@@ -1,0 +1,313 @@
+#include "data/bdfexport.h"
+
+#include "common/errors.h"
+#include "common/filenames.h"
+#include "common/numtext.h"
+#include "common/textfile.h"
+#include "taskdoc/bkevent.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zuka {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 256 * 1024;
+
+QString upperName(const QString& path) {
+    return QFileInfo(path).fileName().toUpper();
+}
+
+// Decimal digits of v, at least `width` of them (leading zeros), with a minus when negative.
+char* putInt(char* p, int64_t v, int width) {
+    uint64_t u = v < 0 ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    if (v < 0) *p++ = '-';
+    char tmp[24];
+    int n = 0;
+    do {
+        tmp[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    for (int i = n; i < width; ++i)
+        *p++ = '0';
+    while (n > 0)
+        *p++ = tmp[--n];
+    return p;
+}
+
+// A float with four decimals the way FormatFixed writes it (a half-way value rounds away from
+// zero, no minus on a value that rounds to zero). |value| * 10000 is exact in a double (24 + 14
+// bits), so the rounding decision is exact; values too large for 64 bits take the general path.
+char* putFixed4(char* p, float value, const QByteArray& sep) {
+    const double y = std::fabs(double(value)) * 10000.0;
+    if (!(y < 9.0e18)) {
+        const QByteArray t = EncodeAnsi(FormatFixed(value, 4, QChar(u'.')))
+                                 .replace('.', sep.isEmpty() ? QByteArray(".") : sep);
+        std::memcpy(p, t.constData(), std::size_t(t.size()));
+        return p + t.size();
+    }
+    auto q = uint64_t(y);
+    if (y - double(q) >= 0.5) ++q;
+    if (value < 0 && q != 0) *p++ = '-';
+    p = putInt(p, int64_t(q / 10000), 1);
+    std::memcpy(p, sep.constData(), std::size_t(sep.size()));
+    p += sep.size();
+    const auto frac = unsigned(q % 10000);
+    p[0] = char('0' + frac / 1000);
+    p[1] = char('0' + frac / 100 % 10);
+    p[2] = char('0' + frac / 10 % 10);
+    p[3] = char('0' + frac % 10);
+    return p + 4;
+}
+
+} // namespace
+
+TTextFile::TTextFile() = default;
+
+TTextFile::~TTextFile() = default; // an unclosed writer drops its temporary file
+
+void TTextFile::create(const QString& path) {
+    m_file.reset();
+    m_path = path;
+    m_used = 0;
+    m_file = std::make_unique<AtomicFileWriter>(path); // throws FileError
+}
+
+void TTextFile::failed(const QString& reason) {
+    m_file.reset();
+    m_used = 0;
+    throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason));
+}
+
+void TTextFile::flush() {
+    if (!m_file) failed(QStringLiteral("The file is not open."));
+    if (m_used == 0) return;
+    try {
+        m_file->append(QByteArrayView(m_buf.data(), qsizetype(m_used)));
+    } catch (const FileError&) {
+        m_file.reset();
+        m_used = 0;
+        throw;
+    }
+    m_used = 0;
+}
+
+char* TTextFile::space(std::size_t n) {
+    if (m_used + n > m_buf.size() && m_buf.size() < kBufferBytes) {
+        // The buffer grows with the file up to its full size: a short file costs a short buffer.
+        m_buf.resize(
+            std::min(kBufferBytes, std::max({m_buf.size() * 2, m_used + n, std::size_t(4096)})));
+    }
+    if (m_used + n > m_buf.size()) {
+        flush();
+        if (n > m_buf.size()) m_buf.resize(n);
+    }
+    return m_buf.data() + m_used;
+}
+
+void TTextFile::write(const char* bytes, std::size_t n) {
+    std::memcpy(space(n), bytes, n);
+    m_used += n;
+}
+
+void TTextFile::writeLine(QStringView text) {
+    QByteArray b = EncodeAnsi(text);
+    b.append("\r\n", 2);
+    write(b.constData(), std::size_t(b.size()));
+}
+
+void TTextFile::close() {
+    flush();
+    std::unique_ptr<AtomicFileWriter> file = std::move(m_file);
+    file->commit(); // throws FileError; the target is then untouched
+}
+
+void CreateTextFile(const QString& FileName, TTextFile& F, const TZKTHeaderInfo& Header) {
+    F.create(FileName);
+    WriteTextHeader(F, Header);
+}
+
+void WriteTextHeader(TTextFile& F, const TZKTHeaderInfo& Header) {
+    for (const QString& line : Header.Line)
+        F.writeLine(line);
+}
+
+void WriteSegmentData(TTextFile& F, const double* Times, const float* Values, std::size_t n) {
+    F.writeLine(QString::number(qulonglong(n)));
+    for (std::size_t i = 0; i < n; ++i)
+        F.writeLine(FormatFixed(Times[i], 3) + u'\t' + FormatFixed(Values[i], 4));
+}
+
+void CloseTextFile(TTextFile& F) {
+    F.close();
+}
+
+void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
+                          int32_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
+                          QChar decimalSeparator, const TBDCallBack& progress) {
+    auto report = [&](int pct, const QString& text) {
+        if (progress) progress(pct, text);
+    };
+    report(-1, QString());
+    TTextFile F;
+    CreateTextFile(FileName, F, Header);
+
+    const int chInt = Data.ChInt;
+    const bool all = StartFrame < 0;
+    int64_t c = all ? Data.DataStartTC : StartFrame;
+    // A block spans 100 div ChInt frames and is written from its second frame on; above 50
+    // sample sets per frame that would be a single frame and nothing would be written, so a
+    // block then spans two frames and writes the second.
+    const int64_t blockFrames = std::max(2, 100 / chInt);
+    const float rate = float(chInt * 30);
+    const QByteArray sep = EncodeAnsi(QString(decimalSeparator));
+    const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
+    // The longest line: sign and 19 digits of a frame, a point, 5 digits of a sub-frame, a tab,
+    // a value of up to 50 characters, CR LF.
+    const std::size_t maxLine = 20 + 1 + 5 + 1 + 50 + std::size_t(sep.size()) + 2;
+    std::vector<float> values;
+
+    for (;;) {
+        int64_t cnt = 0;
+        Data.ReadData2(c, c + blockFrames, Ch, cnt);
+        // ReadData2 leaves DataValue(i) at BDFData[i].
+        values.assign(Data.BDFData.begin(), Data.BDFData.begin() + cnt);
+        ApplyFilters(values.data(), values.size(), rate, flags);
+        // Frame c gives the smoothers and derivatives their context; its samples and the block's
+        // last one are written by the neighbouring blocks.
+        for (int64_t d = chInt; d <= cnt - 2; ++d) {
+            char* const line = F.space(maxLine);
+            char* p = putInt(line, c + d / chInt, 8);
+            *p++ = '.';
+            p = putInt(p, d % chInt, 3);
+            *p++ = '\t';
+            p = putFixed4(p, values[std::size_t(d)], sep);
+            *p++ = '\r';
+            *p++ = '\n';
+            F.advance(std::size_t(p - line));
+        }
+        if (progress) {
+            if (all) {
+                report(Data.PercentFileRead(), text);
+            } else if (EndFrame == StartFrame) {
+                report(100, text);
+            } else {
+                const long double done = (c + (cnt - 1) / chInt - StartFrame);
+                report(int(RoundHalfEven(done / (int64_t(EndFrame) - StartFrame) * 100)), text);
+            }
+        }
+        const int64_t advance = (cnt - 2) / chInt;
+        if (advance <= 0) break;
+        c += advance;
+        if (!all && c > EndFrame) break;
+    }
+    CloseTextFile(F);
+    report(-1, QString());
+}
+
+void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,
+                       const TZKTHeaderInfo& Header, int EventIndex, int RecordIndex, int Ch,
+                       const FilterFlags& flags, const TBDCallBack& progress) {
+    auto report = [&](int pct, const QString& text) {
+        if (progress) progress(pct, text);
+    };
+    const TBKList* list = Doc.BKEvent(RecordIndex);
+    if (!list) throw ListIndexError(RecordIndex);
+    report(-1, QString());
+    TTextFile F;
+    CreateTextFile(FileName, F, Header);
+
+    const int chInt = Data.ChInt;
+    const float rate = float(chInt * 30);
+    const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
+    const int count = int(list->Count());
+    std::vector<float> values;
+    std::vector<double> times;
+    std::vector<float> kept;
+    for (int p = 0; p <= count - 2; ++p) {
+        if (Doc.GetBK(RecordIndex, p, bkTEvent) == EventIndex) {
+            const int64_t c = Doc.GetBK(RecordIndex, p, bkTTime);
+            const int64_t d = Doc.GetBK(RecordIndex, p + 1, bkTTime);
+            int64_t cnt = 0;
+            Data.ReadData2(c - 2, d + 2, Ch, cnt);
+            values.resize(std::size_t(cnt));
+            for (int64_t i = 0; i < cnt; ++i)
+                values[std::size_t(i)] = Data.DataValue(i);
+            ApplyFilters(values.data(), values.size(), rate, flags);
+            times.clear();
+            kept.clear();
+            for (int64_t i = 0; i < cnt; ++i) {
+                const int64_t f = c - 2 + i / chInt;
+                if (f < c || f > d) continue;
+                times.push_back(double(f) + double(i % chInt) / chInt);
+                kept.push_back(values[std::size_t(i)]);
+            }
+            WriteSegmentData(F, times.data(), kept.data(), kept.size());
+        }
+        report(int(int64_t(p) * 100 / count), text);
+    }
+    CloseTextFile(F);
+    report(-1, QString());
+}
+
+QString ChannelEntry(const TBiomechData& Data, int Ch) {
+    const QString name = Data.ChannelName(Ch);
+    return name.isEmpty() ? QStringLiteral("Channel %1").arg(Ch) : name;
+}
+
+QString ChannelUnitText(const QString& unit, const FilterFlags& flags) {
+    if (flags.Derivative) return unit + QStringLiteral("/sec");
+    if (flags.DoubleDerivative) return unit + QStringLiteral("/sec2");
+    return unit;
+}
+
+TZKTHeaderInfo NonSegmentHeader(const QString& dataFileName, const QString& channelEntry,
+                                const QString& unitText, bool selected, int32_t startFrame,
+                                int32_t endFrame) {
+    TZKTHeaderInfo h;
+    h.Line[0] = kZKTTitle;
+    h.Line[1] = QFileInfo(dataFileName).fileName();
+    h.Line[2] = channelEntry;
+    h.Line[3] = QStringLiteral("Unit = ") + unitText;
+    if (selected) {
+        h.Line[4] = QStringLiteral("Selected Range");
+        h.Line[5] = QStringLiteral("Range %1 to %2").arg(startFrame).arg(endFrame);
+    } else {
+        h.Line[4] = QStringLiteral("All Data");
+    }
+    return h;
+}
+
+TZKTHeaderInfo SegmentHeader(const QString& docFileName, const QString& dataFileName,
+                             const QString& recordLabel, const QString& eventName,
+                             const QString& channelEntry) {
+    TZKTHeaderInfo h;
+    h.Line[0] = kZKTTitle;
+    h.Line[1] = QFileInfo(docFileName).fileName();
+    h.Line[2] = QFileInfo(dataFileName).fileName();
+    h.Line[3] = recordLabel;
+    h.Line[4] = eventName;
+    h.Line[5] = channelEntry;
+    return h;
+}
+
+QString BatchNonSegmentFileName(const QString& channelEntry) {
+    // The extension starts at the last point after the last folder or drive separator.
+    for (qsizetype i = channelEntry.size() - 1; i >= 0; --i) {
+        const QChar ch = channelEntry[i];
+        if (ch == u'.') return channelEntry.left(i) + QStringLiteral(".BTF");
+        if (ch == u'\\' || ch == u'/' || ch == u':') break;
+    }
+    return channelEntry + QStringLiteral(".BTF");
+}
+
+QString BatchSegmentFileName(const QString& prefix, const QString& recordLabel,
+                             const QString& eventName, const QString& channelEntry) {
+    return CleanFileName(
+        QStringLiteral("%1-%2-%3-%4.BSF").arg(prefix, recordLabel, eventName, channelEntry));
+}
+
+} // namespace zuka

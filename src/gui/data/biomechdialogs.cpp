@@ -1,0 +1,173 @@
+#include "data/biomechdialogs.h"
+
+#include "common/numtext.h"
+#include "data/biomechdata.h"
+#include "frame/windows.h"
+#include "taskdoc/bkevent.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zuka {
+
+namespace {
+QDialogButtonBox* okCancel(QDialog* d) {
+    auto* b = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    b->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    b->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    b->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    return b;
+}
+
+void centreOverFrame(QDialog* d) {
+    if (FrameForm && FrameForm->widget()) {
+        const QRect f = FrameForm->widget()->geometry();
+        d->move(f.center() - QPoint(d->width() / 2, d->height() / 2));
+    }
+}
+
+QLineEdit* placed(QWidget* parent, int left, int top, int width, const QString& text) {
+    auto* e = new QLineEdit(text, parent);
+    e->setGeometry(left, top, width, 20);
+    return e;
+}
+
+void label(QWidget* parent, int left, int top, int width, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(left, top, width, 20);
+}
+} // namespace
+
+std::vector<int> SelectedRows(const QListWidget* list) {
+    std::vector<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected()) rows.push_back(i);
+    return rows;
+}
+
+TSetEquationForm::TSetEquationForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Set Equation"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedWidth(330);
+    setMinimumHeight(200);
+    resize(330, 400);
+    auto* v = new QVBoxLayout(this);
+    ScrollBox = new QScrollArea;
+    ScrollContents = new QWidget;
+    ScrollBox->setWidget(ScrollContents);
+    v->addWidget(ScrollBox, 1);
+    v->addWidget(okCancel(this));
+    centreOverFrame(this);
+}
+
+void TSetEquationForm::CreateSetEquationWindow(const TBiomechData& BA) {
+    const QChar sep = UserDecimalSeparator();
+    for (int i = 0; i < BA.MaxCh; ++i) {
+        TChannelRec c;
+        c.GB = new QGroupBox(QStringLiteral("Channel %1").arg(i), ScrollContents);
+        c.GB->setGeometry(10, i * 100 + 10, 290, 95);
+        label(c.GB, 5, 17, 40, QStringLiteral(" Name:"));
+        c.NameEdit = placed(c.GB, 50, 15, 230, BA.ChannelName(i));
+        label(c.GB, 5, 42, 40, QStringLiteral(" Slope:"));
+        c.SlopeEdit = placed(c.GB, 50, 40, 70, FormatFixed(BA.ChannelSlope(i), 3, sep));
+        label(c.GB, 150, 42, 60, QStringLiteral(" Intercept:"));
+        c.InterceptEdit = placed(c.GB, 210, 40, 70, FormatFixed(BA.ChannelIntercept(i), 3, sep));
+        label(c.GB, 5, 67, 40, QStringLiteral(" Unit:"));
+        c.UnitEdit = placed(c.GB, 50, 65, 230, BA.ChannelUnitName(i));
+        Channel.push_back(c);
+    }
+    ScrollContents->resize(300, BA.MaxCh * 100 + 10);
+}
+
+TReSyncForm::TReSyncForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("ReSync Video/Data"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    auto* v = new QVBoxLayout(this);
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("Video Sync Frame")), 0, 0);
+    VidSyncEdit = new QLineEdit;
+    g->addWidget(VidSyncEdit, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Data Sync Frame")), 1, 0);
+    DataSyncEdit = new QLineEdit;
+    g->addWidget(DataSyncEdit, 1, 1);
+    v->addLayout(g);
+    v->addWidget(okCancel(this));
+    VidSyncEdit->installEventFilter(this);
+    DataSyncEdit->installEventFilter(this);
+    adjustSize();
+    setFixedSize(size());
+    centreOverFrame(this);
+}
+
+bool TReSyncForm::eventFilter(QObject* watched, QEvent* event) {
+    // A double-click takes the video's current frame.
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == VidSyncEdit || watched == DataSyncEdit)) {
+        static_cast<QLineEdit*>(watched)->setText(DVForm ? DVForm->CurrentVideoFrame()
+                                                         : QStringLiteral("00000000"));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TBatchNonSegmentForm::TBatchNonSegmentForm(const QStringList& channels, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Batch Non-Segmented Processing"));
+    auto* v = new QVBoxLayout(this);
+    ChannelListBox = new QListWidget;
+    ChannelListBox->setSelectionMode(QAbstractItemView::MultiSelection);
+    ChannelListBox->addItems(channels);
+    v->addWidget(ChannelListBox, 1);
+    v->addWidget(okCancel(this));
+}
+
+TBatchDataForm::TBatchDataForm(const TBKEvent& doc, const QStringList& channels, QWidget* parent)
+    : QDialog(parent), m_doc(doc) {
+    setWindowTitle(QStringLiteral("Batch Data Processing"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Select Elements to be included in Batch Processing")));
+    auto* g = new QGridLayout;
+    g->addWidget(new QLabel(QStringLiteral("FileName Prefix")), 0, 0);
+    Edit1 = new QLineEdit;
+    g->addWidget(Edit1, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Record Element")), 1, 0);
+    RecordCB = new QComboBox;
+    RecordCB->addItems(doc.RecordLabels());
+    g->addWidget(RecordCB, 1, 1);
+    g->addWidget(new QLabel(QStringLiteral("Event Element")), 2, 0);
+    EventLB = new QListWidget;
+    EventLB->setSelectionMode(QAbstractItemView::MultiSelection);
+    g->addWidget(EventLB, 3, 0);
+    g->addWidget(new QLabel(QStringLiteral("Channel")), 2, 1);
+    ChannelLB = new QListWidget;
+    ChannelLB->setSelectionMode(QAbstractItemView::MultiSelection);
+    ChannelLB->addItems(channels);
+    g->addWidget(ChannelLB, 3, 1);
+    v->addLayout(g, 1);
+    v->addWidget(okCancel(this));
+    connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { RecordCBChange(); });
+    if (RecordCB->count() > 0) RecordCB->setCurrentIndex(0);
+    RecordCBChange();
+}
+
+void TBatchDataForm::RecordCBChange() {
+    EventLB->clear();
+    const int r = RecordCB->currentIndex();
+    if (r < 0) return;
+    for (int e = 0; e < m_doc.CountEventInfo(r); ++e)
+        EventLB->addItem(m_doc.EventName(r, e));
+}
+
+} // namespace zuka

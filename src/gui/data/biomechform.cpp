@@ -1,0 +1,733 @@
+#include "data/biomechform.h"
+
+#include "app/settings.h"
+#include "app/statusline.h"
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "data/bdfexport.h"
+#include "frame/documentwindow.h"
+#include "frame/prompts.h"
+#include "frame/windows.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace zuka {
+
+namespace {
+const QString kGroup = QStringLiteral("BioMechFrame");
+
+// Nearest integer, halves to the even neighbour (the default rounding mode), kept inside a range
+// that any pixel arithmetic can take.
+int roundPixel(double v) {
+    if (!(v == v)) return 0;
+    return int(std::nearbyint(std::clamp(v, -1.0e8, 1.0e8)));
+}
+
+QLabel* sunken(const QString& text, int width) {
+    auto* l = new QLabel(text);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(width);
+    return l;
+}
+} // namespace
+
+// ---- the plot control
+
+TBioMechImage::TBioMechImage(TBioMechForm* form) : m_form(form) {
+    setObjectName(QStringLiteral("Image1"));
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(10, 10);
+}
+
+void TBioMechImage::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), Qt::white);
+    p.drawImage(event->rect().topLeft(), m_form->DBitMap, event->rect());
+}
+
+void TBioMechImage::resizeEvent(QResizeEvent*) {
+    m_form->FormResize();
+}
+
+void TBioMechImage::mousePressEvent(QMouseEvent* event) {
+    RunGuarded(m_form, [&] { m_form->Image1MouseDown(event); });
+}
+
+void TBioMechImage::mouseMoveEvent(QMouseEvent* event) {
+    RunGuarded(m_form, [&] { m_form->Image1MouseMove(event); });
+}
+
+void TBioMechImage::mouseReleaseEvent(QMouseEvent* event) {
+    RunGuarded(m_form, [&] { m_form->Image1MouseUp(event); });
+}
+
+void TBioMechImage::wheelEvent(QWheelEvent* event) {
+    m_form->FormMouseWheel(event);
+}
+
+// ---- the window
+
+TBioMechForm::TBioMechForm(QWidget* parent)
+    : QWidget(parent), BA(std::make_unique<TBiomechData>()) {
+    setWindowTitle(QStringLiteral("Data Analysis"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(516, 300);
+    resize(580, 507);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* top = new QWidget;
+    top->setFixedHeight(49);
+    auto* th = new QHBoxLayout(top);
+    th->addWidget(new QLabel(QStringLiteral("Cursor Frame:")));
+    FrameNum = sunken(QStringLiteral("00000000.000"), 90);
+    FrameNum->setObjectName(QStringLiteral("FrameNum"));
+    FrameNum->installEventFilter(this);
+    th->addWidget(FrameNum);
+    th->addWidget(new QLabel(QStringLiteral(" Time Scale")));
+    ZoomComboBox = new QComboBox;
+    for (const char* z :
+         {"0.1 sec", "1 sec", "5 sec", "15 sec", "30 sec", "1 min", "2 min", "3 min", "5 min"})
+        ZoomComboBox->addItem(QString::fromLatin1(z));
+    ZoomComboBox->setCurrentIndex(ZoomIndex);
+    th->addWidget(ZoomComboBox);
+    th->addWidget(new QLabel(QStringLiteral("Cursor Value :")));
+    DataValue = sunken(QStringLiteral("0.000"), 70);
+    th->addWidget(DataValue);
+    UnitLabel = new QLabel;
+    th->addWidget(UnitLabel);
+    th->addStretch();
+    v->addWidget(top);
+
+    Image1 = new TBioMechImage(this);
+    v->addWidget(Image1, 1);
+
+    ChannelPanel = new QWidget;
+    ChannelPanel->setFixedHeight(55);
+    auto* ch = new QHBoxLayout(ChannelPanel);
+    auto* chanBox = new QVBoxLayout;
+    chanBox->addWidget(new QLabel(QStringLiteral(" Channel Description")));
+    ChannelComboBox = new QComboBox;
+    ChannelComboBox->setMinimumWidth(140);
+    ChannelComboBox->installEventFilter(this);
+    chanBox->addWidget(ChannelComboBox);
+    ch->addLayout(chanBox);
+    auto* mouseBox = new QGridLayout;
+    mouseBox->addWidget(new QLabel(QStringLiteral("Mouse Frame")), 0, 0);
+    CurCursorLbl = sunken(QString(), 80);
+    mouseBox->addWidget(CurCursorLbl, 0, 1);
+    mouseBox->addWidget(new QLabel(QStringLiteral("Mouse  Value :")), 1, 0);
+    MouseDataValue = sunken(QString(), 70);
+    mouseBox->addWidget(MouseDataValue, 1, 1);
+    UnitLabel2 = new QLabel;
+    mouseBox->addWidget(UnitLabel2, 1, 2);
+    ch->addLayout(mouseBox);
+    ch->addWidget(new QLabel(QStringLiteral("Scale")));
+    AmpUpDown = new QSpinBox;
+    AmpUpDown->setRange(1, 32000);
+    AmpUpDown->setValue(50);
+    AmpUpDown->setGroupSeparatorShown(false);
+    AmpUpDown->setKeyboardTracking(true);
+    AmpEdit = AmpUpDown->findChild<QLineEdit*>();
+    AmpEdit->installEventFilter(this);
+    ch->addWidget(AmpUpDown);
+    UnitLabel3 = new QLabel;
+    ch->addWidget(UnitLabel3);
+    ch->addStretch();
+    v->addWidget(ChannelPanel);
+
+    SummaryPanel = new QWidget;
+    SummaryPanel->setFixedHeight(68);
+    auto* sh = new QHBoxLayout(SummaryPanel);
+    auto* range = new QVBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("Selection Range")));
+    auto* ends = new QHBoxLayout;
+    SelectStartLbl = sunken(QString(), 70);
+    SelectEndLbl = sunken(QString(), 70);
+    SelectStartLbl->installEventFilter(this);
+    SelectEndLbl->installEventFilter(this);
+    ends->addWidget(SelectStartLbl);
+    ends->addWidget(new QLabel(QStringLiteral("to")));
+    ends->addWidget(SelectEndLbl);
+    range->addLayout(ends);
+    sh->addLayout(range);
+    auto* summary = new QGroupBox(QStringLiteral("Summary"));
+    auto* sg = new QGridLayout(summary);
+    sg->setContentsMargins(4, 0, 4, 0);
+    sg->setVerticalSpacing(0);
+    MeanLbl = new QLabel;
+    SDLbl = new QLabel;
+    MaxLbl = new QLabel;
+    MinLbl = new QLabel;
+    DurationLbl = new QLabel;
+    RMSLbl = new QLabel;
+    sg->addWidget(MeanLbl, 0, 0);
+    sg->addWidget(SDLbl, 1, 0);
+    sg->addWidget(MaxLbl, 0, 1);
+    sg->addWidget(MinLbl, 1, 1);
+    sg->addWidget(DurationLbl, 0, 2);
+    sg->addWidget(RMSLbl, 1, 2);
+    sh->addWidget(summary, 1);
+    SummaryPanel->hide();
+    v->addWidget(SummaryPanel);
+
+    SmoothPanel = new QWidget;
+    SmoothPanel->setFixedHeight(35);
+    auto* smh = new QHBoxLayout(SmoothPanel);
+    smh->setContentsMargins(2, 0, 2, 0);
+    auto* smooth = new QGroupBox(QStringLiteral("Smoothing"));
+    auto* smg = new QHBoxLayout(smooth);
+    smg->setContentsMargins(4, 0, 4, 0);
+    SmoothCheckBox = new QCheckBox(QStringLiteral("Smooth"));
+    Smooth2CheckBox = new QCheckBox(QStringLiteral("Smooth2"));
+    Smooth3CheckBox = new QCheckBox(QStringLiteral("Smooth3"));
+    OriginalWaveCheckBox = new QCheckBox(QStringLiteral("Display Original Wave (In Green)"));
+    for (QCheckBox* c : {SmoothCheckBox, Smooth2CheckBox, Smooth3CheckBox, OriginalWaveCheckBox}) {
+        smg->addWidget(c);
+        connect(c, &QCheckBox::clicked, this, [this] { ConditioningCheckBoxClick(); });
+    }
+    smh->addWidget(smooth);
+    SmoothPanel->hide();
+    v->addWidget(SmoothPanel);
+
+    FilterPanel = new QWidget;
+    FilterPanel->setFixedHeight(35);
+    auto* fh = new QHBoxLayout(FilterPanel);
+    fh->setContentsMargins(2, 0, 2, 0);
+    auto* filters = new QGroupBox(QStringLiteral("Filters"));
+    auto* fg = new QGridLayout(filters);
+    fg->setContentsMargins(4, 0, 4, 0);
+    DerivativeRadio = new QRadioButton(QStringLiteral("Derivative"));
+    DoubleDerivativeRadio = new QRadioButton(QStringLiteral("Double-Derivative"));
+    DerivativeRadio->setChecked(true);
+    fg->addWidget(DerivativeRadio, 0, 0);
+    fg->addWidget(DoubleDerivativeRadio, 0, 1);
+    fg->setColumnStretch(2, 1);
+    for (QRadioButton* r : {DerivativeRadio, DoubleDerivativeRadio})
+        connect(r, &QRadioButton::clicked, this,
+                [this] { RunGuarded(this, [this] { FilterGroupClick(); }); });
+    fh->addWidget(filters);
+    FilterPanel->hide();
+    v->addWidget(FilterPanel);
+
+    // The Data menu, shown in the frame's menu bar while this window is active.
+    Data1 = new QMenu(QStringLiteral("&Data"), this);
+    ExportData1 = Data1->addMenu(QStringLiteral("&Export Data"));
+    NonSegmented1 = ExportData1->addMenu(QStringLiteral("Non Segmented"));
+    auto guarded = [this](void (TBioMechForm::*handler)()) {
+        return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    CreateNonSegment1 = NonSegmented1->addAction(QStringLiteral("Single"), this,
+                                                 guarded(&TBioMechForm::CreateNonSegment1Click));
+    NonSegBatch = NonSegmented1->addAction(QStringLiteral("Batch..."), this,
+                                           guarded(&TBioMechForm::NonSegBatchClick));
+    Segmented1 = ExportData1->addMenu(QStringLiteral("Segmented"));
+    CreateSegmentData = Segmented1->addAction(QStringLiteral("Single"), this,
+                                              guarded(&TBioMechForm::CreateSegmentDataClick));
+    CreateSegmentDataBatch = Segmented1->addAction(
+        QStringLiteral("Batch..."), this, guarded(&TBioMechForm::CreateSegmentDataBatchClick));
+    Segmented1->setEnabled(false);
+    Data1->addSeparator();
+    SetScaling1 = Data1->addAction(QStringLiteral("&Data Scaling..."), this,
+                                   guarded(&TBioMechForm::SetScaling1Click));
+    ResyncVideoData1 = Data1->addAction(QStringLiteral("&Video/Data Resyncing..."), this,
+                                        guarded(&TBioMechForm::ResyncVideoData1Click));
+    Data1->addSeparator();
+    Summary1 = Data1->addAction(QStringLiteral("Summary Stats"), this,
+                                guarded(&TBioMechForm::Summary1Click));
+    Filter1 =
+        Data1->addAction(QStringLiteral("Filtering"), this, guarded(&TBioMechForm::Filter1Click));
+    Smoothing1 = Data1->addAction(QStringLiteral("Smoothing"), this,
+                                  guarded(&TBioMechForm::Smoothing1Click));
+    for (QAction* a : {Summary1, Filter1, Smoothing1})
+        a->setCheckable(true);
+    connect(Data1, &QMenu::aboutToShow, this,
+            [this] { Segmented1->setEnabled(EventForm != nullptr); });
+
+    connect(ZoomComboBox, &QComboBox::activated, this, [this](int i) { ZoomComboBoxChange(i); });
+    connect(ZoomComboBox, &QComboBox::currentIndexChanged, this,
+            [this](int i) { ZoomComboBoxChange(i); });
+    connect(ChannelComboBox, &QComboBox::activated, this,
+            [this](int i) { RunGuarded(this, [&] { ChannelComboBoxChange(i); }); });
+    connect(AmpUpDown, &QSpinBox::valueChanged, this, [this](int v) { AmpEditChange(v); });
+
+    DBitMap = QImage(1, 1, QImage::Format_RGB32);
+    DBitMap.fill(Qt::white);
+    GetPreference();
+    BioMechFormTimer = new QTimer(this);
+    BioMechFormTimer->setInterval(50);
+    connect(BioMechFormTimer, &QTimer::timeout, this,
+            [this] { RunGuarded(this, [this] { UpdateBioMechForm(); }); });
+    BioMechFormTimer->start();
+}
+
+TBioMechForm::~TBioMechForm() {
+    BioMechFormTimer->stop();
+    if (BioMechForm == this) BioMechForm = nullptr;
+}
+
+QList<QMenu*> TBioMechForm::mergedMenus() const {
+    return {Data1};
+}
+
+int TBioMechForm::currentFrame() const {
+    return DVForm ? DVForm->CurrentVideoFrameInt() : 0;
+}
+
+// ---- file
+
+void TBioMechForm::Open(const QString& AFileName) {
+    checkNotExporting();
+    try {
+        BA->Open(AFileName);
+    } catch (const FileError&) {
+        throw;
+    } catch (const Error& e) {
+        // Not a data file: the window stays, with no channels and a flat wave.
+        prompt().message(this, QString::fromUtf8(e.what()), MessageKind::Warning);
+    }
+    ChInt = BA->MaxCh > 0 ? BA->ChInt : 2;
+    if (DisplayChannel >= BA->MaxCh) DisplayChannel = 0;
+    {
+        const QSignalBlocker block(ChannelComboBox);
+        ChannelComboBox->clear();
+        for (int i = 0; i < BA->MaxCh; ++i)
+            ChannelComboBox->addItem(ChannelEntry(*BA, i));
+        if (BA->MaxCh > 0) ChannelComboBox->setCurrentIndex(DisplayChannel);
+    }
+    UpDateUnitNames();
+    DCursor = 0;
+    DPrevCursor = -1;
+    DYCursor = 0;
+    DPrevYCursor = -1;
+    SearchCursor = -1;
+    Modified = false;
+    PathName = AFileName;
+    setWindowTitle(QFileInfo(AFileName).fileName());
+    SetScaling1->setEnabled(true);
+    SelectRangeStart = SelectRangeEnd = 0;
+    DStart = 9999999;
+    DEnd = -9999999;
+    RedrawPlot = true;
+    AmpRescaleFlag = true;
+}
+
+void TBioMechForm::SaveBDFFIle(const QString& AFileName) {
+    checkNotExporting();
+    try {
+        BA->Save(AFileName);
+        BA->CopyData();
+        BA->WriteClose();
+    } catch (...) {
+        BA->WriteCancel();
+        ClearStatus();
+        throw;
+    }
+    if (FrameForm) FrameForm->SetSaveAsVisible(false);
+    Modified = false;
+}
+
+bool TBioMechForm::FormCloseQuery() {
+    if (Exporting) {
+        prompt().message(
+            this, QStringLiteral("An export is being written. Close the window when it has ended."),
+            MessageKind::Information);
+        return false;
+    }
+    return AskToSaveChanges(
+        this, Modified, PathName,
+        [] {
+            if (FrameForm) FrameForm->SaveAs1Click();
+        },
+        [] { return false; });
+}
+
+void TBioMechForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    BioMechFormTimer->stop();
+    FormDeactivate();
+    if (BioMechForm == this) {
+        BioMechForm = nullptr;
+        if (FrameForm) FrameForm->SetSaveAsVisible(false);
+    }
+    DocumentWindowClosed();
+}
+
+void TBioMechForm::checkNotExporting() const {
+    if (Exporting)
+        throw Error(QStringLiteral("An export is being written; wait until it has ended."));
+}
+
+void TBioMechForm::GetPreference() {
+    if (!GroupExists(kGroup)) return;
+    auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    QWidget* w = parentWidget() ? parentWidget() : this;
+    if (const auto bounds = ReadBounds(*s)) w->setGeometry(*bounds);
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
+        w->setWindowState(WindowStateFromValue(*state));
+    if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex")))
+        ZoomIndex = static_cast<quint8>(std::clamp(*zoom, 0, 8));
+    if (const auto amp = ReadInt(*s, QStringLiteral("AmpIndex"))) AmpIndex = *amp <= 0 ? 50 : *amp;
+}
+
+void TBioMechForm::SavePreference() {
+    auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    WritePlacement(*s, parentWidget() ? parentWidget() : this);
+    s->setValue(QStringLiteral("ZoomIndex"), ZoomIndex);
+    s->setValue(QStringLiteral("AmpIndex"), AmpIndex);
+}
+
+// ---- activation and progress
+
+void TBioMechForm::FormActivate() {
+    Segmented1->setEnabled(EventForm != nullptr);
+    BA->BDCallBack = [this](int p, const QString& t) { ShowDataProgress(p, t); };
+}
+
+void TBioMechForm::FormDeactivate() {
+    if (!Exporting) BA->BDCallBack = nullptr;
+}
+
+void TBioMechForm::ShowDataProgress(int Percent, const QString& Text) {
+    if (Percent < 0) {
+        ClearStatus();
+        return;
+    }
+    SetProgress(Percent);
+    SetStatusText(2, Text);
+}
+
+// ---- layout
+
+void TBioMechForm::FormResize() {
+    const QSize size = Image1->size().expandedTo(QSize(1, 1));
+    if (DBitMap.size() != size) {
+        DBitMap = QImage(size, QImage::Format_RGB32);
+        DBitMap.fill(Qt::white);
+        DPrevCursor = -1;
+    }
+    RefreshPlot = true;
+}
+
+void TBioMechForm::relayout() {
+    layout()->activate();
+    FormResize();
+}
+
+// ---- drawing
+
+int TBioMechForm::ZoomScaleFrame(int Index) const {
+    return int(std::nearbyint(double(ZoomSeconds[std::clamp(Index, 0, 8)]) * 30.0 * ChInt));
+}
+
+int TBioMechForm::ImageY(double Y) const {
+    const double H = DBitMap.height();
+    return int(H) - roundPixel(H / 2 * (Y / AmpIndex) + H / 2);
+}
+
+bool TBioMechForm::Conditioned() const {
+    return !FilterPanel->isHidden() || !SmoothPanel->isHidden();
+}
+
+float TBioMechForm::ScreenValue(int64_t i) const {
+    return Conditioned() ? BA->AltDataValue(i) : BA->DataValue(i);
+}
+
+int TBioMechForm::AmpScale() const {
+    const int fcnt = ZoomScaleFrame(ZoomIndex);
+    double m = 0;
+    for (int i = 0; i < fcnt; ++i)
+        m = std::max(m, double(std::fabs(ScreenValue(i))));
+    const double scale = std::trunc(m / 10) * 10 + 10;
+    return int(std::min(scale, 2.0e9));
+}
+
+void TBioMechForm::xorColumns(int x0, int x1, QRgb mask) {
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, DBitMap.width() - 1);
+    if (x0 > x1) return;
+    for (int y = 0; y < DBitMap.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(DBitMap.scanLine(y));
+        for (int x = x0; x <= x1; ++x)
+            row[x] ^= mask;
+    }
+    Image1->update(x0, 0, x1 - x0 + 1, DBitMap.height());
+}
+
+void TBioMechForm::xorCursor(int x, int y) {
+    const QRgb red = 0x00ff0000;
+    xorColumns(x, x, red);
+    if (y >= 0 && y < DBitMap.height()) {
+        auto* row = reinterpret_cast<QRgb*>(DBitMap.scanLine(y));
+        for (int i = std::max(0, x - 10); i <= std::min(DBitMap.width() - 1, x + 10); ++i)
+            row[i] ^= red;
+        Image1->update(x - 10, y, 21, 1);
+    }
+}
+
+void TBioMechForm::UpdateBioMechForm() {
+    const int F = currentFrame();
+    const QChar sep = UserDecimalSeparator();
+    FrameNum->setText(SubFrameMode ? FormatFixedWidth(F + double(SubFrame) / ChInt, 8, 3, sep)
+                                   : QStringLiteral("%1").arg(F, 8, 10, QChar(u'0')));
+    Plot(F, SubFrame);
+}
+
+void TBioMechForm::Plot(int CurFrame, int SubFrame) {
+    const int fcnt = ZoomScaleFrame(ZoomIndex);
+    const int64_t cur = int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame;
+    const bool outside = CurFrame > DEnd || CurFrame < DStart;
+    if (outside || RedrawPlot || RefreshPlot) {
+        const int W = DBitMap.width();
+        DStep = double(W) / fcnt;
+        // A refresh alone redraws the screen where it is, unless the frame has left it.
+        if (RedrawPlot || outside || !RefreshPlot) {
+            DStart = CurFrame - fcnt / (2 * ChInt);
+            DEnd = CurFrame + fcnt / (2 * ChInt);
+            SelectAvail = false;
+            SelectStartLbl->clear();
+            SelectEndLbl->clear();
+        }
+        DCursor = roundPixel(((int64_t(CurFrame) - DStart) * ChInt + SubFrame) * DStep);
+        DBitMap.fill(Qt::white);
+        BA->ReadData(DStart, fcnt, DisplayChannel);
+
+        Filters = {};
+        if (!SmoothPanel->isHidden()) {
+            Filters.Smooth = SmoothCheckBox->isChecked();
+            Filters.Smooth2 = Smooth2CheckBox->isChecked();
+            Filters.Smooth3 = Smooth3CheckBox->isChecked();
+        }
+        if (!FilterPanel->isHidden()) {
+            Filters.Derivative = DerivativeRadio->isChecked();
+            Filters.DoubleDerivative = DoubleDerivativeRadio->isChecked();
+        }
+        if (Conditioned()) {
+            std::vector<float> values(static_cast<std::size_t>(fcnt));
+            for (int i = 0; i < fcnt; ++i)
+                values[std::size_t(i)] = BA->DataValue(i);
+            ApplyFilters(values.data(), values.size(), float(ChInt * 30), Filters);
+            for (int i = 0; i < fcnt; ++i)
+                BA->SetAltArrayValue(i, values[std::size_t(i)]);
+        }
+        if (AmpRescaleFlag) {
+            AmpIndex = std::max(1, AmpScale());
+            const QSignalBlocker block(AmpUpDown);
+            AmpUpDown->setValue(std::min(AmpIndex, 32000));
+            AmpRescaleFlag = false;
+        }
+
+        QPainter p(&DBitMap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::red, 0));
+        p.drawLine(0, ImageY(0), W, ImageY(0));
+        std::vector<QPoint> pts(static_cast<std::size_t>(fcnt));
+        auto polyline = [&](auto value, const QColor& color) {
+            for (int i = 0; i < fcnt; ++i)
+                pts[std::size_t(i)] = QPoint(roundPixel(i * DStep), ImageY(value(i)));
+            p.setPen(QPen(color, 0));
+            p.drawPolyline(pts.data(), fcnt);
+        };
+        if (!SmoothPanel->isHidden() && OriginalWaveCheckBox->isChecked())
+            polyline([&](int i) { return BA->DataValue(i); }, Qt::green);
+        polyline([&](int i) { return ScreenValue(i); }, Qt::black);
+        p.end();
+        DYCursor = ImageY(ScreenValue(int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame));
+        // A marker drawn on the old picture is gone with it.
+        SearchCursor = -1;
+        xorCursor(DCursor, DYCursor);
+        Image1->update();
+    } else {
+        DCursor = roundPixel(double(cur) * DStep);
+        DYCursor = ImageY(ScreenValue(cur));
+        if (DCursor != DPrevCursor || DYCursor != DPrevYCursor) {
+            if (DPrevCursor >= 0) xorCursor(DPrevCursor, DPrevYCursor);
+            if (DCursor == SearchCursor) {
+                xorColumns(SearchCursor, SearchCursor, 0x000000ff);
+                SearchCursor = -1;
+            }
+            xorCursor(DCursor, DYCursor);
+        }
+    }
+    DataValue->setText(
+        FormatFixedWidth(ScreenValue(int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame), 5,
+                         3, UserDecimalSeparator()));
+    DPrevCursor = DCursor;
+    DPrevYCursor = DYCursor;
+    RedrawPlot = false;
+    RefreshPlot = false;
+}
+
+// ---- time scale, amplitude, channels
+
+void TBioMechForm::ZoomComboBoxChange(int index) {
+    if (index < 0 || index > 8 || index == ZoomIndex) return;
+    ZoomIndex = quint8(index);
+    RedrawPlot = true;
+}
+
+void TBioMechForm::AmpEditChange(int value) {
+    if (value < 1) value = AmpUpDown->value();
+    if (value == AmpIndex) return;
+    AmpIndex = value;
+    RefreshPlot = true;
+}
+
+void TBioMechForm::AmpEditDblClick() {
+    AmpRescaleFlag = true;
+    RefreshPlot = true;
+}
+
+QString TBioMechForm::unitText() const {
+    if (DisplayChannel >= BA->MaxCh) return QString();
+    FilterFlags f;
+    if (!FilterPanel->isHidden()) {
+        f.Derivative = DerivativeRadio->isChecked();
+        f.DoubleDerivative = DoubleDerivativeRadio->isChecked();
+    }
+    return ChannelUnitText(BA->ChannelUnitName(DisplayChannel), f);
+}
+
+void TBioMechForm::UpDateUnitNames() {
+    const QString u = unitText();
+    for (QLabel* l : {UnitLabel, UnitLabel2, UnitLabel3})
+        l->setText(u);
+}
+
+void TBioMechForm::LoadChannelNames() {
+    const QSignalBlocker block(ChannelComboBox);
+    ChannelComboBox->clear();
+    for (int i = 0; i < BA->MaxCh; ++i)
+        ChannelComboBox->addItem(BA->ChannelName(i));
+    if (DisplayChannel < BA->MaxCh) ChannelComboBox->setCurrentIndex(DisplayChannel);
+}
+
+void TBioMechForm::ChannelComboBoxChange(int index) {
+    if (index < 0 || index >= BA->MaxCh) return;
+    checkNotExporting();
+    DisplayChannel = index;
+    UpDateUnitNames();
+    BA->ReadDataReset();
+    if (SelectAvail) invertBand(StartDragCursor, EndDragCursor);
+    AmpRescaleFlag = true;
+    RefreshPlot = true;
+}
+
+void TBioMechForm::EditChannelName() {
+    checkNotExporting();
+    if (DisplayChannel >= BA->MaxCh) return;
+    QString text = ChannelComboBox->currentText();
+    if (!prompt().inputBox(this, QStringLiteral("Change Channel Name"),
+                           QStringLiteral("Enter New Channel Name"), text))
+        return;
+    BA->SetChannelName(DisplayChannel, text);
+    LoadChannelNames();
+}
+
+// ---- panels
+
+void TBioMechForm::showSummaryPanel(bool show) {
+    SummaryPanel->setVisible(show);
+    Summary1->setChecked(show);
+    relayout();
+}
+
+void TBioMechForm::Summary1Click() {
+    showSummaryPanel(SummaryPanel->isHidden());
+}
+
+void TBioMechForm::Smoothing1Click() {
+    const bool show = SmoothPanel->isHidden();
+    SmoothPanel->setVisible(show);
+    Smoothing1->setChecked(show);
+    relayout();
+}
+
+void TBioMechForm::Filter1Click() {
+    const bool show = FilterPanel->isHidden();
+    FilterPanel->setVisible(show);
+    Filter1->setChecked(show);
+    if (show)
+        FilterGroupClick();
+    else
+        UpDateUnitNames();
+    relayout();
+}
+
+void TBioMechForm::FilterGroupClick() {
+    UpDateUnitNames();
+    ChannelComboBox->setFocus();
+    AmpRescaleFlag = true;
+    RefreshPlot = true;
+}
+
+void TBioMechForm::ConditioningCheckBoxClick() {
+    ChannelComboBox->setFocus();
+    RefreshPlot = true;
+}
+
+void TBioMechForm::CalcSummary() {
+    if (SummaryPanel->isHidden()) return;
+    if (std::make_pair(SelectRangeEnd, SelectRangeSubFrameEnd) <
+        std::make_pair(SelectRangeStart, SelectRangeSubFrameStart)) {
+        std::swap(SelectRangeStart, SelectRangeEnd);
+        std::swap(SelectRangeSubFrameStart, SelectRangeSubFrameEnd);
+    }
+    const int64_t a =
+        int64_t(ChInt) * (int64_t(SelectRangeStart) - DStart) + SelectRangeSubFrameStart;
+    const int64_t e = int64_t(ChInt) * (int64_t(SelectRangeEnd) - DStart) + SelectRangeSubFrameEnd;
+    const int fcnt = ZoomScaleFrame(ZoomIndex);
+    std::vector<double> values;
+    if (a >= 0 && e < fcnt) {
+        for (int64_t i = a; i <= e; ++i)
+            values.push_back(ScreenValue(i));
+    } else if (BA->MaxCh > 0) {
+        // A typed range beyond the screen: its samples are read from the file and conditioned
+        // as the screen is, with two frames of context on each side.
+        const int64_t firstSet = (int64_t(DStart) - BA->DataStartTC) * ChInt + a;
+        const int64_t margin = 2 * int64_t(ChInt);
+        if (e - a > 100'000'000)
+            throw Error(QStringLiteral("The selection is too long for a summary."));
+        std::vector<float> raw(std::size_t(e - a + 1 + 2 * margin));
+        BA->ReadChannel(DisplayChannel, firstSet - margin, int64_t(raw.size()), raw.data());
+        ApplyFilters(raw.data(), raw.size(), float(ChInt * 30), Filters);
+        for (int64_t i = margin; i < int64_t(raw.size()) - margin; ++i)
+            values.push_back(raw[std::size_t(i)]);
+    }
+    const auto labels = SummaryLabels(::zuka::CalcSummary(values, ChInt), UnitLabel->text(),
+                                      UserDecimalSeparator());
+    QLabel* targets[6] = {MeanLbl, SDLbl, MaxLbl, MinLbl, DurationLbl, RMSLbl};
+    for (int i = 0; i < 6; ++i)
+        targets[i]->setText(labels[std::size_t(i)]);
+}
+
+} // namespace zuka

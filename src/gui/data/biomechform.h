@@ -1,0 +1,210 @@
+#pragma once
+// TBioMechForm: the data-analysis window. It shows one channel of a data file as a wave against
+// video frames, with a red cursor on the video window's current frame that it polls every 50 ms.
+// The wave stands still while the cursor moves across it and is placed anew around the cursor
+// when the frame leaves the screen. Conditioning panels, a range selection with its summary, the
+// text exports and the scaling and re-synchronisation dialogs hang off its Data menu.
+
+#include "data/biomechdata.h"
+#include "data/filters.h"
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+
+namespace zuka {
+
+class TBioMechForm;
+
+// The plot: shows the form's off-screen bitmap and hands mouse events to the form.
+class TBioMechImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBioMechImage(TBioMechForm* form);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    TBioMechForm* m_form;
+};
+
+class TBioMechForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TBioMechForm(QWidget* parent = nullptr);
+    ~TBioMechForm() override;
+
+    // Seconds per screen of the nine time scales.
+    static constexpr float ZoomSeconds[9] = {0.1f, 1, 5, 15, 30, 60, 120, 180, 300};
+
+    QImage DBitMap;
+    int DStart = 9999999, DEnd = -9999999; // frames on screen
+    int DCursor = 0, DPrevCursor = -1;     // x of the cursor now and as drawn (-1: none)
+    int DYCursor = 0, DPrevYCursor = -1;   // y of its tick
+    int SearchCursor = -1;                 // x of the blue search marker, -1: none
+    double DStep = 0;                      // pixels per sample
+    int SelectRangeStart = 0, SelectRangeSubFrameStart = 0;
+    int SelectRangeEnd = 0, SelectRangeSubFrameEnd = 0;
+    int StartDragCursor = 0, CurrentDragCursor = 0, PrevDragCursor = 0, EndDragCursor = 0;
+    bool SelectDragging = false;
+    bool SelectAvail = false;
+    bool AmpRescaleFlag = true;
+    int SubFrame = 0;
+    bool SubFrameMode = false;
+    QString PathName;
+    std::unique_ptr<TBiomechData> BA;
+    bool Modified = false;
+    int DisplayChannel = 0;
+    bool RedrawPlot = true;
+    bool RefreshPlot = false;
+    quint8 ZoomIndex = 2;
+    int AmpIndex = 50;
+    int ChInt = 2;
+    // The conditioning switches as the last full drawing set them; the exports use them.
+    FilterFlags Filters;
+    // An export is being written: closing, data edits and a second export wait for its end.
+    bool Exporting = false;
+
+    // Controls, named as the window's users know them.
+    QLabel* FrameNum;
+    QComboBox* ZoomComboBox;
+    QLabel* DataValue;
+    QLabel* UnitLabel;
+    TBioMechImage* Image1;
+    QWidget* ChannelPanel;
+    QComboBox* ChannelComboBox;
+    QLabel* CurCursorLbl;
+    QLabel* MouseDataValue;
+    QLabel* UnitLabel2;
+    QSpinBox* AmpUpDown; // its text field is the amplitude edit
+    QLineEdit* AmpEdit;
+    QLabel* UnitLabel3;
+    QWidget* SummaryPanel;
+    QLabel* SelectStartLbl;
+    QLabel* SelectEndLbl;
+    QLabel* MeanLbl;
+    QLabel* SDLbl;
+    QLabel* MaxLbl;
+    QLabel* MinLbl;
+    QLabel* DurationLbl;
+    QLabel* RMSLbl;
+    QWidget* SmoothPanel;
+    QCheckBox* SmoothCheckBox;
+    QCheckBox* Smooth2CheckBox;
+    QCheckBox* Smooth3CheckBox;
+    QCheckBox* OriginalWaveCheckBox;
+    QWidget* FilterPanel;
+    QRadioButton* DerivativeRadio;
+    QRadioButton* DoubleDerivativeRadio;
+    QTimer* BioMechFormTimer;
+
+    QMenu* Data1;
+    QMenu* ExportData1;
+    QMenu* NonSegmented1;
+    QMenu* Segmented1;
+    QAction* CreateNonSegment1;
+    QAction* NonSegBatch;
+    QAction* CreateSegmentData;
+    QAction* CreateSegmentDataBatch;
+    QAction* SetScaling1;
+    QAction* ResyncVideoData1;
+    QAction* Summary1;
+    QAction* Filter1;
+    QAction* Smoothing1;
+
+    // The menus the frame shows while this window is active, after its own File menu.
+    QList<QMenu*> mergedMenus() const;
+
+    void Open(const QString& AFileName);
+    void SaveBDFFIle(const QString& AFileName);
+    void GetPreference();
+    void SavePreference();
+    void UpdateBioMechForm();
+    void Plot(int CurFrame, int SubFrame);
+    int ImageY(double Y) const;
+    int ZoomScaleFrame(int Index) const;
+    int AmpScale() const;
+    void CalcSummary();
+    void EditChannelName();
+    void LoadChannelNames();
+    void UpDateUnitNames();
+    void ShowDataProgress(int Percent, const QString& Text);
+    bool FormCloseQuery();
+    void FormActivate();
+    void FormDeactivate();
+    void FormResize();
+
+    // The value drawn for sample i of the screen: conditioned while a conditioning panel shows.
+    float ScreenValue(int64_t i) const;
+    bool Conditioned() const;
+
+    // Handlers.
+    void ZoomComboBoxChange(int index);
+    void ChannelComboBoxChange(int index);
+    void AmpEditChange(int value);
+    void AmpEditDblClick();
+    void Summary1Click();
+    void Filter1Click();
+    void Smoothing1Click();
+    void FilterGroupClick();
+    void ConditioningCheckBoxClick();
+    void FrameNumClick();
+    void SelectStartLblDblClick();
+    void SelectEndLblDblClick();
+    void Image1MouseDown(QMouseEvent* event);
+    void Image1MouseMove(QMouseEvent* event);
+    void Image1MouseUp(QMouseEvent* event);
+    void FormKeyDown(QKeyEvent* event);
+    void FormMouseWheel(QWheelEvent* event);
+    void CreateNonSegment1Click();
+    void NonSegBatchClick();
+    void CreateSegmentDataClick();
+    void CreateSegmentDataBatchClick();
+    void SetScaling1Click();
+    void ResyncVideoData1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    friend class TBioMechImage;
+    // Frame and sub-frame under plot x.
+    void positionAt(int x, int& frame, int& sub) const;
+    int currentFrame() const;
+    void xorColumns(int x0, int x1, QRgb mask);
+    void xorCursor(int x, int y);
+    void invertBand(int a, int b);
+    void showSummaryPanel(bool show);
+    void relayout();
+    QString unitText() const;
+    void checkNotExporting() const;
+    // Runs an export: progress on the status line, user input between blocks, and everything
+    // that would change the data or close the window held off until it ends.
+    void runExport(const std::function<void()>& work);
+    void setExportControlsEnabled(bool enabled);
+    bool saveAsFilter(QString& name, int filterIndex, const QString& extension);
+
+    int m_segmentTaskWindows = -1;
+};
+
+} // namespace zuka

@@ -1,0 +1,221 @@
+// The data window's exports, and its scaling and re-synchronisation commands.
+
+#include "app/statusline.h"
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "data/bdfexport.h"
+#include "data/biomechdialogs.h"
+#include "data/biomechform.h"
+#include "frame/prompts.h"
+#include "frame/windows.h"
+#include "taskdoc/bkevent.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace zuka {
+
+namespace {
+const QString kExportFilter =
+    QStringLiteral("Biomechanical Data Files (*.BDF);;Biomechanical Analysis Files (*.BAF);;"
+                   "Biomechanical Text Files (*.BTF);;Biomechanical Segmented File (*.BSF)");
+} // namespace
+
+bool TBioMechForm::saveAsFilter(QString& name, int filterIndex, const QString& extension) {
+    QString chosen = kExportFilter.split(QStringLiteral(";;")).value(filterIndex);
+    name =
+        prompt().saveFileName(this, QStringLiteral("Save As"), QString(), kExportFilter, &chosen);
+    if (name.isEmpty()) return false;
+    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + extension;
+    return true;
+}
+
+void TBioMechForm::setExportControlsEnabled(bool enabled) {
+    for (QAction* a : {CreateNonSegment1, NonSegBatch, CreateSegmentData, CreateSegmentDataBatch,
+                       SetScaling1, ResyncVideoData1})
+        a->setEnabled(enabled);
+    ChannelComboBox->setEnabled(enabled);
+}
+
+void TBioMechForm::runExport(const std::function<void()>& work) {
+    checkNotExporting();
+    Exporting = true;
+    setExportControlsEnabled(false);
+    struct Done {
+        TBioMechForm* f;
+        ~Done() {
+            f->Exporting = false;
+            f->setExportControlsEnabled(true);
+        }
+    } done{this};
+    try {
+        work();
+    } catch (...) {
+        ClearStatus();
+        throw;
+    }
+}
+
+namespace {
+// Progress on the status line, then the user's input and the timer run until the next block.
+TBDCallBack exportProgress(TBioMechForm* form) {
+    return [form](int p, const QString& t) {
+        form->ShowDataProgress(p, t);
+        QCoreApplication::processEvents();
+    };
+}
+} // namespace
+
+void TBioMechForm::CreateNonSegment1Click() {
+    checkNotExporting();
+    QString name;
+    if (!saveAsFilter(name, 2, QStringLiteral("BTF"))) return;
+    const bool selected = SelectAvail;
+    const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
+    const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
+    const TZKTHeaderInfo header =
+        NonSegmentHeader(QFileInfo(PathName).fileName(), ChannelComboBox->itemText(DisplayChannel),
+                         unitText(), selected, start, end);
+    const int ch = DisplayChannel;
+    const FilterFlags flags = Filters;
+    runExport([&] {
+        CreateNonSegmentFile(name, *BA, ch, start, end, header, flags, UserDecimalSeparator(),
+                             exportProgress(this));
+    });
+}
+
+void TBioMechForm::NonSegBatchClick() {
+    checkNotExporting();
+    QStringList entries;
+    for (int i = 0; i < ChannelComboBox->count(); ++i)
+        entries << ChannelComboBox->itemText(i);
+    TBatchNonSegmentForm dialog(entries, this);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    const std::vector<int> channels = SelectedRows(dialog.ChannelListBox);
+    const bool selected = SelectAvail;
+    const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
+    const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
+    const FilterFlags flags = Filters;
+    int written = 0;
+    runExport([&] {
+        for (int ch : channels) {
+            const QString entry = entries.value(ch);
+            const TZKTHeaderInfo header = NonSegmentHeader(
+                QFileInfo(PathName).fileName(), entry,
+                ChannelUnitText(BA->ChannelUnitName(ch), flags), selected, start, end);
+            CreateNonSegmentFile(BatchNonSegmentFileName(entry), *BA, ch, start, end, header, flags,
+                                 UserDecimalSeparator(), exportProgress(this));
+            ++written;
+        }
+    });
+    SetStatusText(2, QStringLiteral("%1 files written to %2")
+                         .arg(written)
+                         .arg(QDir::toNativeSeparators(QDir::currentPath())));
+}
+
+void TBioMechForm::CreateSegmentDataClick() {
+    checkNotExporting();
+    if (!FrameForm) return;
+    const FrameWindow::TaskAnalysisChoice task = FrameForm->TaskAnalysis();
+    if (!task.doc) return;
+    QString name;
+    if (!saveAsFilter(name, 3, QStringLiteral("BSF"))) return;
+    if (task.record < 0) throw ListIndexError(task.record);
+    if (task.event < 0) throw ListIndexError(task.event);
+    // The export works on a copy: the task-analysis window stays usable while it runs.
+    TBKEvent doc;
+    task.doc->Clone(doc);
+    const TZKTHeaderInfo header =
+        SegmentHeader(QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(),
+                      task.recordLabel, task.eventLabel, ChannelComboBox->itemText(DisplayChannel));
+    const int ch = DisplayChannel;
+    const FilterFlags flags = Filters;
+    runExport([&] {
+        CreateSegmentFile(name, doc, *BA, header, task.event, task.record, ch, flags,
+                          exportProgress(this));
+    });
+}
+
+void TBioMechForm::CreateSegmentDataBatchClick() {
+    checkNotExporting();
+    if (!FrameForm) return;
+    const FrameWindow::TaskAnalysisChoice task = FrameForm->TaskAnalysis();
+    if (!task.doc) return;
+    TBKEvent doc;
+    task.doc->Clone(doc);
+    QStringList entries;
+    for (int i = 0; i < ChannelComboBox->count(); ++i)
+        entries << ChannelComboBox->itemText(i);
+    TBatchDataForm dialog(doc, entries, this);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    const std::vector<int> events = SelectedRows(dialog.EventLB);
+    const std::vector<int> channels = SelectedRows(dialog.ChannelLB);
+    const QString prefix = dialog.Edit1->text();
+    const int record = dialog.RecordCB->currentIndex();
+    if (events.empty() || channels.empty() || prefix.isEmpty() || record < 0) return;
+    const QString recordLabel = dialog.RecordCB->currentText();
+    const FilterFlags flags = Filters;
+    int written = 0;
+    runExport([&] {
+        for (int e : events) {
+            const QString eventName = doc.EventName(record, e);
+            for (int ch : channels) {
+                const TZKTHeaderInfo header = SegmentHeader(
+                    QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(),
+                    recordLabel, eventName, entries.value(ch));
+                CreateSegmentFile(
+                    BatchSegmentFileName(prefix, recordLabel, eventName, entries.value(ch)), doc,
+                    *BA, header, e, record, ch, flags, exportProgress(this));
+                ++written;
+            }
+        }
+    });
+    SetStatusText(2, QStringLiteral("%1 files written to %2")
+                         .arg(written)
+                         .arg(QDir::toNativeSeparators(QDir::currentPath())));
+}
+
+// ---- scaling and re-synchronisation
+
+void TBioMechForm::SetScaling1Click() {
+    checkNotExporting();
+    TSetEquationForm dialog(this);
+    dialog.CreateSetEquationWindow(*BA);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    const QChar sep = UserDecimalSeparator();
+    for (int i = 0; i < int(dialog.Channel.size()); ++i) {
+        const auto& c = dialog.Channel[std::size_t(i)];
+        BA->SetChannelName(i, c.NameEdit->text());
+        BA->SetChannelSlope(i, StrToFloat(c.SlopeEdit->text(), sep));
+        BA->SetChannelIntercept(i, StrToFloat(c.InterceptEdit->text(), sep));
+        BA->SetChannelUnitName(i, c.UnitEdit->text());
+        if (FrameForm) FrameForm->SetSaveAsVisible(true);
+        Modified = true;
+    }
+    LoadChannelNames();
+    UpDateUnitNames();
+}
+
+void TBioMechForm::ResyncVideoData1Click() {
+    checkNotExporting();
+    TReSyncForm dialog(this);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    const int v = StrToInt(dialog.VidSyncEdit->text());
+    const int d = StrToInt(dialog.DataSyncEdit->text());
+    BA->DataStartTC += v - d;
+    if (FrameForm) FrameForm->SetSaveAsVisible(true);
+    Modified = true;
+    prompt().message(
+        this, QStringLiteral("Changes will not take effect until file is saved and reopened"),
+        MessageKind::Information);
+}
+
+} // namespace zuka

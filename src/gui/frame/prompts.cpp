@@ -1,0 +1,97 @@
+#include "frame/prompts.h"
+
+#include "common/errors.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace zuka {
+
+namespace {
+Prompts* g_installed = nullptr;
+} // namespace
+
+void WidgetPrompts::message(QWidget* parent, const QString& text, MessageKind kind) {
+    const QString title = QApplication::applicationName();
+    switch (kind) {
+    case MessageKind::Error:
+        QMessageBox::critical(parent, title, text);
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(parent, title, text);
+        break;
+    case MessageKind::Information:
+        QMessageBox::information(parent, title, text);
+        break;
+    }
+}
+
+QMessageBox::StandardButton WidgetPrompts::question(QWidget* parent, const QString& text,
+                                                    QMessageBox::StandardButtons buttons) {
+    return QMessageBox::question(parent, QApplication::applicationName(), text, buttons);
+}
+
+bool WidgetPrompts::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                             QString& value) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = text;
+    return ok;
+}
+
+QString WidgetPrompts::openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                    const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, selectedFilter);
+}
+
+QString WidgetPrompts::saveFileName(QWidget* parent, const QString& caption, const QString& initial,
+                                    const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, initial, filter, selectedFilter);
+}
+
+bool WidgetPrompts::printDialog(QWidget* parent, QPrinter* printer) {
+    QPrintDialog d(printer, parent);
+    return d.exec() == QDialog::Accepted;
+}
+
+bool WidgetPrompts::printerSetup(QWidget* parent, QPrinter* printer) {
+    QPageSetupDialog d(printer, parent);
+    return d.exec() == QDialog::Accepted;
+}
+
+int WidgetPrompts::execDialog(QDialog* dialog) {
+    return dialog->exec();
+}
+
+Prompts& prompt() {
+    static WidgetPrompts real;
+    return g_installed ? *g_installed : real;
+}
+
+void setPrompts(Prompts* p) {
+    g_installed = p;
+}
+
+void RunGuarded(QWidget* parent, const std::function<void()>& command) {
+    const QPointer<QWidget> owner(parent);
+    const auto show = [&owner](const QString& text) {
+        QWidget* p = owner ? owner.data() : QApplication::activeWindow();
+        prompt().message(p, text, MessageKind::Error);
+    };
+    try {
+        command();
+    } catch (const Error& e) {
+        show(e.message());
+    } catch (const std::exception& e) {
+        show(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace zuka

@@ -1,0 +1,60 @@
+#include "reports/magnitudereportform.h"
+
+#include "frame/prompts.h"
+#include "reports/reportform.h"
+#include "taskdoc/bkevent.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zuka {
+
+TMagnitudeReportForm::TMagnitudeReportForm(const TBKEvent& MA, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Magnitude Report"));
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(QStringLiteral("Check Records to Process")));
+    RecordCheckList = new QListWidget;
+    for (const QString& label : MA.RecordLabels()) {
+        auto* item = new QListWidgetItem(label, RecordCheckList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    v->addWidget(RecordCheckList);
+    v->addWidget(new QLabel(QStringLiteral("Out FIle Prefix")));
+    OutFilePrefixEdit = new QLineEdit;
+    v->addWidget(OutFilePrefixEdit);
+    auto* buttons = new QHBoxLayout;
+    OkBtn = new QPushButton(QStringLiteral("Ok"));
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    v->addLayout(buttons);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QList<int> TMagnitudeReportForm::checkedRecords() const {
+    QList<int> out;
+    for (int i = 0; i < RecordCheckList->count(); ++i)
+        if (RecordCheckList->item(i)->checkState() == Qt::Checked) out << i;
+    return out;
+}
+
+QString TMagnitudeReportForm::prefix() const {
+    return OutFilePrefixEdit->text();
+}
+
+void MagnitudeReport(QWidget* parent, const TBKEvent& MA) {
+    TMagnitudeReportForm form(MA, parent);
+    if (prompt().execDialog(&form) != QDialog::Accepted) return;
+    WriteMagnitudeFiles(MA, form.checkedRecords(), form.prefix(), QDir::currentPath());
+}
+
+} // namespace zuka

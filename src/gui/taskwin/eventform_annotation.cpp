@@ -1,0 +1,162 @@
+// The annotation panel: while the video plays it shows, in red, the annotation of the element
+// under the cursor; a click (or Insert) captures the frame, record and breakpoint of that moment
+// and lets the analyst type, and Enter or the button stores the text on the captured breakpoint
+// although the video may have moved on.
+
+#include "frame/prompts.h"
+#include "frame/windows.h"
+#include "taskdoc/bkrecords.h"
+#include "taskwin/eventform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+
+namespace zuka {
+
+namespace {
+
+// Runs the panel's handlers for clicks in the field, focus changes and resizes.
+class AnnotationWatcher : public QObject {
+public:
+    explicit AnnotationWatcher(TEventForm* form) : QObject(form), m_form(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_form->AnnotationPanel && e->type() == QEvent::Resize) {
+            m_form->AnnotationPanelResize();
+        } else if (watched == m_form->AnnotationEdit) {
+            switch (e->type()) {
+            case QEvent::MouseButtonPress:
+                RunGuarded(m_form, [this] { m_form->AnnotationEditClick(); });
+                break;
+            case QEvent::FocusIn:
+                m_form->AnnotationEditEnter();
+                break;
+            case QEvent::FocusOut:
+                m_form->AnnotationEditExit();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    TEventForm* m_form;
+};
+
+void setTextColour(QLineEdit* edit, QColor colour) {
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, colour);
+    edit->setPalette(p);
+}
+
+} // namespace
+
+void TEventForm::buildAnnotationPanel() {
+    auto* label = new QLabel(QStringLiteral("Annotation"), AnnotationPanel);
+    label->move(4, 9);
+    AnnotationEdit = new QLineEdit(AnnotationPanel);
+    AnnotationEdit->setReadOnly(true);
+    AnnotationEdit->setCursor(Qt::ArrowCursor);
+    AnnotationEdit->setGeometry(59, 6, 400, 23);
+    AnnotationInsertBtn = new QPushButton(QStringLiteral("Insert  Annotation"), AnnotationPanel);
+    AnnotationInsertBtn->setGeometry(500, 5, 96, 25);
+    auto* watcher = new AnnotationWatcher(this);
+    AnnotationPanel->installEventFilter(watcher);
+    AnnotationEdit->installEventFilter(watcher);
+    connect(AnnotationInsertBtn, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { AnnotationInsertBtnClick(); }); });
+    connect(AnnotationEdit, &QLineEdit::returnPressed, this, [this] {
+        if (!UpdateAnnoteMsg) RunGuarded(this, [this] { AnnotationInsertBtnClick(); });
+    });
+}
+
+void TEventForm::AnnotationPanelResize() {
+    const int w = AnnotationPanel->width();
+    AnnotationInsertBtn->move(w - 103, AnnotationInsertBtn->y());
+    AnnotationEdit->resize(std::max(20, w - 179), AnnotationEdit->height());
+}
+
+void TEventForm::AnnotationUpdate() {
+    if (!MA.IsRecord(CurList) || !UpdateAnnoteMsg) return;
+    const QString text =
+        AnnotationShown(MA, CurList, CurBKIndex, DVForm ? DVForm->CurrentVideoFrameInt() : 0);
+    if (AnnotationEdit->palette().color(QPalette::Text) != Qt::red)
+        setTextColour(AnnotationEdit, Qt::red);
+    if (AnnotationEdit->text() != text) AnnotationEdit->setText(text);
+}
+
+void TEventForm::AnnotationEditClick() {
+    // Further clicks while typing only place the text cursor: the moment captured stays the one at
+    // which editing began.
+    if (!UpdateAnnoteMsg && !AnnotationEdit->isReadOnly()) return;
+    GetCurrentBK();
+    ANCurFrame = DVForm ? DVForm->CurrentVideoFrameInt() : 0;
+    ANCurList = CurList;
+    ANCurBKIndex = CurBKIndex;
+    setTextColour(AnnotationEdit, palette().color(QPalette::WindowText));
+    UpdateAnnoteMsg = false;
+    AnnotationEdit->setReadOnly(false);
+    AnnotationEdit->setCursor(Qt::IBeamCursor);
+    // Text that found no breakpoint last time is given back to be placed anew.
+    if (!m_unstoredAnnotation.isEmpty()) {
+        AnnotationEdit->setText(m_unstoredAnnotation);
+        m_unstoredAnnotation.clear();
+    }
+}
+
+void TEventForm::AnnotationEditEnter() {
+    KeyPreview = false;
+}
+
+void TEventForm::AnnotationEditExit() {
+    KeyPreview = true;
+}
+
+void TEventForm::AnnotationInsertBtnClick() {
+    const QString text = AnnotationEdit->text();
+    const bool stored =
+        MA.IsRecord(ANCurList) && StoreAnnotation(MA, ANCurList, ANCurBKIndex, ANCurFrame, text);
+    AnnotationEdit->setReadOnly(true);
+    AnnotationEdit->setCursor(Qt::ArrowCursor);
+    if (stored) {
+        UpdateAnnoteMsg = true;
+        Modified = true;
+    } else {
+        // Nothing to attach it to: the field says so until the next click, which gives the text
+        // back.
+        m_unstoredAnnotation = text;
+        setTextColour(AnnotationEdit, palette().color(QPalette::WindowText));
+        AnnotationEdit->setText(
+            QStringLiteral("Not stored: no breakpoint at or before frame %1 on this record")
+                .arg(ANCurFrame));
+    }
+    update();
+    KeyPreview = true;
+    ZoomComboBox->setFocus();
+}
+
+void TEventForm::Annotation1Click() {
+    Annotation1->setChecked(!Annotation1->isChecked());
+    applyAnnotationCheck();
+}
+
+void TEventForm::applyAnnotationCheck() {
+    if (Annotation1->isChecked()) {
+        AnnotationPanel->show();
+        UpdateAnnoteMsg = true;
+        m_unstoredAnnotation.clear();
+        AnnotationEdit->setReadOnly(true);
+    } else {
+        AnnotationPanel->hide();
+    }
+    FormResize();
+}
+
+} // namespace zuka

@@ -1,0 +1,416 @@
+// Coding the video: breakpoints set by hot key and button, deleted, changed and re-aligned,
+// navigation from breakpoint to breakpoint, loop play over one element, time shifts and undo.
+
+#include "common/numtext.h"
+#include "frame/presswatch.h"
+#include "frame/prompts.h"
+#include "frame/virtualkeys.h"
+#include "frame/windows.h"
+#include "taskdoc/bkedit.h"
+#include "taskwin/eventform.h"
+#include "taskwin/realignform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace zuka {
+
+void TEventForm::buildEditMenus() {
+    const auto guarded = [this](auto f) {
+        return [this, f] { RunGuarded(this, [this, f] { f(this); }); };
+    };
+
+    Record1 = new QMenu(QStringLiteral("&Record"), this);
+    Record1->addAction(QStringLiteral("RE Align Video/Data"), this,
+                       guarded([](TEventForm* w) { w->REAlignVideoData1Click(); }));
+
+    Event1 = new QMenu(QStringLiteral("&Event"), this);
+    Loop1 = Event1->addAction(QStringLiteral("Loop Selected Event Element"),
+                              QKeySequence(Qt::CTRL | Qt::Key_L), this,
+                              guarded([](TEventForm* w) { w->LoopSet(); }));
+    Loop1->setCheckable(true);
+
+    Breakpoint1 = new QMenu(QStringLiteral("&Breakpoint"), this);
+    UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Insert), this,
+                                       guarded([](TEventForm* w) { w->RecallUndo(); }));
+    UndoLast1->setEnabled(false);
+    Breakpoint1->addSeparator();
+    Breakpoint1->addAction(QStringLiteral("&Assign New Breakpoint"), this,
+                           guarded([](TEventForm* w) {
+                               w->SaveUndo();
+                               w->AssignEvent();
+                           }));
+    Breakpoint1->addAction(QStringLiteral("&Delete Current Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_D), this, guarded([](TEventForm* w) {
+                               w->SaveUndo();
+                               w->DeleteCurrentEvent();
+                           }));
+    Breakpoint1->addAction(QStringLiteral("&Change Current Breakpoint"), this,
+                           guarded([](TEventForm* w) {
+                               w->SaveUndo();
+                               w->ChangeCurrentEvent();
+                               w->ReDrawBKPlot = true;
+                           }));
+    Breakpoint1->addSeparator();
+    Breakpoint1->addAction(QStringLiteral("Forward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                           this, guarded([](TEventForm* w) { w->ForwardReAlign(); }));
+    Breakpoint1->addAction(QStringLiteral("Backward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                           this, guarded([](TEventForm* w) { w->BackwardReAlign(); }));
+    Breakpoint1->addSeparator();
+    Breakpoint1->addAction(QStringLiteral("Goto &Previous Selected Breakpoint"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_Left), this,
+                           guarded([](TEventForm* w) { w->GotoPrevEvent(true); }));
+    Breakpoint1->addAction(QStringLiteral("Goto &Next Selected Breakpoint"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_Right), this,
+                           guarded([](TEventForm* w) { w->GotoNextEvent(true); }));
+    Breakpoint1->addAction(QStringLiteral("Goto Previous Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Left), this,
+                           guarded([](TEventForm* w) { w->GotoPrevEvent(false); }));
+    Breakpoint1->addAction(QStringLiteral("Goto Next Breakpoint"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Right), this,
+                           guarded([](TEventForm* w) { w->GotoNextEvent(false); }));
+    Breakpoint1->addSeparator();
+    Breakpoint1->addAction(QStringLiteral("&Remove Duplicate Events"), this,
+                           guarded([](TEventForm* w) { w->RemoveDuplicateEvents1Click(); }));
+    for (QMenu* m : {Record1, Event1, Breakpoint1})
+        addActions(m->actions());
+
+    // The buttons act on the press, by mouse button and Shift.
+    connect(AssignButton, &QToolButton::clicked, this, guarded([](TEventForm* w) {
+                w->AssignEvent();
+                w->ZoomComboBox->setFocus();
+            }));
+    connect(LoopBtn, &QToolButton::clicked, this, guarded([](TEventForm* w) {
+                w->LoopSet();
+                w->ZoomComboBox->setFocus();
+            }));
+    for (QToolButton* b : {DeleteButton, PrevButton, NextButton}) {
+        b->installEventFilter(new PressWatch(b, [this, b](QMouseEvent* e) {
+            RunGuarded(this, [&] { buttonPressed(b, e->button(), e->modifiers()); });
+            return true;
+        }));
+    }
+    // The event list: a double click assigns, Shift with the left button changes.
+    connect(EventLblListBox, &QListWidget::itemDoubleClicked, this, guarded([](TEventForm* w) {
+                w->GetCurrentBK();
+                w->AssignEvent();
+            }));
+    EventLblListBox->viewport()->installEventFilter(
+        new PressWatch(EventLblListBox, [this](QMouseEvent* e) {
+            if (e->button() != Qt::LeftButton || e->modifiers() != Qt::ShiftModifier) return false;
+            if (QListWidgetItem* item = EventLblListBox->itemAt(e->position().toPoint()))
+                EventLblListBox->setCurrentItem(item);
+            RunGuarded(this, [this] {
+                GetCurrentBK();
+                ChangeCurrentEvent();
+                ReDrawBKPlot = true;
+            });
+            return true;
+        }));
+    // Ctrl with the right button on a record shifts its breakpoints in time.
+    ListLblListBox->viewport()->installEventFilter(
+        new PressWatch(ListLblListBox, [this](QMouseEvent* e) {
+            if (e->button() != Qt::RightButton || e->modifiers() != Qt::ControlModifier)
+                return false;
+            const int row = ListLblListBox->indexAt(e->position().toPoint()).row();
+            if (row >= 0) RunGuarded(this, [this, row] { ShiftTime(row); });
+            return true;
+        }));
+}
+
+void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse,
+                               Qt::KeyboardModifiers modifiers) {
+    GetCurrentBK();
+    if (button == DeleteButton) {
+        if (mouse == Qt::LeftButton && modifiers == Qt::ShiftModifier)
+            ChangeCurrentEvent();
+        else if (mouse == Qt::LeftButton)
+            DeleteCurrentEvent();
+        else if (mouse == Qt::RightButton)
+            DeleteCurrentEventNoWarning();
+    } else if (button == PrevButton || button == NextButton) {
+        const bool match = mouse == Qt::LeftButton;
+        if (mouse != Qt::LeftButton && mouse != Qt::RightButton && mouse != Qt::MiddleButton)
+            return;
+        if (button == PrevButton)
+            GotoPrevEvent(match);
+        else
+            GotoNextEvent(match);
+    }
+    ZoomComboBox->setFocus();
+}
+
+void TEventForm::markChanged() {
+    Modified = true;
+    ReDrawBKPlot = true;
+}
+
+// ---- breakpoints
+
+void TEventForm::AssignEvent() {
+    if (!MA.IsRecord(CurList)) return;
+    SaveUndo();
+    if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
+    QString tc;
+    if (!SelectFirst.isEmpty()) {
+        tc = SelectFirst;
+        SelectFirstLabel->clear();
+    } else {
+        tc = DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000");
+        SelectFirstLabel->setText(QStringLiteral("*"));
+    }
+    SelectFirst.clear();
+    // The Null entry, and no selection at all (a record without elements), assign Null.
+    MA.AddBK(CurList, StrToInt(tc), EventOfRow(MA, CurList, CurEvent));
+    QApplication::beep();
+    markChanged();
+}
+
+void TEventForm::DeleteCurrentEvent() {
+    if (!MA.IsRecord(CurList)) return;
+    SaveUndo();
+    const int i = MA.GetBKIndex(CurList, currentFrame());
+    if (i < 0) return;
+    const int ev = MA.GetBK(CurList, i, bkTEvent);
+    const QString element = ev == kNullEvent ? QStringLiteral("Null") : MA.EventName(CurList, ev);
+    const QString question = QStringLiteral("Delete Event %1 of Record %2 at Frame#%3")
+                                 .arg(element, MA.RecordLabel(CurList))
+                                 .arg(MA.GetBK(CurList, i, bkTTime));
+    if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    MA.BKEvent(CurList)->Delete(i);
+    markChanged();
+}
+
+void TEventForm::DeleteCurrentEventNoWarning() {
+    if (!MA.IsRecord(CurList)) return;
+    SaveUndo();
+    const int i = MA.GetBKIndex(CurList, currentFrame());
+    if (i < 0) return;
+    MA.BKEvent(CurList)->Delete(i);
+    markChanged();
+}
+
+void TEventForm::ChangeCurrentEvent() {
+    if (!MA.IsRecord(CurList)) return;
+    SaveUndo();
+    const int i = MA.GetBKIndex(CurList, currentFrame());
+    if (i < 0) return;
+    MA.PutBK(CurList, i, bkTEvent, EventOfRow(MA, CurList, EventLblListBox->currentRow()));
+    markChanged();
+}
+
+void TEventForm::ForwardReAlign() {
+    // With no breakpoint at or before the current frame there is nothing to move.
+    if (!MA.IsRecord(CurList) || CurBKIndex < 0) return;
+    SaveUndo();
+    MA.PutBK(CurList, CurBKIndex, bkTTime, currentFrame());
+    markChanged();
+}
+
+void TEventForm::BackwardReAlign() {
+    if (!MA.IsRecord(CurList)) return;
+    if (CurBKIndex + 1 < 0 || CurBKIndex + 1 >= MA.BKEvent(CurList)->Count()) return;
+    SaveUndo();
+    MA.PutBK(CurList, CurBKIndex + 1, bkTTime, currentFrame());
+    markChanged();
+}
+
+// ---- navigation
+
+bool TEventForm::FindPrevBKIndex(bool MatchEvent, int& Index) {
+    GetCurrentBK();
+    Index = FindPrevBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    return Index >= 0;
+}
+
+bool TEventForm::FindNextBKIndex(bool MatchEvent, int& Index) {
+    GetCurrentBK();
+    Index = FindNextBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    return Index >= 0;
+}
+
+void TEventForm::GotoPrevEvent(bool MatchEvent) {
+    int index = 0;
+    if (FindPrevBKIndex(MatchEvent, index) && DVForm)
+        DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
+    ListLblListBox->setFocus();
+}
+
+void TEventForm::GotoNextEvent(bool MatchEvent) {
+    int index = 0;
+    if (FindNextBKIndex(MatchEvent, index)) {
+        if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
+    } else if (const auto start = PredictedNextStart(MA, CurList, CurEvent); start && DVForm) {
+        // Past the last one: where the next would begin, by the element's mean duration.
+        DVForm->VideoSearch(*start);
+    }
+    ListLblListBox->setFocus();
+}
+
+void TEventForm::GotoFirstEvent() {
+    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
+    if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, 0, bkTTime));
+}
+
+void TEventForm::GotoLastEvent() {
+    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
+    if (DVForm)
+        DVForm->VideoSearch(
+            MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime));
+}
+
+// ---- loop play
+
+void TEventForm::LoopSet() {
+    if (LoopDone) {
+        if (CurBKIndex >= 0 && MA.IsRecord(CurList)) {
+            LoopStart = MA.GetBK(CurList, CurBKIndex, bkTTime);
+            LoopEnd =
+                MA.GetBK(CurList, CurBKIndex + 1, bkTTime); // the same one when it is the last
+            if (DVForm) DVForm->OpenPlayerAtFramePositions(LoopStart, LoopEnd);
+            LoopDone = false;
+        }
+    } else {
+        LoopDone = true;
+        if (DVForm) {
+            DVForm->VideoPauseCmd();
+            DVForm->OpenPlayerAtFramePositions(0, 0);
+            DVForm->VideoSearch(LoopStart);
+        }
+    }
+    LoopBtn->setChecked(!LoopDone);
+    Loop1->setChecked(!LoopDone);
+}
+
+void TEventForm::LoopEvent() {
+    if (!LoopDone && DVForm && !DVForm->isPlaying()) DVForm->VideoPlayCmd();
+}
+
+// ---- undo and bulk edits
+
+void TEventForm::SaveUndo() {
+    MA.Clone(UndoMA);
+    UndoLast1->setEnabled(true);
+}
+
+void TEventForm::RecallUndo() {
+    UndoMA.Clone(MA);
+    UpdateEventForm();
+}
+
+void TEventForm::ShiftTime(int RecordIndex) {
+    if (!MA.IsRecord(RecordIndex)) return;
+    QString answer = QStringLiteral("0");
+    // A cancelled prompt shifts nothing.
+    if (!prompt().inputBox(this, QStringLiteral("Time Offset"),
+                           QStringLiteral("Enter Time Offset in Frames"), answer))
+        return;
+    ShiftRecord(MA, RecordIndex, StrToInt(answer));
+    markChanged();
+}
+
+void TEventForm::REAlignVideoData1Click() {
+    TReAlignVideoForm dialog(this);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    // Both numbers are read before anything changes, so a typing error changes nothing.
+    const int v = StrToInt(dialog.VideoFrameEdit->text());
+    const int d = StrToInt(dialog.DataFrameEdit->text());
+    SaveUndo();
+    MA.ShiftFrame(v - d);
+    markChanged();
+}
+
+void TEventForm::RemoveDuplicateEvents1Click() {
+    SaveUndo();
+    MA.RemoveDupEvts();
+}
+
+// ---- the keyboard
+
+void TEventForm::FormKeyDown(QKeyEvent* event) {
+    const uint16_t key = VirtualKey(event);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    int h = MA.IsRecord(CurList) ? MA.ProcessEventKey(CurList, key) : -1;
+    int r = -1;
+    bool consumed = false;
+    bool annotate = false;
+    switch (key) {
+    case vk::Escape:
+        SelectFirst = DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000");
+        SelectFirstLabel->setText(QStringLiteral("F"));
+        break;
+    case vk::End:
+        GotoLastEvent();
+        consumed = true;
+        break;
+    case vk::Home:
+        GotoFirstEvent();
+        consumed = true;
+        break;
+    case vk::Left:
+    case vk::Right:
+        if (mods == Qt::ControlModifier || mods == Qt::ShiftModifier) {
+            const bool match = mods == Qt::ShiftModifier;
+            if (key == vk::Left)
+                GotoPrevEvent(match);
+            else
+                GotoNextEvent(match);
+            consumed = true;
+        }
+        break;
+    case vk::Insert:
+        annotate = AnnotationPanel->isVisible();
+        break;
+    case vk::Delete:
+        DeleteCurrentEvent();
+        ReDrawBKPlot = true;
+        break;
+    case vk::Decimal:
+    case vk::OemPeriod:
+        h = kNullEvent;
+        break;
+    default:
+        if (key >= vk::F1 && key <= vk::F5) {
+            if (mods == (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                h = key - vk::F1;
+            else
+                r = key - vk::F1;
+        } else if (key >= vk::F6 && key <= vk::F12) {
+            r = key - vk::F1;
+        }
+        break;
+    }
+    if (MA.IsRecord(r)) {
+        CurList = r;
+        if (MA.CountEventInfo(r) > 0) LoadEventLabels(r);
+    }
+    if (h >= 0 && MA.IsRecord(CurList) && (h == kNullEvent || h < MA.CountEventInfo(CurList))) {
+        CurEvent = h;
+        EventLblListBox->setCurrentRow(RowOfEvent(MA, CurList, h));
+        if (mods == Qt::ShiftModifier)
+            ChangeCurrentEvent();
+        else
+            AssignEvent();
+        consumed = true;
+    }
+    if (!consumed && DVForm) DVForm->FormKeyDown(event);
+    if (annotate) {
+        AnnotationEditClick();
+        AnnotationEdit->setFocus();
+    } else {
+        ZoomComboBox->setFocus();
+    }
+}
+
+} // namespace zuka

@@ -1,0 +1,67 @@
+#include "picturecache.h"
+
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace zuka {
+
+int64_t PictureCache::defaultBudget() {
+    constexpr int64_t kMiB = 1024 * 1024;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const int64_t memory = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
+    return std::clamp<int64_t>(memory / 8, 64 * kMiB, 1024 * kMiB);
+}
+
+void PictureCache::setBudget(int64_t bytes) {
+    m_budget = std::max<int64_t>(bytes, 0);
+    if (!m_pictures.empty()) trim(m_pictures.begin()->first);
+}
+
+void PictureCache::put(int64_t index, const QImage& picture, int64_t around) {
+    if (picture.isNull()) return;
+    auto [it, added] = m_pictures.try_emplace(index, picture);
+    if (!added) {
+        m_bytes -= it->second.sizeInBytes();
+        it->second = picture;
+    }
+    m_bytes += picture.sizeInBytes();
+    trim(around >= 0 ? around : index);
+}
+
+const QImage* PictureCache::find(int64_t index) const {
+    const auto it = m_pictures.find(index);
+    return it == m_pictures.end() ? nullptr : &it->second;
+}
+
+void PictureCache::clear() {
+    m_pictures.clear();
+    m_spares.clear();
+    m_bytes = 0;
+}
+
+QImage PictureCache::spare(int width, int height) {
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it) {
+        // Still shown, or kept by someone: its pixels must stay as they are.
+        if (it->width() != width || it->height() != height || !it->isDetached()) continue;
+        QImage image = std::move(*it);
+        m_spares.erase(it);
+        return image;
+    }
+    return {};
+}
+
+void PictureCache::trim(int64_t around) {
+    while (m_bytes > m_budget && !m_pictures.empty()) {
+        // The farther end goes first.
+        auto first = m_pictures.begin();
+        auto last = std::prev(m_pictures.end());
+        auto victim = (around - first->first >= last->first - around) ? first : last;
+        m_bytes -= victim->second.sizeInBytes();
+        if (m_spares.size() == kMostSpares) m_spares.erase(m_spares.begin());
+        m_spares.push_back(std::move(victim->second));
+        m_pictures.erase(victim);
+    }
+}
+
+} // namespace zuka

@@ -1,0 +1,261 @@
+// The data window's exports, scaling and re-synchronisation, through its menus and dialogs, with
+// the files compared against what the model and zukatool write.
+
+#include "biomechwindowfixture.h"
+#include "common/numtext.h"
+#include "data/bdfexport.h"
+#include "data/biomechdialogs.h"
+#include "taskwin/eventform.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bdftest::BdfFile counting(int sets, uint16_t chInt = 2) {
+    bdftest::BdfFile f;
+    f.chInt = chInt;
+    f.channels = {{"Grip", "N"}, {"", "V"}};
+    f.counting(sets);
+    return f;
+}
+} // namespace
+
+TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
+    DataWindow w(counting(3000), 600);
+    TBioMechForm& f = *w.form;
+    w.tick(500);
+    const QString out = w.fx.dir.filePath("all");
+    w.fx.prompts.fileNames = {out};
+    f.CreateNonSegment1->trigger();
+    const QString written = out + ".BTF";
+    ASSERT_TRUE(QFile::exists(written));
+    TBiomechData d;
+    d.Open(w.path);
+    CreateNonSegmentFile(w.fx.dir.filePath("ref.btf"), d, 0, -1, -1,
+                         NonSegmentHeader("trial.bdf", "Grip", "N", false, -1, -1), {},
+                         UserDecimalSeparator());
+    EXPECT_EQ(readAll(written), readAll(w.fx.dir.filePath("ref.btf")));
+    EXPECT_FALSE(f.Exporting);
+    EXPECT_EQ(w.fx.frame->StatusLabel1->text(), "");
+}
+
+TEST(BioMechFormExport, NothingClosesTheWindowWhileAnExportRuns) {
+    DataWindow w(counting(40000), 600);
+    TBioMechForm& f = *w.form;
+    w.fx.prompts.fileNames = {w.fx.dir.filePath("long.BTF")};
+    bool closed = true, secondRefused = false, scalingOff = false;
+    QTimer::singleShot(0, [&] {
+        closed = f.parentWidget()->close();
+        scalingOff = !f.SetScaling1->isEnabled() && !f.CreateNonSegment1->isEnabled();
+        try {
+            f.CreateNonSegment1Click();
+        } catch (const Error&) {
+            secondRefused = true;
+        }
+    });
+    f.CreateNonSegment1->trigger();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(scalingOff);
+    EXPECT_TRUE(secondRefused);
+    EXPECT_EQ(BioMechForm, &f);
+    EXPECT_TRUE(f.SetScaling1->isEnabled());
+    EXPECT_TRUE(readAll(w.fx.dir.filePath("long.BTF")).endsWith("\r\n"));
+}
+
+TEST(BioMechFormExport, FailedWriteShowsTheMessageAndLeavesNoFile) {
+    DataWindow w(counting(300), 600);
+    const QString target = w.fx.dir.filePath("nofolder/out.BTF");
+    w.fx.prompts.fileNames = {target};
+    w.form->CreateNonSegment1->trigger();
+    EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(w.form->Exporting);
+}
+
+TEST(BioMechFormExport, BatchNonSegmentedWritesOneFilePerChannelInTheCurrentFolder) {
+    DataWindow w(counting(600), 600);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(w.fx.dir.path());
+    w.fx.prompts.dialogs.push_back([](QDialog* d) {
+        auto* list = static_cast<TBatchNonSegmentForm*>(d)->ChannelListBox;
+        list->item(0)->setSelected(true);
+        list->item(1)->setSelected(true);
+        return QDialog::Accepted;
+    });
+    w.form->NonSegBatch->trigger();
+    EXPECT_TRUE(
+        readAll(w.fx.dir.filePath("Grip.BTF"))
+            .startsWith("Zukascope Text Analysis File (ZKT)\r\ntrial.bdf\r\nGrip\r\nUnit = N\r\n"));
+    EXPECT_TRUE(readAll(w.fx.dir.filePath("Channel 1.BTF")).contains("Unit = V\r\n"));
+    EXPECT_EQ(w.fx.frame->StatusLabel2->text(),
+              "2 files written to " + QDir::toNativeSeparators(w.fx.dir.path()));
+    QDir::setCurrent(before);
+}
+
+// Opens a task analysis beside the data window: records "Other" (element X) and "Left Hand"
+// (Reach, Grasp, Move) whose breakpoints, count line first, are `breakpoints`.
+static QString openTask(DataWindow& w, const QByteArray& breakpoints) {
+    const QString doc = w.fx.write(
+        "task.mdf3",
+        "Motion Analysis File 3\r\n2\r\nOther|N\r\nLeft Hand|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+        "0\r\n3\r\nReach\t255\t0\t0.000\t\r\nGrasp\t255\t0\t0.000\t\r\nMove\t255\t0\t0.000\t"
+        "\r\n" +
+            breakpoints);
+    w.fx.frame->OpenFile(doc);
+    return doc;
+}
+
+TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
+    DataWindow w(counting(1000), 600);
+    const QString doc =
+        openTask(w, "4\r\n00000100  2\r\n00000160  0\r\n00000220  2\r\n00000300  1\r\n");
+    ASSERT_NE(EventForm, nullptr);
+    EventForm->ListLblListBox->setCurrentRow(1);
+    EventForm->ListLblListBoxChange();
+    EventForm->EventLblListBox->setCurrentRow(2);
+    w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
+    w.form->FormActivate();
+    EXPECT_TRUE(w.form->Segmented1->isEnabled());
+    const QString out = w.fx.dir.filePath("seg.BSF");
+    w.fx.prompts.fileNames = {out};
+    w.form->CreateSegmentData->trigger();
+    ASSERT_TRUE(QFile::exists(out)) << w.fx.prompts.messages.join('\n').toStdString();
+
+    QProcess p;
+    p.start(QStringLiteral(ZUKATOOL_PATH),
+            {"bdf", "segment", w.path, doc, "-o", w.fx.dir.filePath("tool.bsf"), "--record", "1",
+             "--event", "2"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(readAll(out), readAll(w.fx.dir.filePath("tool.bsf")));
+    EXPECT_TRUE(readAll(out).contains("\r\n122\r\n"));
+}
+
+TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZukatool) {
+    DataWindow w(counting(1000), 600);
+    const QString doc = openTask(
+        w, "5\r\n00000100  0\r\n00000160  2\r\n00000220  0\r\n00000300  2\r\n00000400  1\r\n");
+    ASSERT_NE(EventForm, nullptr);
+    w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
+    w.form->FormActivate();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(w.fx.dir.path());
+    int eventsOfFirstRecord = -1, eventsOfSecondRecord = -1;
+    w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+        auto* b = static_cast<TBatchDataForm*>(d);
+        eventsOfFirstRecord = b->EventLB->count();
+        b->RecordCB->setCurrentIndex(1); // refills the elements with the second record's
+        eventsOfSecondRecord = b->EventLB->count();
+        b->EventLB->item(0)->setSelected(true);
+        b->EventLB->item(2)->setSelected(true);
+        b->ChannelLB->item(0)->setSelected(true);
+        b->ChannelLB->item(1)->setSelected(true);
+        b->Edit1->setText("T");
+        return QDialog::Accepted;
+    });
+    w.form->CreateSegmentDataBatch->trigger();
+    QDir::setCurrent(before);
+    EXPECT_EQ(eventsOfFirstRecord, 1);
+    EXPECT_EQ(eventsOfSecondRecord, 3);
+    EXPECT_EQ(w.fx.frame->StatusLabel2->text(),
+              "4 files written to " + QDir::toNativeSeparators(w.fx.dir.path()));
+
+    for (int event : {0, 2})
+        for (int ch : {0, 1}) {
+            const QString name = BatchSegmentFileName("T", "Left Hand", event ? "Move" : "Reach",
+                                                      w.form->ChannelComboBox->itemText(ch));
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray written = readAll(w.fx.dir.filePath(name));
+            ASSERT_FALSE(written.isEmpty());
+            QProcess p;
+            p.start(QStringLiteral(ZUKATOOL_PATH),
+                    {"bdf", "segment", w.path, doc, "-o", w.fx.dir.filePath("tool.bsf"), "--record",
+                     "1", "--event", QString::number(event), "--channel", QString::number(ch)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            EXPECT_EQ(written, readAll(w.fx.dir.filePath("tool.bsf")));
+        }
+}
+
+TEST(BioMechFormExport, ScalingDialogGroupsAndRounding) {
+    bdftest::BdfFile file = counting(300);
+    file.channels.push_back({"Third", "mm", real48(0.0012), real48(2.5)});
+    file.samples.clear();
+    file.counting(300);
+    DataWindow w(file, 600);
+    std::vector<int> tops;
+    w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+        auto* s = static_cast<TSetEquationForm*>(d);
+        for (const auto& c : s->Channel)
+            tops.push_back(c.GB->y());
+        EXPECT_EQ(s->windowTitle(), "Set Equation");
+        s->Channel[2].NameEdit->setText(QString(45, u'x'));
+        return QDialog::Accepted;
+    });
+    w.form->SetScaling1->trigger();
+    EXPECT_EQ(tops, (std::vector<int>{10, 110, 210}));
+    EXPECT_TRUE(w.form->Modified);
+    EXPECT_DOUBLE_EQ(w.form->BA->ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.001)));
+    EXPECT_EQ(w.form->BA->ChannelName(2), QString(40, u'x'));
+    EXPECT_EQ(w.form->ChannelComboBox->itemText(1), ""); // names as stored
+
+    w.fx.prompts.dialogs.push_back([](QDialog* d) {
+        static_cast<TSetEquationForm*>(d)->Channel[1].SlopeEdit->setText("abc");
+        return QDialog::Accepted;
+    });
+    w.form->SetScaling1->trigger();
+    EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
+}
+
+TEST(BioMechFormExport, ResyncMovesTheDataAndSurvivesSaving) {
+    DataWindow w(counting(3000), 600);
+    w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+        auto* r = static_cast<TReSyncForm*>(d);
+        w.fx.video->frame = 1200;
+        QTest::mouseDClick(r->VidSyncEdit, Qt::LeftButton);
+        w.fx.video->frame = 1185;
+        QTest::mouseDClick(r->DataSyncEdit, Qt::LeftButton);
+        EXPECT_EQ(r->VidSyncEdit->text(), "00001200");
+        return QDialog::Accepted;
+    });
+    w.form->ResyncVideoData1->trigger();
+    EXPECT_EQ(w.form->BA->DataStartTC, 15);
+    EXPECT_TRUE(w.form->Modified);
+    EXPECT_EQ(w.fx.prompts.messages.back(),
+              "Changes will not take effect until file is saved and reopened");
+    EXPECT_TRUE(w.fx.frame->SaveAs1->isVisible());
+    const QString saved = w.fx.dir.filePath("moved.bdf");
+    w.fx.prompts.fileNames = {saved};
+    w.fx.frame->SaveAs1Click();
+    EXPECT_FALSE(w.form->Modified);
+    EXPECT_FALSE(w.fx.frame->SaveAs1->isVisible());
+    TBiomechData d;
+    d.Open(saved);
+    EXPECT_EQ(d.DataStartTC, 15);
+
+    w.fx.prompts.dialogs.push_back([](QDialog* d) {
+        static_cast<TReSyncForm*>(d)->VidSyncEdit->setText("12a");
+        return QDialog::Accepted;
+    });
+    w.form->ResyncVideoData1->trigger();
+    EXPECT_EQ(w.form->BA->DataStartTC, 15);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A main frame as the program starts it, with its settings in a temporary file, scripted prompts,
+// a video window whose clock the test sets, and its default templates in a temporary folder.
+
+#include "app/recovery.h"
+#include "app/settings.h"
+#include "fakeprompts.h"
+#include "fakevideowindow.h"
+#include "frame/frameform.h"
+#include "frame/windows.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace zuka::test {
+
+struct FrameFixture {
+    QTemporaryDir dir;
+    FakePrompts prompts;
+    FakeVideoWindow* video = nullptr;
+    std::unique_ptr<TFrameForm> frame;
+
+    explicit FrameFixture(bool show = true) {
+        UseSettingsFile(dir.filePath("settings.ini"));
+        UseRecoveryFolder(dir.filePath("recovery"));
+        start(show);
+    }
+    ~FrameFixture() {
+        frame.reset();
+        UseSettingsFile({});
+        UseRecoveryFolder({});
+    }
+    void start(bool show = true) {
+        frame = std::make_unique<TFrameForm>([this] { return video = new FakeVideoWindow; });
+        HomeDir = dir.path() + u'/';
+        if (show) frame->show();
+    }
+    // Simulates the program's end and a new start on the same settings.
+    void restart() {
+        frame.reset();
+        start();
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+};
+
+} // namespace zuka::test

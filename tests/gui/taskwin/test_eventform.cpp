@@ -1,0 +1,278 @@
+// The task-analysis window with a clock the test sets: the timeline's pixels, the cursor, the
+// search marker, sizing, and the window's file commands.
+
+#include "common/textfile.h"
+#include "gui/frame/framefixture.h"
+#include "qtprint.h"
+#include "taskwin/eventform.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// "Coded": A (red) from 10, Null from 20, B (green) from 30. "Empty": no breakpoints.
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
+    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
+
+QRgb px(const TEventForm* f, int x, int y) {
+    return f->BKBitMap.pixel(x, y) & 0xFFFFFF;
+}
+
+constexpr QRgb kWhitePx = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00;
+constexpr QRgb kCyan = 0x00FFFF;   // the red cursor over white
+constexpr QRgb kYellow = 0xFFFF00; // the blue search marker over white
+
+struct OpenDoc : FrameFixture {
+    TEventForm* form;
+    OpenDoc() {
+        frame->resize(1000, 700);
+        frame->OpenFile(write("coded.mdf3", kDoc));
+        form = EventForm;
+        form->subWindow()->resize(800, 400);
+        QCoreApplication::processEvents();
+    }
+    void tick(int frameNumber) {
+        video->frame = frameNumber;
+        form->UpdateForm();
+    }
+};
+
+} // namespace
+
+TEST(EventForm, TimelineBandsColoursAndOutlines) {
+    OpenDoc d;
+    TEventForm* f = d.form;
+    d.tick(20); // 1 second across: frames 5 to 35
+    EXPECT_EQ(f->BKStart, 5);
+    EXPECT_EQ(f->BKEnd, 35);
+    EXPECT_EQ(f->FrameIndex->text(), u"00000020");
+    const int y = 10; // inside band 0 (rows 0..19)
+    const int x10 = f->xOf(10), x20 = f->xOf(20), x30 = f->xOf(30);
+    // Before the first breakpoint: an outlined bar (black edges, white inside).
+    EXPECT_EQ(px(f, f->xOf(7), 0), kBlack);
+    EXPECT_EQ(px(f, f->xOf(7), y), kWhitePx);
+    EXPECT_EQ(px(f, x10 - 1, y), kBlack);
+    // A: red, outlined in white so neighbours stay apart.
+    EXPECT_EQ(px(f, x10, y), kWhitePx);
+    EXPECT_EQ(px(f, x10 + 2, y), kRed);
+    EXPECT_EQ(px(f, x20 - 2, y), kRed);
+    // Null: outlined, white inside.
+    EXPECT_EQ(px(f, (x20 + x30) / 2, 0), kBlack);
+    EXPECT_EQ(px(f, (x20 + x30) / 2, y), kWhitePx);
+    EXPECT_EQ(px(f, (x20 + x30) / 2, 19), kBlack);
+    EXPECT_EQ(px(f, (x20 + x30) / 2, 20), kWhitePx); // the gap between bands
+    // B, the last element, runs to the right edge.
+    EXPECT_EQ(px(f, x30 + 2, y), kGreen);
+    EXPECT_EQ(px(f, f->BKBitMap.width() - 2, y), kGreen);
+    // The record without breakpoints: one outline across the whole width.
+    EXPECT_EQ(px(f, 5, 30), kBlack);
+    EXPECT_EQ(px(f, 5, 40), kWhitePx);
+    EXPECT_EQ(px(f, 5, 49), kBlack);
+    // The cursor: red in exclusive-or, in the middle column.
+    EXPECT_EQ(f->BKCursor, x20);
+    EXPECT_EQ(px(f, x20 + 0, 100), kCyan);
+}
+
+TEST(EventForm, CursorFollowsTheClockAndRecentres) {
+    OpenDoc d;
+    TEventForm* f = d.form;
+    d.tick(20);
+    const int middle = f->BKCursor;
+    d.tick(25);
+    EXPECT_EQ(f->BKStart, 5); // still visible: only the cursor moves
+    EXPECT_EQ(px(f, middle, 100), kWhitePx);
+    EXPECT_EQ(px(f, f->xOf(25), 100), kCyan);
+    d.tick(40); // past the end: centred again
+    EXPECT_EQ(f->BKStart, 25);
+    EXPECT_EQ(f->BKCursor, middle);
+    // An edit raises the redraw: the next tick recentres although the frame is visible.
+    d.tick(45);
+    EXPECT_EQ(f->BKStart, 25);
+    f->ReDrawBKPlot = true;
+    d.tick(45);
+    EXPECT_EQ(f->BKStart, 30);
+    EXPECT_EQ(f->BKCursor, middle);
+}
+
+TEST(EventForm, ClickSeeksWithASearchMarker) {
+    OpenDoc d;
+    TEventForm* f = d.form;
+    d.tick(20);
+    const int X = f->xOf(28) + 1;
+    QTest::mouseClick(f->BKWindImage, Qt::LeftButton, Qt::ShiftModifier, QPoint(X, 100));
+    EXPECT_TRUE(d.video->seeks.empty());
+    EXPECT_EQ(f->SearchCursor, -1);
+
+    QTest::mouseClick(f->BKWindImage, Qt::LeftButton, {}, QPoint(X, 100));
+    ASSERT_EQ(d.video->seeks, std::vector<int>{28});
+    EXPECT_EQ(f->SearchCursor, f->xOf(28));
+    EXPECT_EQ(px(f, f->SearchCursor, 100), kYellow);
+    // A second click while the marker shows only removes it.
+    QTest::mouseClick(f->BKWindImage, Qt::LeftButton, {}, QPoint(X, 100));
+    EXPECT_EQ(d.video->seeks.size(), 1u);
+    EXPECT_EQ(f->SearchCursor, -1);
+    EXPECT_EQ(px(f, f->xOf(28), 100), kWhitePx);
+    // The marker goes when the cursor reaches it.
+    d.video->frame = 20;
+    QTest::mouseClick(f->BKWindImage, Qt::LeftButton, {}, QPoint(X, 100));
+    d.tick(28);
+    EXPECT_EQ(f->SearchCursor, -1);
+    EXPECT_EQ(px(f, f->xOf(28), 100), kCyan);
+}
+
+TEST(EventForm, ListsSwatchesAndZoom) {
+    OpenDoc d;
+    TEventForm* f = d.form;
+    EXPECT_EQ(f->ListLblListBox->count(), 2);
+    ASSERT_EQ(f->EventLblListBox->count(), 3);
+    EXPECT_EQ(f->EventLblListBox->item(2)->text(), u"Null");
+    const std::pair<int, const char*> labels[] = {{96, "#0"}, {105, "#9"}, {65, "A"}, {0, ""}};
+    for (const auto& [key, want] : labels)
+        EXPECT_EQ(TEventForm::HotKeyLabel(key), QString::fromLatin1(want));
+    QStringList zooms;
+    for (int i = 0; i < f->ZoomComboBox->count(); ++i)
+        zooms << f->ZoomComboBox->itemText(i);
+    EXPECT_EQ(zooms, (QStringList{" 1 Sec ", " 5 Sec", " 15 Sec", " 30 Sec", " 1 Min", " 5 Min",
+                                  " 15 Min", " 30 Min", " 1 Hour"}));
+    f->ZoomComboBox->setCurrentIndex(8);
+    f->ZoomComboBoxChange();
+    d.tick(20);
+    EXPECT_EQ(f->BKEnd - f->BKStart, 108000);
+    // The Null entry selected reads as event 99; a record without elements shows no list at all.
+    f->EventLblListBox->setCurrentRow(2);
+    d.tick(20);
+    EXPECT_EQ(f->CurEvent, kNullEvent);
+    EXPECT_EQ(f->CurBKIndex, 1);
+    EXPECT_EQ(f->CurBKIndexEvent, kNullEvent);
+    f->ListLblListBox->setCurrentRow(1);
+    EXPECT_EQ(f->EventLblListBox->count(), 0);
+}
+
+TEST(EventForm, SizingAndScrollingWithManyRecords) {
+    FrameFixture fx;
+    QByteArray eight = "Motion Analysis File 3\r\n8\r\n";
+    for (int i = 0; i < 8; ++i)
+        eight += "R" + QByteArray::number(i) + "|N\r\n";
+    for (int i = 0; i < 8; ++i)
+        eight += "0\r\n0\r\n";
+    fx.frame->resize(1000, 700);
+    fx.frame->OpenFile(fx.write("eight.mdf3", eight));
+    TEventForm* f = EventForm;
+    f->subWindow()->resize(300, 220);
+    QCoreApplication::processEvents();
+    EXPECT_GE(f->width(), 590); // the least width
+    ASSERT_LT(f->ListLblListBox->height(), 240);
+    EXPECT_EQ(f->BKBitMap.height(), 270);
+    f->ListLblListBox->verticalScrollBar()->setValue(2);
+    EXPECT_EQ(f->BKWindScrollBox->verticalScrollBar()->value(), 60);
+}
+
+TEST(EventForm, SaveSaveAsBackupsAndTheCloseQuestion) {
+    FrameFixture fx;
+    TFrameForm& frame = *fx.frame;
+    frame.NewFileClick(0);
+    TEventForm* f = EventForm;
+    f->MA.AddBK(0, 12, 0);
+    f->Modified = true;
+    const QString work = fx.dir.filePath("work");
+    fx.write("work.MDF3", "old version\r\n");
+
+    // Untitled: Save runs Save As; filter 1 forces .MDF3 and keeps the previous file as .MD~.
+    fx.prompts.fileNames = {work};
+    fx.prompts.filterChoices = {0};
+    f->Save1Click();
+    EXPECT_EQ(f->PathName, work + ".MDF3");
+    EXPECT_EQ(f->windowTitle(), u"Task Analysis - work.MDF3");
+    EXPECT_FALSE(f->Modified);
+    EXPECT_EQ(ReadFileBytes(work + ".MD~"), QByteArray("old version\r\n"));
+    const QByteArray first = ReadFileBytes(work + ".MDF3");
+    EXPECT_TRUE(first.startsWith("Motion Analysis File 3\r\n1\r\nRecord 1|N\r\n"));
+    EXPECT_EQ(frame.RecentFiles.first(), work + ".MDF3");
+
+    f->MA.AddBK(0, 40, 0);
+    f->Save1Click();
+    EXPECT_EQ(ReadFileBytes(work + ".MD~"), first);
+    EXPECT_TRUE(ReadFileBytes(work + ".MDF3").contains("00000040  0"));
+
+    // A template (filter 2 and 4) changes neither the name, the caption nor the modified state.
+    f->Modified = true;
+    fx.prompts.fileNames = {work + ".txt", work + "-old"};
+    fx.prompts.filterChoices = {1, 3};
+    f->SaveAs1Click();
+    EXPECT_TRUE(ReadFileBytes(work + ".MDT").startsWith("Motion Analysis File Default 2\r\n"));
+    f->SaveAs1Click();
+    EXPECT_TRUE(ReadFileBytes(work + "-old.MDT").startsWith("Motion Analysis File Default\r\n"));
+    EXPECT_EQ(f->PathName, work + ".MDF3");
+    EXPECT_TRUE(f->Modified);
+
+    // Filter 3: the old document format, which becomes the document's file.
+    fx.prompts.fileNames = {work};
+    fx.prompts.filterChoices = {2};
+    f->SaveAs1Click();
+    EXPECT_EQ(f->PathName, work + ".MDF");
+    EXPECT_TRUE(ReadFileBytes(work + ".MDF").startsWith("Motion Analysis File\r\n"));
+    EXPECT_FALSE(f->Modified);
+
+    // Closing with changes: Cancel keeps the window and its changes.
+    f->MA.AddBK(0, 50, 0);
+    f->Modified = true;
+    fx.prompts.answers = {QMessageBox::Cancel};
+    EXPECT_FALSE(f->subWindow()->close());
+    EXPECT_EQ(fx.prompts.questions.last(), "Save changes to " + work + ".MDF?");
+    EXPECT_EQ(EventForm, f);
+    // A recent file while modified asks first; Cancel stays.
+    fx.prompts.answers = {QMessageBox::Cancel};
+    f->MRUClick(1);
+    EXPECT_EQ(EventForm, f);
+    EXPECT_EQ(fx.prompts.questions.size(), 2);
+    // No: the recent file replaces the document, and the question is not asked twice.
+    fx.prompts.answers = {QMessageBox::No};
+    f->MRUClick(0);
+    EXPECT_EQ(fx.prompts.questions.size(), 3);
+    ASSERT_NE(EventForm, nullptr);
+    EXPECT_EQ(EventForm->PathName, work + ".MDF");
+    EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 2);
+}
+
+TEST(EventForm, YesWithACancelledSaveAsKeepsTheWork) {
+    FrameFixture fx;
+    fx.frame->NewFileClick(0);
+    TEventForm* f = EventForm;
+    f->MA.AddBK(0, 12, 0);
+    f->Modified = true;
+    fx.prompts.answers = {QMessageBox::Yes};
+    EXPECT_FALSE(f->subWindow()->close()); // Save As cancelled: nothing written, nothing lost
+    EXPECT_EQ(EventForm, f);
+    EXPECT_TRUE(f->Modified);
+    fx.prompts.answers = {QMessageBox::Yes};
+    fx.prompts.fileNames = {fx.dir.filePath("kept")};
+    fx.prompts.filterChoices = {0};
+    EXPECT_TRUE(f->subWindow()->close());
+    EXPECT_TRUE(ReadFileBytes(fx.dir.filePath("kept.MDF3")).contains("00000012  0"));
+}
+
+TEST(EventForm, PrintsAPictureOfTheWindowToAPdfFile) {
+    OpenDoc d;
+    d.tick(20);
+    d.prompts.pdfPath = d.dir.filePath("window.pdf");
+    d.form->Print1Click();
+    EXPECT_EQ(d.prompts.printDialogs, 1);
+    const QByteArray pdf = ReadFileBytes(d.prompts.pdfPath);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Image")); // the window's picture
+    d.prompts.pdfPath.clear();           // cancelled: nothing printed
+    d.form->Print1Click();
+    EXPECT_EQ(d.prompts.printDialogs, 2);
+}

@@ -1,0 +1,294 @@
+// Coding through the window with real key presses and clicks, the clock driven by the fake video
+// window: hot keys, the held frame, change, Null, delete, navigation, loop, undo, shifts.
+
+#include "common/errors.h"
+#include "common/textfile.h"
+#include "qtprint.h"
+#include "taskwin/eventform.h"
+#include "taskwin/realignform.h"
+#include "taskwindowfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// Right Hand: Reach (R), Grasp (G), Move (keypad 1); Left Hand: Hold (H). No breakpoints yet.
+const QByteArray kDoc = "Motion Analysis File 3\r\n3\r\nRight Hand|N\r\nLeft Hand|N\r\nBare|N\r\n"
+                        "3\r\nReach\t255\t82\t0.000\tkg\r\nGrasp\t65280\t71\t0."
+                        "000\tkg\r\nMove\t16711680\t97\t0.000\tkg\r\n0\r\n"
+                        "1\r\nHold\t255\t72\t0.000\tkg\r\n0\r\n0\r\n0\r\n";
+
+// The document above, with hot keys pressed at chosen frames.
+struct Coding : TaskWindow {
+    Coding() : TaskWindow(kDoc, QStringLiteral("coding.mdf3")) {}
+    // Hot keys pressed at these frames.
+    void code(std::initializer_list<std::pair<int, Qt::Key>> presses) {
+        for (auto [f, k] : presses) {
+            at(f);
+            key(k);
+        }
+    }
+};
+
+} // namespace
+
+TEST(Coding, HotKeysAssignAtTheShownFrame) {
+    Coding c;
+    c.at(100);
+    c.key(Qt::Key_R);
+    EXPECT_EQ(c.bks(), QStringList{"00000100  0"});
+    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"*");
+    EXPECT_TRUE(c.form->Modified);
+    EXPECT_GE(c.video->refreshes, 1);   // the frame is read anew from the player first
+    EXPECT_TRUE(c.video->keys.empty()); // a hot key is consumed
+    c.at(130);
+    c.key(Qt::Key_1, Qt::KeypadModifier);
+    c.at(160);
+    c.key(Qt::Key_Period); // the full stop: Null
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000130  2", "00000160 99"}));
+    // Two assignments at one frame leave two breakpoints there.
+    c.key(Qt::Key_G);
+    EXPECT_EQ(c.bks().mid(2), (QStringList{"00000160  1", "00000160 99"}));
+    // Esc holds the frame; the next hot key uses it and lets it go.
+    c.at(200);
+    c.key(Qt::Key_Escape);
+    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"F");
+    EXPECT_EQ(c.video->keys, std::vector<int>{Qt::Key_Escape}); // Esc goes on to the video window
+    c.at(250);
+    c.key(Qt::Key_R);
+    EXPECT_TRUE(c.bks().contains("00000200  0"));
+    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"");
+    EXPECT_TRUE(c.form->SelectFirst.isEmpty());
+    // Shift + hot key changes the current breakpoint's element instead of adding one.
+    const int before = static_cast<int>(c.bks().size());
+    c.at(210);
+    c.key(Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_EQ(c.bks().size(), before);
+    EXPECT_TRUE(c.bks().contains("00000200  1 "));
+    // A key that is no hot key goes on to the video window.
+    c.key(Qt::Key_Space);
+    EXPECT_EQ(c.video->keys.back(), Qt::Key_Space);
+    c.consistent();
+}
+
+TEST(Coding, FunctionKeysChooseRecordsAndElements) {
+    Coding c;
+    c.key(Qt::Key_F2);
+    EXPECT_EQ(c.form->CurList, 1);
+    EXPECT_EQ(c.form->EventLblListBox->item(0)->text(), u"Hold");
+    // F3 names a record without elements: it is not selected.
+    c.key(Qt::Key_F3);
+    EXPECT_EQ(c.form->CurList, 1);
+    c.key(Qt::Key_F1);
+    c.at(40);
+    c.key(Qt::Key_F3,
+          Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); // the third element
+    EXPECT_EQ(c.bks(), QStringList{"00000040  2"});
+    c.key(Qt::Key_F9); // no such record: nothing
+    EXPECT_EQ(c.form->CurList, 0);
+}
+
+// Reach at 100, Null at 120, Grasp at 150.
+struct ThreeBreakpoints : Coding {
+    ThreeBreakpoints() { code({{100, Qt::Key_R}, {120, Qt::Key_Period}, {150, Qt::Key_G}}); }
+};
+
+TEST(Coding, DeleteAsksFirst) {
+    ThreeBreakpoints c;
+    // Before the first breakpoint: nothing to ask, nothing deleted.
+    c.at(50);
+    c.key(Qt::Key_Delete);
+    EXPECT_TRUE(c.prompts.questions.isEmpty());
+    EXPECT_EQ(c.bks().size(), 3);
+    c.at(130);
+    c.prompts.answers = {QMessageBox::Cancel};
+    c.key(Qt::Key_Delete);
+    EXPECT_EQ(c.prompts.questions.last(), u"Delete Event Null of Record Right Hand at Frame#120");
+    EXPECT_EQ(c.bks().size(), 3);
+    c.prompts.answers = {QMessageBox::Ok};
+    c.at(110);
+    c.key(Qt::Key_Delete);
+    EXPECT_EQ(c.prompts.questions.last(), u"Delete Event Reach of Record Right Hand at Frame#100");
+    EXPECT_EQ(c.bks(), (QStringList{"00000120 99", "00000150  1"}));
+}
+
+TEST(Coding, RightButtonOnDeleteAsksNothing) {
+    ThreeBreakpoints c;
+    c.at(155);
+    c.click(c.form->DeleteButton, Qt::RightButton);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99"}));
+    EXPECT_TRUE(c.prompts.questions.isEmpty());
+}
+
+TEST(Coding, ShiftClickOnDeleteChangesTheElementAndUndoTakesItBack) {
+    ThreeBreakpoints c;
+    c.form->EventLblListBox->setCurrentRow(2);
+    c.at(125);
+    c.click(c.form->DeleteButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120  2 ", "00000150  1"}));
+    // Undo restores the last snapshot; a second undo changes nothing further.
+    c.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
+    c.key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
+    EXPECT_TRUE(c.form->UndoLast1->isEnabled());
+}
+
+TEST(Coding, NavigationAndThePredictedNextStart) {
+    Coding c;
+    // Reach 0-30, Grasp 30-70, Reach 70-100, Grasp 100-140, Move from 140.
+    c.code({{1, Qt::Key_R}, {30, Qt::Key_G}, {70, Qt::Key_R}, {100, Qt::Key_G}});
+    c.at(140);
+    c.key(Qt::Key_1, Qt::KeypadModifier);
+    c.at(80);
+    c.key(Qt::Key_Left, Qt::ControlModifier); // inside an element: to its start
+    EXPECT_EQ(c.video->seeks.back(), 70);
+    c.key(Qt::Key_Left, Qt::ControlModifier); // at a start: the previous start
+    EXPECT_EQ(c.video->seeks.back(), 30);
+    c.key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(c.video->seeks.back(), 70);
+    c.key(Qt::Key_Home);
+    EXPECT_EQ(c.video->seeks.back(), 1);
+    c.key(Qt::Key_End);
+    EXPECT_EQ(c.video->seeks.back(), 140);
+    // Next of the selected element (Grasp) from inside the last one: predicted by its mean, 40.
+    c.form->EventLblListBox->setCurrentRow(1);
+    c.at(150);
+    c.key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(c.video->seeks.back(), 140 + 40);
+    c.at(50);
+    c.key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(c.video->seeks.back(), 30);
+    QTest::mouseClick(c.form->NextButton, Qt::LeftButton);
+    EXPECT_EQ(c.video->seeks.back(), 100);
+    EXPECT_TRUE(std::find(c.video->keys.begin(), c.video->keys.end(), Qt::Key_Home) ==
+                c.video->keys.end());
+}
+
+// Reach at 10, Grasp at 40, Reach at 80.
+struct Cycle : Coding {
+    Cycle() { code({{10, Qt::Key_R}, {40, Qt::Key_G}, {80, Qt::Key_R}}); }
+};
+
+TEST(Coding, ReAlignMovesTheCurrentOrTheNextBreakpoint) {
+    Cycle c;
+    c.at(50);
+    c.key(Qt::Key_F, Qt::ControlModifier); // forward: the one at the frame comes here
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000050  1 ", "00000080  0"}));
+    c.at(60);
+    c.key(Qt::Key_B, Qt::ControlModifier); // backward: the next one comes here
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000050  1 ", "00000060  0 "}));
+}
+
+TEST(Coding, LoopPlayConfinesTheVideoToTheElementUntilLifted) {
+    Cycle c;
+    c.at(55);
+    c.click(c.form->LoopBtn, Qt::LeftButton);
+    EXPECT_EQ(c.video->loops.back(), (std::pair{40, 80}));
+    EXPECT_TRUE(c.form->LoopBtn->isChecked());
+    EXPECT_TRUE(c.form->Loop1->isChecked());
+    c.at(56);
+    EXPECT_TRUE(c.video->playing);
+    c.video->playing = false; // the player stopped at the loop's end
+    c.at(80);
+    EXPECT_EQ(c.video->plays, 2);
+    c.key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(c.video->loops.back(), (std::pair{0, 0}));
+    EXPECT_FALSE(c.video->playing);
+    EXPECT_EQ(c.video->seeks.back(), 40);
+    EXPECT_FALSE(c.form->LoopBtn->isChecked());
+}
+
+TEST(Coding, ShiftTimeMovesOneRecordAndDropsWhatLeavesTheVideo) {
+    Cycle c;
+    c.form->MA.PutBKMessage(0, 1, "kept");
+    // Ctrl with the right button on a record asks for the offset.
+    const QRect first = c.form->ListLblListBox->visualItemRect(c.form->ListLblListBox->item(0));
+    c.prompts.inputs = {"-10"};
+    QTest::mouseClick(c.form->ListLblListBox->viewport(), Qt::RightButton, Qt::ControlModifier,
+                      first.center());
+    c.consistent();
+    EXPECT_EQ(c.prompts.inputPrompts.last(), u"Enter Time Offset in Frames");
+    EXPECT_EQ(c.bks(), (QStringList{"00000030  1 kept", "00000070  0"}));
+    // Not a number: the error, and the record as it was.
+    c.prompts.inputs = {"x"};
+    EXPECT_THROW(c.form->ShiftTime(0), ConvertError);
+    EXPECT_EQ(c.bks().size(), 2);
+    // Cancelled: nothing moves.
+    c.form->ShiftTime(0);
+    EXPECT_EQ(c.bks(), (QStringList{"00000030  1 kept", "00000070  0"}));
+}
+
+TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
+    Cycle c;
+    c.form->MA.PutBKMessage(0, 1, "kept");
+    c.form->MA.AddBK(1, 5, 0);
+    c.prompts.dialogs.push_back([](QDialog* d) {
+        auto* r = static_cast<TReAlignVideoForm*>(d);
+        EXPECT_EQ(r->windowTitle(), u"Re-Align Video");
+        r->VideoFrameEdit->setText("100");
+        r->DataFrameEdit->setText("70");
+        QTest::mouseClick(r->ReAlignBtn, Qt::LeftButton);
+        return d->result();
+    });
+    c.form->REAlignVideoData1Click();
+    c.consistent();
+    EXPECT_EQ(c.bks(), (QStringList{"00000040  0", "00000070  1 kept", "00000110  0"}));
+    EXPECT_EQ(c.bks(1), QStringList{"00000035  0"});
+}
+
+TEST(Coding, RemoveDuplicateEventsKeepsTheLastOfEachFrame) {
+    Cycle c;
+    c.form->MA.AddBK(0, 80, 2);
+    c.form->RemoveDuplicateEvents1Click();
+    c.consistent();
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  2"}));
+}
+
+TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
+    Coding c;
+    const int frames[] = {12, 45, 46, 300, 301};
+    const Qt::Key keys[] = {Qt::Key_R, Qt::Key_G, Qt::Key_R, Qt::Key_Period, Qt::Key_G};
+    for (int i = 0; i < 5; ++i)
+        c.code({{frames[i], keys[i]}});
+    c.form->Save1Click();
+    const QByteArray saved = ReadFileBytes(c.dir.filePath("coding.mdf3"));
+    EXPECT_TRUE(saved.contains(
+        "5\r\n00000012  0\r\n00000045  1\r\n00000046  0\r\n00000300 99\r\n00000301  1\r\n"))
+        << saved.toStdString();
+    EXPECT_FALSE(c.form->Modified);
+}
+
+// A new document's "Event 1" has no hot key. Modifier keys alone, and shortcuts such as Ctrl+S,
+// must not assign it: only an element's own key does.
+TEST(Coding, ModifierKeysAloneAssignNothing) {
+    FrameFixture fx;
+    fx.frame->NewFileClick(0);
+    TEventForm* form = EventForm;
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->MA.EventKey(0, 0), 0);
+    QApplication::setActiveWindow(fx.frame.get());
+    fx.video->frame = 40;
+    form->UpdateForm();
+    for (Qt::Key k : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift, Qt::Key_Meta, Qt::Key_CapsLock})
+        QTest::keyClick(form->ListLblListBox, k);
+    const QString saved = fx.dir.filePath("new.MDF3");
+    fx.prompts.fileNames.push_back(saved);
+    QTest::keyClick(form->ListLblListBox, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form->MA.BKEvent(0)->Count(), 0);
+    EXPECT_FALSE(form->UndoLast1->isEnabled());
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_TRUE(ReadFileBytes(saved).endsWith("Event 1\t0\t0\t0.000\tUnit\r\n0\r\n"));
+}

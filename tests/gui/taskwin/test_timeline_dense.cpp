@@ -1,0 +1,117 @@
+// The timeline of a densely coded document, zoomed in and out: every pixel is what drawing each
+// breakpoint's bar in turn would leave (bars narrower than a pixel, one or two pixels wide, and
+// wider, mixed).
+
+#include "gui/frame/framefixture.h"
+#include "taskwin/eventform.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// Two records; gaps from 1 to 40 frames between breakpoints, elements A, B, Null and an unknown
+// number in turn; a third record without breakpoints.
+QByteArray denseDocument(std::vector<std::vector<std::pair<int, int>>>& bks) {
+    std::mt19937 random(7);
+    QByteArray doc = "Motion Analysis File 3\r\n3\r\nOne|N\r\nTwo|N\r\nNone|N\r\n";
+    bks.assign(3, {});
+    for (int r = 0; r < 2; ++r) {
+        doc += "2\r\nA\t255\t65\t0.000\tkg\r\nB\t65280\t66\t0.000\tkg\r\n3000\r\n";
+        int t = 5 + r;
+        for (int k = 0; k < 3000; ++k) {
+            const int events[] = {0, 1, 99, 0, 1, 7};
+            const int e = events[random() % 6];
+            bks[r].emplace_back(t, e);
+            doc += QByteArray::number(t).rightJustified(8, '0') + ' ' +
+                   QByteArray::number(e).rightJustified(2, ' ') + "\r\n";
+            t += 1 + int(random() % (k % 3 == 0 ? 40 : 4));
+        }
+    }
+    doc += "0\r\n0\r\n";
+    return doc;
+}
+
+// Each bar drawn on its own, as the window would without merging.
+QImage eachBar(const TEventForm* f, const std::vector<std::vector<std::pair<int, int>>>& bks) {
+    QImage img(f->BKBitMap.size(), f->BKBitMap.format());
+    img.fill(Qt::white);
+    QPainter p(&img);
+    const int width = img.width();
+    auto x = [f](long long t) { return f->xOf(t); };
+    auto outline = [&](int x1, int y1, int x2, int y2, QColor pen) {
+        if (x2 - x1 < 1) return;
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const int y1 = TEventForm::kBandPitch * i, y2 = y1 + TEventForm::kBandHeight;
+        const auto& l = bks[size_t(i)];
+        if (l.empty()) {
+            outline(-1, y1, width + 1, y2, Qt::black);
+            continue;
+        }
+        outline(-1, y1, x(l[0].first), y2, Qt::black);
+        for (size_t k = 0; k < l.size(); ++k) {
+            const int x1 = x(l[k].first);
+            const int x2 = k + 1 == l.size() ? width + 1 : x(l[k + 1].first);
+            if (x2 - x1 < 1) continue;
+            const int e = l[k].second;
+            if (e < f->MA.CountEventInfo(i)) {
+                const TColor c = f->MA.EventColor(i, e);
+                p.fillRect(x1, y1, x2 - x1, y2 - y1,
+                           QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
+                outline(x1, y1, x2, y2, Qt::white);
+            } else {
+                outline(x1, y1, x2, y2, Qt::black);
+            }
+        }
+    }
+    p.end();
+    // The red cursor, drawn over the bars by exclusive or.
+    QPainter c(&img);
+    c.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    c.setPen(Qt::red);
+    c.drawLine(f->BKCursor, 0, f->BKCursor, img.height() - 1);
+    return img;
+}
+
+} // namespace
+
+TEST(EventFormTimeline, DenseDocumentAtEveryZoomDrawsWhatEachBarWould) {
+    FrameFixture fx;
+    fx.frame->resize(1000, 700);
+    std::vector<std::vector<std::pair<int, int>>> bks;
+    fx.frame->OpenFile(fx.write("dense.mdf3", denseDocument(bks)));
+    TEventForm* f = EventForm;
+    f->subWindow()->resize(800, 300);
+    QCoreApplication::processEvents();
+    for (int zoom = 0; zoom < 9; ++zoom) {
+        for (int at : {3, 500, 20011, 39000}) {
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + " frame " + std::to_string(at));
+            f->ZoomComboBox->setCurrentIndex(zoom);
+            f->ZoomIndex = static_cast<quint8>(zoom);
+            f->ReDrawBKPlot = true;
+            fx.video->frame = at;
+            f->UpdateForm();
+            ASSERT_FALSE(f->BKBitMap.isNull());
+            const QImage want = eachBar(f, bks);
+            int wrong = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    if ((want.pixel(x, y) & 0xFFFFFF) != (f->BKBitMap.pixel(x, y) & 0xFFFFFF)) {
+                        if (wrong++ == 0) firstX = x, firstY = y;
+                    }
+            EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+        }
+    }
+}
