@@ -1,12 +1,13 @@
 // Player latencies on generated videos: an exact seek, a step forward, a step back, per format,
 // and the delay from a seek asked for while a 1080p video plays to its picture being reported;
-// opening a long 1080p video to its first picture, and its picture index. Each row also runs the
-// same operations on plain libmpv (the same options, no layer of ours) and prints the ratio
-// ours / mpv (`ratio`, medians). The videos are made with ffmpeg into ./bench-videos on first use
-// and reused.
+// opening a long 1080p video to its first picture, and its picture index; our picture decoder
+// alone: the next picture and the one before. Each player row also runs the same operations on
+// plain libmpv (the same options, no layer of ours) and prints the ratio ours / mpv (`ratio`,
+// medians). The videos are made with ffmpeg into ./bench-videos on first use and reused.
 
 #include "mpvplayer.h"
 
+#include "picturedecoder.h"
 #include "videoindex.h"
 
 #include <mpv/client.h>
@@ -431,6 +432,55 @@ void BM_SeekWhilePlaying1080p(benchmark::State& state) {
     player.pause();
 }
 
+// Our picture decoder alone, as the player's worker thread drives it: the next picture, decoded
+// and converted to RGB (playing, a step forward), from the middle of the file on. `convert_ms`:
+// the conversion alone of a kept picture (median), as a picture taken from memory costs.
+void BM_DecoderNext(benchmark::State& state) {
+    const BenchVideo& v = kVideos[state.range(0)];
+    state.SetLabel(v.name);
+    const QString path = videoPath(v);
+    PictureDecoder decoder(path, ScanVideo(path));
+    decoder.decode(kPictures / 2);
+    Picture last;
+    for (auto _ : state) {
+        Picture p = decoder.next();
+        if (p.index < 0) {
+            state.PauseTiming();
+            decoder.decode(kPictures / 2);
+            state.ResumeTiming();
+        } else {
+            last = std::move(p);
+        }
+    }
+    std::vector<double> convert;
+    for (int i = 0; i < 20 && last.raw; ++i) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(ConvertPicture(*last.raw, decoder.displaySize()));
+        convert.push_back(t.nsecsElapsed() / 1e9);
+    }
+    state.counters["convert_ms"] = median(convert) * 1e3;
+}
+
+// The picture before the one the decoder handed out last (a step back without pictures in
+// memory): a seek to the keyframe before it and a decode from there, from the middle of the
+// file back.
+void BM_DecoderPrevious(benchmark::State& state) {
+    const BenchVideo& v = kVideos[state.range(0)];
+    state.SetLabel(v.name);
+    const QString path = videoPath(v);
+    PictureDecoder decoder(path, ScanVideo(path));
+    decoder.decode(kPictures / 2);
+    for (auto _ : state) {
+        if (decoder.position() < 1) {
+            state.PauseTiming();
+            decoder.decode(kPictures / 2);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(decoder.decode(decoder.position() - 1));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ExactSeek)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -445,6 +495,8 @@ BENCHMARK(BM_StepBackKept)
 BENCHMARK(BM_SeekWhilePlaying1080p)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_OpenLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IndexLong1080p)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecoderNext)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_DecoderPrevious)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
-  libmpv-dev libavformat-dev libavcodec-dev libavutil-dev ffmpeg
+  libmpv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev

@@ -1,0 +1,454 @@
+#include "picturedecoder.h"
+
+#include "common/errors.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace zuka {
+
+namespace {
+
+QString avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// The display size mpv gives (dwidth x dheight): the coded size stretched, never shrunk, along the
+// axis the sample aspect ratio widens.
+QSize displaySizeOf(int width, int height, AVRational sar) {
+    if (sar.num <= 0 || sar.den <= 0) return {width, height};
+    if (sar.num > sar.den) width = int(int64_t(width) * sar.num / sar.den);
+    if (sar.den > sar.num) height = int(int64_t(height) * sar.den / sar.num);
+    return {width, height};
+}
+
+// libswscale takes the range as a flag and warns about the old full-range ("J") formats.
+AVPixelFormat withoutFullRange(AVPixelFormat format, bool& fullRange) {
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV411P;
+    default:
+        return format;
+    }
+}
+
+// The matrix a picture's colours were coded with. Untagged pictures get mpv's guess: BT.709 for
+// HD sizes, BT.601 for SD.
+int colourMatrixOf(const AVFrame* frame) {
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    default:
+        return frame->width >= 1280 || frame->height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+// Converts decoded pictures to RGB32 with one libswscale set-up, made again only when the
+// pictures' size, format or colour coding changes.
+class Converter {
+public:
+    Converter() = default;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { sws_freeContext(m_sws); }
+
+    // Writes `frame` into `into` (Format_RGB32, detached, any size: the picture is scaled to it).
+    // False when libswscale cannot convert the frame's pixel format.
+    bool convert(const AVFrame* frame, QImage& into) {
+        Source now;
+        now.width = frame->width;
+        now.height = frame->height;
+        now.to = into.size();
+        now.fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+        now.format = withoutFullRange(AVPixelFormat(frame->format), now.fullRange);
+        now.matrix = colourMatrixOf(frame);
+        if (!m_sws || !(now == m_source)) {
+            // Bicubic, as mpv scales (only stretched pictures are scaled); without the accurate
+            // rounding flags libswscale takes its fast unscaled path from YUV to RGB.
+            m_sws = sws_getCachedContext(m_sws, now.width, now.height, now.format, now.to.width(),
+                                         now.to.height(), AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr,
+                                         nullptr, nullptr);
+            if (!m_sws) return false;
+            // An RGB source takes no matrix; libswscale says so with an error that means nothing
+            // here.
+            (void)sws_setColorspaceDetails(
+                m_sws, sws_getCoefficients(now.matrix), now.fullRange ? 1 : 0,
+                sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            m_source = now;
+        }
+        uint8_t* planes[4] = {into.bits(), nullptr, nullptr, nullptr};
+        const int strides[4] = {int(into.bytesPerLine()), 0, 0, 0};
+        sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        return true;
+    }
+
+private:
+    // What `m_sws` was made for.
+    struct Source {
+        int width = 0, height = 0;
+        QSize to;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+        int matrix = -1;
+        bool fullRange = false;
+        bool operator==(const Source&) const = default;
+    };
+    SwsContext* m_sws = nullptr;
+    Source m_source;
+};
+
+} // namespace
+
+// A new reference to a decoded frame: its planes are shared with the decoder, never copied.
+class RawPicture {
+public:
+    explicit RawPicture(const AVFrame* decoded) : frame(av_frame_clone(decoded)) {
+        if (!frame) throw std::bad_alloc();
+    }
+    RawPicture(const RawPicture&) = delete;
+    RawPicture& operator=(const RawPicture&) = delete;
+    ~RawPicture() { av_frame_free(&frame); }
+    AVFrame* frame;
+};
+
+int64_t RawPictureBytes(const RawPicture& raw) {
+    int64_t bytes = 0;
+    for (const AVBufferRef* buf : raw.frame->buf)
+        if (buf) bytes += int64_t(buf->size);
+    return bytes;
+}
+
+QImage ConvertPicture(const RawPicture& raw, QSize size) {
+    // One set-up per thread: the worker and the GUI thread convert at once.
+    thread_local Converter converter;
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull() || !converter.convert(raw.frame, image)) return {};
+    return image;
+}
+
+struct PictureDecoder::Impl {
+    using Passed = std::function<void(Picture&&)>;
+    QString path;
+    VideoIndex index;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    int video = -1;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    double tb = 0;    // seconds per tick of the video stream
+    double start = 0; // the container's start, seconds: time 0 of the index
+    QSize display;
+
+    Converter converter;
+    // The picture converted last. While no caller holds it any more, the next conversion writes
+    // into it: an RGB32 picture of 1080p is 8 MB, fresh pages for each would cost about a
+    // millisecond of page faults.
+    QImage image;
+
+    int64_t position = -1;  // the picture handed out last
+    int64_t held = -1;      // the picture `frame` still holds (handed out last), -1 none
+    int64_t lastNamed = -1; // the picture decoded last since the seek, -1 none or not known
+    bool fed = false;       // the decoder has been told the file ended
+    bool drained = false;   // ... and has handed out everything
+    int readError = 0;      // why the file could not be read on, 0 when it ended or has not
+
+    ~Impl() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    [[noreturn]] void fail(const QString& what, int code) const {
+        throw FileError(QStringLiteral("Cannot decode the video of \"%1\": %2 (%3).")
+                            .arg(path, what, avError(code)));
+    }
+
+    void open();
+    bool receive();
+    int64_t nameFrame();
+    int64_t nextNamed();
+    void seek(double seconds);
+    bool seekAndFind(int64_t target, double earlier, bool& startedAfter, const Passed& passed);
+    void find(int64_t target, const Passed& passed);
+    QImage convert();
+    Picture handOut(int64_t name, bool convertIt) {
+        position = held = name;
+        return {name, convertIt ? convert() : QImage(), std::make_shared<const RawPicture>(frame)};
+    }
+};
+
+void PictureDecoder::Impl::open() {
+    // Always a local file: libavformat reads "take1:2.avi" as protocol "take1" otherwise.
+    const QByteArray file = "file:" + QFileInfo(path).absoluteFilePath().toUtf8();
+    if (int rc = avformat_open_input(&format, file.constData(), nullptr, nullptr); rc < 0)
+        throw FileError::cannotOpen(path, avError(rc));
+    if (int rc = avformat_find_stream_info(format, nullptr); rc < 0)
+        throw FileError::cannotOpen(path, avError(rc));
+    const AVCodec* decoder = nullptr;
+    video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (video < 0 || !decoder) throw FileError(QStringLiteral("\"%1\" holds no video.").arg(path));
+    if (index.times.empty())
+        throw FileError(QStringLiteral("\"%1\" holds no video pictures.").arg(path));
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (int(i) != video) format->streams[i]->discard = AVDISCARD_ALL;
+    stream = format->streams[video];
+    tb = av_q2d(stream->time_base);
+    // The index counts time from the container's start, as mpv does.
+    start = format->start_time == AV_NOPTS_VALUE ? 0.0 : double(format->start_time) / AV_TIME_BASE;
+
+    codec = avcodec_alloc_context3(decoder);
+    packet = av_packet_alloc();
+    frame = av_frame_alloc();
+    if (!codec || !packet || !frame) fail(QStringLiteral("out of memory"), AVERROR(ENOMEM));
+    if (int rc = avcodec_parameters_to_context(codec, stream->codecpar); rc < 0)
+        fail(QStringLiteral("its decoder cannot be set up"), rc);
+    codec->pkt_timebase = stream->time_base;
+    codec->thread_count = 0; // as many as FFmpeg finds useful for the processors
+    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (int rc = avcodec_open2(codec, decoder, nullptr); rc < 0)
+        fail(QStringLiteral("its decoder (%1) cannot be opened").arg(decoder->name), rc);
+
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->width <= 0 || par->height <= 0)
+        throw FileError(QStringLiteral("\"%1\" gives no picture size.").arg(path));
+    const AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                               : par->sample_aspect_ratio;
+    display = displaySizeOf(par->width, par->height, sar);
+}
+
+// The next decoded frame into `frame`, reading packets as the decoder asks; false once the
+// decoder has handed out its last picture.
+bool PictureDecoder::Impl::receive() {
+    held = -1;
+    if (drained) return false;
+    for (;;) {
+        int rc = avcodec_receive_frame(codec, frame);
+        if (rc == 0) return true;
+        if (rc == AVERROR_EOF) {
+            drained = true;
+            return false;
+        }
+        // A damaged picture is left out: the pictures around it keep their own names.
+        if (rc == AVERROR_INVALIDDATA) continue;
+        if (rc != AVERROR(EAGAIN)) fail(QStringLiteral("a picture cannot be decoded"), rc);
+        if (fed) { // nothing more to give, though the decoder did not say so
+            drained = true;
+            return false;
+        }
+        for (;;) {
+            rc = av_read_frame(format, packet);
+            if (rc < 0) {
+                // The end of the file, or where it cannot be read on (a file broken off: its
+                // index ends there too). The decoder hands out the pictures it held back for
+                // reordering.
+                if (rc != AVERROR_EOF) readError = rc;
+                fed = true;
+                rc = avcodec_send_packet(codec, nullptr);
+                if (rc < 0 && rc != AVERROR_EOF) fail(QStringLiteral("it cannot be decoded"), rc);
+                break;
+            }
+            if (packet->stream_index != video) {
+                av_packet_unref(packet);
+                continue;
+            }
+            rc = avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+            if (rc == AVERROR_INVALIDDATA) continue;
+            if (rc < 0) fail(QStringLiteral("a picture cannot be decoded"), rc);
+            break;
+        }
+    }
+}
+
+// The picture of the index that `frame` holds, by its own timestamp; -1 when that cannot be told.
+int64_t PictureDecoder::Impl::nameFrame() {
+    const int64_t count = index.count();
+    const int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE) return lastNamed >= 0 && lastNamed + 1 < count ? lastNamed + 1 : -1;
+    const double t = double(ts) * tb - start;
+    const int64_t n = index.pictureAt(t);
+    const std::vector<double>& times = index.times;
+    // A timestamp belongs to a picture when it lies within half the gap to either neighbour; the
+    // first and last pictures get the gap on their inner side (or half a picture time alone).
+    const double gapBefore = n > 0 ? times[n] - times[n - 1] : -1;
+    const double gapAfter = n + 1 < count ? times[n + 1] - times[n] : -1;
+    const double fallback = 1.0 / std::max(index.fps, 1.0);
+    const double before = gapBefore >= 0 ? gapBefore : gapAfter >= 0 ? gapAfter : fallback;
+    const double after = gapAfter >= 0 ? gapAfter : before;
+    constexpr double kSlack = 1e-6; // seconds: rounding of the ticks to seconds
+    if (t < times[n] - before / 2 - kSlack || t > times[n] + after / 2 + kSlack) return -1;
+    return n;
+}
+
+// Decodes on to the next frame whose picture is known and new, and answers that picture; -1 at
+// the end of the stream. A frame that cannot be named breaks the count for frames without
+// timestamps; one named as the last or before it (a repeated timestamp) is passed over.
+int64_t PictureDecoder::Impl::nextNamed() {
+    while (receive()) {
+        const int64_t n = nameFrame();
+        if (n < 0) {
+            lastNamed = -1;
+            continue;
+        }
+        if (n <= lastNamed) continue;
+        lastNamed = n;
+        return n;
+    }
+    return -1;
+}
+
+// Moves the demuxer to the keyframe at or before `seconds` (index time) and empties the decoder.
+void PictureDecoder::Impl::seek(double seconds) {
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    int64_t ts = int64_t(std::floor((seconds + start) / tb));
+    int rc = -1;
+    if (ts > first) rc = av_seek_frame(format, video, ts, AVSEEK_FLAG_BACKWARD);
+    // Before the first keyframe some demuxers find nothing: the start of the file then.
+    if (rc < 0) rc = avformat_seek_file(format, video, INT64_MIN, first, first, 0);
+    if (rc < 0) rc = av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (rc < 0) fail(QStringLiteral("it cannot be sought in"), rc);
+    avcodec_flush_buffers(codec);
+    position = held = lastNamed = -1;
+    fed = drained = false;
+    readError = 0;
+}
+
+// Seeks `earlier` seconds further back than the target's own time needs and decodes on to
+// picture `target`, leaving it in `frame`. False when it is not found; `startedAfter` then tells
+// whether the first picture named after the seek lay after it (the seek landed too late).
+bool PictureDecoder::Impl::seekAndFind(int64_t target, double earlier, bool& startedAfter,
+                                       const Passed& passed) {
+    seek(index.times[target] - index.demuxerOffset - earlier);
+    startedAfter = false;
+    bool first = true;
+    for (int64_t n; (n = nextNamed()) >= 0; first = false) {
+        if (n == target) return true;
+        if (n > target) {
+            startedAfter = first;
+            return false;
+        }
+        if (passed) passed({n, {}, std::make_shared<const RawPicture>(frame)});
+    }
+    startedAfter = first; // nothing named before the end: try from further back
+    return false;
+}
+
+// Leaves picture `target` in `frame`, decoded on from where the decoder stands or after a seek.
+void PictureDecoder::Impl::find(int64_t target, const Passed& passed) {
+    // The picture just handed out, passed over unconverted or asked for again.
+    if (target == held) return;
+
+    // A short way ahead costs at most what a seek to the GOP's keyframe would.
+    const int64_t shortWay = std::max<int64_t>(index.longestGop, 1);
+    if (position >= 0 && target > position && target <= position + shortWay && !drained) {
+        for (int64_t n; (n = nextNamed()) >= 0 && n <= target;) {
+            if (n == target) return;
+            if (passed) passed({n, {}, std::make_shared<const RawPicture>(frame)});
+        }
+        // The decoder passed over it: a seek finds out whether the picture can be decoded.
+    }
+
+    // Seeks land late when the demuxer's notion of the keyframe before a time is off (MPEG
+    // program streams, B-frames shown before their keyframe): start further back, by doubling
+    // steps, until the start of the file.
+    double earlier = 0; // seconds
+    for (;;) {
+        bool startedAfter = false;
+        if (seekAndFind(target, earlier, startedAfter, passed)) return;
+        const double soonest = index.times[target] - index.demuxerOffset - earlier;
+        if (!startedAfter || soonest < index.times.front()) break;
+        earlier = earlier > 0 ? 2 * earlier : 1.0;
+    }
+    position = held = -1;
+    if (readError)
+        fail(QStringLiteral("picture %1 lies where the file cannot be read").arg(target + 1),
+             readError);
+    throw FileError(QStringLiteral("Picture %1 of \"%2\" cannot be decoded: the video stream "
+                                   "does not hold it where its index says.")
+                        .arg(target + 1)
+                        .arg(path));
+}
+
+QImage PictureDecoder::Impl::convert() {
+    if (image.isNull() || !image.isDetached() || image.size() != display)
+        image = QImage(display, QImage::Format_RGB32);
+    if (!converter.convert(frame, image)) {
+        const char* name = av_get_pix_fmt_name(AVPixelFormat(frame->format));
+        fail(QStringLiteral("its pictures (%1) cannot be converted to RGB")
+                 .arg(QString::fromLatin1(name ? name : "?")),
+             AVERROR(EINVAL));
+    }
+    return image;
+}
+
+PictureDecoder::PictureDecoder(const QString& path, const VideoIndex& index)
+    : d(std::make_unique<Impl>()) {
+    d->path = path;
+    d->index = index;
+    d->open();
+}
+
+PictureDecoder::~PictureDecoder() = default;
+
+QSize PictureDecoder::displaySize() const {
+    return d->display;
+}
+
+int64_t PictureDecoder::position() const {
+    return d->position;
+}
+
+Picture PictureDecoder::decode(int64_t target, const std::function<void(Picture&&)>& passed) {
+    if (target < 0 || target >= d->index.count()) throw ListIndexError(target);
+    d->find(target, passed);
+    return d->handOut(target, true);
+}
+
+Picture PictureDecoder::next(bool convert) {
+    if (d->position < 0) {
+        d->find(0, {});
+        return d->handOut(0, convert);
+    }
+    if (d->position + 1 >= d->index.count()) return {};
+    const int64_t n = d->nextNamed();
+    if (n < 0) return {};
+    return d->handOut(n, convert);
+}
+
+} // namespace zuka

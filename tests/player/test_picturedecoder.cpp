@@ -1,0 +1,299 @@
+// Our own decoder on generated videos: every picture it hands out spells the number it was handed
+// out under, at the size and in the colours mpv shows it.
+
+#include "common/errors.h"
+#include "picturedecoder.h"
+#include "testvideos.h"
+#include "videoindex.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <mpv/client.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// Pictures stretched by their sample aspect ratio, taller (DV's 4:3 on 720x480: 8/9) and wider
+// (16:9 on 320x240: 4/3).
+const TestVideo kStretched[] = {
+    {"dv43.avi", 30, 0, false, "-c:v dvvideo -pix_fmt yuv411p -aspect 4:3", "30000/1001",
+     "720x480"},
+    {"wide.mp4", 45, 15, false,
+     "-c:v libx264 -preset veryfast -g 15 -bf 2 -pix_fmt yuv420p -aspect 16:9"},
+};
+
+std::vector<TestVideo> allVideos() {
+    std::vector<TestVideo> all(kVideos, kVideos + kVideoCount);
+    all.insert(all.end(), std::begin(kStretched), std::end(kStretched));
+    return all;
+}
+
+class DecoderOn : public ::testing::TestWithParam<TestVideo> {};
+
+std::string formatName(const ::testing::TestParamInfo<TestVideo>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+// The picture is the one its number says, whole, at the decoder's display size, and so is its
+// raw picture converted later.
+void expectPicture(const Picture& p, int64_t index, const PictureDecoder& d) {
+    EXPECT_EQ(p.index, index);
+    EXPECT_EQ(PictureIndex(p.image), index) << "asked for " << index;
+    EXPECT_EQ(p.image.size(), d.displaySize());
+    EXPECT_EQ(p.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(d.position(), index);
+    ASSERT_TRUE(p.raw);
+    EXPECT_GT(RawPictureBytes(*p.raw), 0);
+    EXPECT_EQ(ConvertPicture(*p.raw, d.displaySize()), p.image);
+}
+
+// Levels (0..255) by which two pictures of the same size differ on average, in the channel where
+// they differ most.
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum[3] = {};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            sum[0] += std::abs(qRed(p[x]) - qRed(q[x]));
+            sum[1] += std::abs(qGreen(p[x]) - qGreen(q[x]));
+            sum[2] += std::abs(qBlue(p[x]) - qBlue(q[x]));
+        }
+    }
+    return std::max({sum[0], sum[1], sum[2]}) / (double(a.width()) * a.height());
+}
+
+// A colourful video for the colour conversion, made on first use from one of lavfi's test
+// patterns (`source`: "testsrc2", "smptebars").
+QString colourVideo(const char* name, const char* source, const char* size, const char* encode) {
+    const QString path = QStringLiteral(ZUKA_TEST_VIDEO_DIR "/") + QString::fromLatin1(name);
+    if (QFile::exists(path)) return path;
+    QDir().mkpath(QStringLiteral(ZUKA_TEST_VIDEO_DIR));
+    const QString temp = path + QStringLiteral(".part.") +
+                         QString::number(QCoreApplication::applicationPid()) + u'.' +
+                         QFileInfo(path).suffix();
+    QStringList args{
+        "-hide_banner", "-loglevel",
+        "error",        "-y",
+        "-f",           "lavfi",
+        "-i",           QStringLiteral("%1=s=%2:r=30,format=yuv420p").arg(source, size)};
+    args << QString::fromLatin1(encode).split(u' ') << "-frames:v"
+         << "5" << temp;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    const bool ok = ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+    if (!ok || !QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (!QFile::exists(path))
+            ADD_FAILURE() << "ffmpeg could not make " << name << ": "
+                          << ffmpeg.readAllStandardError().toStdString();
+    }
+    return path;
+}
+
+// mpv's first picture of a file, at the size mpv shows it, converted to RGB the way the program
+// did when mpv drew its pictures (libswscale's fast path, no zimg).
+QImage mpvFirstPicture(const QString& path) {
+    mpv_handle* mpv = mpv_create();
+    for (const auto& [name, value] : {std::pair{"config", "no"},
+                                      {"vo", "null"},
+                                      {"ao", "null"},
+                                      {"aid", "no"},
+                                      {"hwdec", "no"},
+                                      {"pause", "yes"},
+                                      {"sws-allow-zimg", "no"},
+                                      {"sws-fast", "yes"}})
+        mpv_set_option_string(mpv, name, value);
+    mpv_initialize(mpv);
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    const char* load[] = {"loadfile", file.constData(), nullptr};
+    mpv_command(mpv, load);
+    QImage picture;
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+        const mpv_event* e = mpv_wait_event(mpv, 1);
+        if (e->event_id == MPV_EVENT_END_FILE) break;
+        if (e->event_id != MPV_EVENT_PLAYBACK_RESTART) continue;
+        const char* shot[] = {"screenshot-raw", "video", nullptr};
+        mpv_node result{};
+        if (mpv_command_ret(mpv, shot, &result) < 0) break;
+        int64_t w = 0, h = 0, stride = 0;
+        const mpv_byte_array* data = nullptr;
+        for (int i = 0; result.format == MPV_FORMAT_NODE_MAP && i < result.u.list->num; ++i) {
+            const std::string key = result.u.list->keys[i];
+            const mpv_node& v = result.u.list->values[i];
+            if (key == "w") w = v.u.int64;
+            if (key == "h") h = v.u.int64;
+            if (key == "stride") stride = v.u.int64;
+            if (key == "data") data = v.u.ba;
+        }
+        if (data && w > 0 && h > 0 && size_t(stride * h) <= data->size) {
+            picture = QImage(int(w), int(h), QImage::Format_RGB32);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(picture.scanLine(y), static_cast<const char*>(data->data) + y * stride,
+                            size_t(w) * 4);
+        }
+        mpv_free_node_contents(&result);
+        break;
+    }
+    mpv_terminate_destroy(mpv);
+    return picture;
+}
+
+} // namespace
+
+TEST_P(DecoderOn, HandsOutEveryPictureAskedForAcrossKeyframesAndJumps) {
+    const TestVideo& video = GetParam();
+    const QString path = VideoPath(video);
+    const VideoIndex index = ScanVideo(path);
+    ASSERT_EQ(index.count(), video.count);
+    // Without the head start an MPEG program stream's seeks land after their target: the decoder
+    // must find that out and seek again from further back.
+    VideoIndex noHeadStart = index;
+    noHeadStart.demuxerOffset = 0;
+    const int64_t last = video.count - 1, gop = video.gop > 0 ? video.gop : 10;
+    // First and last, either side of keyframes, back and forth by long and short ways, one
+    // twice in a row.
+    const int64_t asked[] = {
+        0,        last,    gop,          gop + 1,      2 * gop + 1,  2 * gop + 1, last / 2, 1,
+        last - 1, gop - 1, last / 2 + 3, last / 2 + 4, last / 2 + 2, 0,           last};
+    for (const VideoIndex& ix : {index, noHeadStart}) {
+        SCOPED_TRACE(ix.demuxerOffset);
+        PictureDecoder d(path, ix);
+        for (int64_t i : asked) {
+            const int64_t target = std::min(i, last);
+            // The pictures decoded on the way come in order, each the one its number says, up
+            // to the one asked for.
+            std::vector<int64_t> passed;
+            const Picture p = d.decode(target, [&](Picture&& q) {
+                EXPECT_TRUE(q.image.isNull());
+                EXPECT_EQ(PictureIndex(ConvertPicture(*q.raw, d.displaySize())), q.index);
+                passed.push_back(q.index);
+            });
+            expectPicture(p, target, d);
+            for (size_t k = 0; k < passed.size(); ++k)
+                EXPECT_EQ(passed[k], target - int64_t(passed.size() - k))
+                    << "on the way to " << target;
+        }
+    }
+}
+
+TEST_P(DecoderOn, NextGivesEveryPictureOnceInOrderThenNone) {
+    const TestVideo& video = GetParam();
+    const QString path = VideoPath(video);
+    const VideoIndex index = ScanVideo(path);
+    PictureDecoder d(path, index);
+    EXPECT_EQ(d.position(), -1);
+    for (int64_t i = 0; i < video.count; ++i) {
+        // Every third picture is passed over unconverted, as while catching up.
+        const bool convert = i % 3 != 1;
+        const Picture p = d.next(convert);
+        ASSERT_EQ(p.index, i);
+        if (convert)
+            ASSERT_EQ(PictureIndex(p.image), i);
+        else
+            ASSERT_TRUE(p.image.isNull() && p.raw);
+    }
+    EXPECT_EQ(d.next().index, -1);
+    EXPECT_EQ(d.next().index, -1);
+    // The last picture again, after the decoder has been emptied and after a seek to it.
+    expectPicture(d.decode(video.count - 1), video.count - 1, d);
+    PictureDecoder fresh(path, index);
+    expectPicture(fresh.decode(video.count - 1), video.count - 1, fresh);
+    EXPECT_EQ(fresh.next().index, -1);
+    expectPicture(fresh.decode(video.count / 2), video.count / 2, fresh);
+    expectPicture(fresh.next(), video.count / 2 + 1, fresh);
+}
+
+TEST_P(DecoderOn, ShowsPicturesAtTheSizeMpvDoes) {
+    const QString path = VideoPath(GetParam());
+    const PictureDecoder d(path, ScanVideo(path));
+    EXPECT_EQ(d.displaySize(), mpvFirstPicture(path).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, DecoderOn, ::testing::ValuesIn(allVideos()), formatName);
+
+// The conversion to RGB honours the colour matrix (HD pictures untagged are BT.709, as mpv takes
+// them) and the range (JPEG's full range), and so matches mpv's pictures.
+TEST(Decoder, ColoursAreMpvs) {
+    const QString paths[] = {
+        colourVideo("colour-hd.mp4", "testsrc2", "1280x720", "-c:v libx264 -preset veryfast"),
+        colourVideo("colour-709.mp4", "testsrc2", "320x240",
+                    "-c:v libx264 -preset veryfast -colorspace bt709"),
+        colourVideo("colour-jpeg.avi", "smptebars", "320x240",
+                    "-c:v mjpeg -q:v 2 -pix_fmt yuvj420p"),
+        VideoPath(kStretched[0]),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        PictureDecoder d(path, ScanVideo(path));
+        const QImage ours = d.decode(0).image;
+        const QImage theirs = mpvFirstPicture(path);
+        ASSERT_EQ(ours.size(), theirs.size());
+        EXPECT_LT(meanDifference(ours, theirs), 2.0);
+    }
+}
+
+TEST(Decoder, UnreadableFilesThrowAndCutOnesGiveThePicturesTheyHold) {
+    QTemporaryDir dir;
+    const VideoIndex whole = ScanVideo(VideoPath(Video("faststart.mp4")));
+    QFile text(dir.filePath(QStringLiteral("notes.avi")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("these are no pictures\n");
+    text.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.avi")), text.fileName()}) {
+        try {
+            PictureDecoder d(path, whole);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+    }
+
+    // Copies broken off half-way.
+    auto cutCopy = [&](const char* name) {
+        const QString cut = dir.filePath(QStringLiteral("cut-") + QString::fromLatin1(name));
+        QFile source(VideoPath(Video(name)));
+        QFile copy(cut);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly));
+        copy.write(source.read(source.size() / 2));
+        return cut;
+    };
+    // Against the whole file's index: the pictures it still holds come out, the lost ones are
+    // never stood in for by a neighbour.
+    const QString cut = cutCopy("faststart.mp4");
+    PictureDecoder d(cut, whole);
+    expectPicture(d.decode(0), 0, d);
+    try {
+        const Picture p = d.decode(whole.count() - 1);
+        ADD_FAILURE() << "handed out picture " << PictureIndex(p.image) << " as the last";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(cut)) << e.message().toStdString();
+    }
+    EXPECT_THROW(d.decode(whole.count()), ListIndexError);
+
+    // Against its own index, every picture before the break comes out, the last one too.
+    const QString cutAvi = cutCopy("mjpeg.avi");
+    const VideoIndex kept = ScanVideo(cutAvi);
+    ASSERT_TRUE(kept.cutShort);
+    PictureDecoder own(cutAvi, kept);
+    for (int64_t i = 0; i < kept.count(); ++i)
+        ASSERT_EQ(own.next(false).index, i);
+    EXPECT_EQ(own.next().index, -1);
+    expectPicture(own.decode(kept.count() - 1), kept.count() - 1, own);
+}
