@@ -5,7 +5,7 @@
 // plain libmpv (the same options, no layer of ours) and prints the ratio ours / mpv (`ratio`,
 // medians). The videos are made with ffmpeg into ./bench-videos on first use and reused.
 
-#include "mpvplayer.h"
+#include "videoengine.h"
 
 #include "picturedecoder.h"
 #include "videoindex.h"
@@ -70,7 +70,7 @@ QString videoPath(const BenchVideo& v) {
     return path;
 }
 
-void openOrSkip(benchmark::State& state, MpvPlayer& player, const BenchVideo& v) {
+void openOrSkip(benchmark::State& state, VideoEngine& player, const BenchVideo& v) {
     if (!player.open(videoPath(v)) || !player.waitUntilShown(30000))
         state.SkipWithError("cannot open the video");
 }
@@ -176,7 +176,7 @@ void compare(benchmark::State& state, const std::vector<double>& ours,
 void BM_ExactSeek(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
     state.SetLabel(v.name);
-    MpvPlayer player({QStringLiteral("null"), false});
+    VideoEngine player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     QRandomGenerator rng(7);
     std::vector<int64_t> targets;
@@ -205,7 +205,7 @@ void BM_Step(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
     const int step = state.range(1) ? 1 : -1;
     state.SetLabel(std::string(v.name) + (step > 0 ? " forward" : " back"));
-    MpvPlayer player({QStringLiteral("null"), false});
+    VideoEngine player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     player.seekFrame(kPictures / 2);
     player.waitUntilShown();
@@ -249,12 +249,12 @@ void BM_StepBackKept(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
     const bool sought = state.range(1) != 0;
     state.SetLabel(std::string(v.name) + (sought ? " back after a seek" : " back after playing"));
-    MpvPlayer player({QStringLiteral("null"), false});
+    VideoEngine player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     constexpr int kBack = 30;
     constexpr int kFillWaitMs = 20000;
     bool kept = false;
-    QObject::connect(&player, &MpvPlayer::picturesAheadKept, [&] { kept = true; });
+    QObject::connect(&player, &VideoEngine::picturesAheadKept, [&] { kept = true; });
     std::vector<double> ours, theirs, fill;
     int fromMemory = 0, steps = 0;
     QTimer wake;
@@ -360,7 +360,7 @@ void BM_OpenLong1080p(benchmark::State& state) {
     QTemporaryDir cache;
     double offset = 0.2;
     for (auto _ : state) {
-        MpvPlayer player({QStringLiteral("null"), false});
+        VideoEngine player({QStringLiteral("null"), false});
         player.setIndexCacheDir({});
         QElapsedTimer t;
         t.start();
@@ -406,11 +406,11 @@ void BM_IndexLong1080p(benchmark::State& state) {
 void BM_SeekWhilePlaying1080p(benchmark::State& state) {
     const BenchVideo& v = kVideos[5];
     state.SetLabel(v.name);
-    MpvPlayer player({QStringLiteral("null"), false});
+    VideoEngine player({QStringLiteral("null"), false});
     openOrSkip(state, player, v);
     int64_t target = 0;
     bool reported = false;
-    QObject::connect(&player, &MpvPlayer::frameShown, [&](const TFrameInfo& f) {
+    QObject::connect(&player, &VideoEngine::frameShown, [&](const TFrameInfo& f) {
         if (f.FrameNumber >= target && f.FrameNumber <= target + 5) reported = true;
     });
     QRandomGenerator rng(11);

@@ -4,7 +4,7 @@
 #   scripts/tsan.sh [gtest filter]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(test_playerclock test_video)
+targets=(test_video)
 cmake --preset tsan >/dev/null
 flock /tmp/zuka-build.lock cmake --build --preset tsan --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen

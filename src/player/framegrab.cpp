@@ -1,15 +1,21 @@
 #include "framegrab.h"
 
 #include "common/errors.h"
-#include "mpvplayer.h"
+#include "picturedecoder.h"
+#include "videoindex.h"
 
 namespace zuka {
 
 QImage GrabVideoFrame(const QString& path, int64_t frame) {
-    MpvPlayer player({QStringLiteral("null"), false});
-    if (!player.open(path) || !player.waitForIndex()) throw FileError(player.lastError());
-    const int64_t count = player.frameCount();
-    const VideoIndex& index = player.index();
+    // The exact index: the cache's or the container's own table, else a scan (kept for the next
+    // time). Frame numbers on an estimate would name the wrong picture.
+    const QString cacheDir = VideoIndexCache::defaultDir();
+    VideoIndex index = QuickIndex(path, cacheDir);
+    if (!index.exact) {
+        index = ScanVideo(path);
+        VideoIndexCache(cacheDir).store(path, index);
+    }
+    const int64_t count = index.count();
     if (index.cutShort && frame > count && (index.listed == 0 || frame <= index.listed))
         throw FileError((
             index.listed > count
@@ -25,13 +31,14 @@ QImage GrabVideoFrame(const QString& path, int64_t frame) {
                         .arg(frame)
                         .arg(path)
                         .arg(count));
-    player.seekFrame(frame);
-    if (!player.waitUntilShown(30000) || player.shownFrame() != frame)
-        throw FileError(
-            player.lastError().isEmpty()
-                ? QStringLiteral("Cannot decode frame %1 of \"%2\".").arg(frame).arg(path)
-                : player.lastError());
-    return player.picture();
+    // The decoder names each picture by its own timestamp and throws rather than hand out a
+    // neighbour.
+    PictureDecoder decoder(path, index);
+    Picture picture = decoder.decode(frame - 1);
+    if (picture.index != frame - 1)
+        throw FileError(QStringLiteral("Cannot decode frame %1 of \"%2\".").arg(frame).arg(path));
+    if (picture.image.isNull()) picture.image = ConvertPicture(*picture.raw, decoder.displaySize());
+    return picture.image;
 }
 
 } // namespace zuka

@@ -20,16 +20,26 @@ void PictureCache::setBudget(int64_t bytes) {
 
 void PictureCache::put(int64_t index, const QImage& picture, int64_t around) {
     if (picture.isNull()) return;
-    auto [it, added] = m_pictures.try_emplace(index, picture);
+    put(index, Kept{{}, picture, picture.sizeInBytes()}, around);
+}
+
+void PictureCache::put(int64_t index, const RawPictureRef& picture, int64_t around) {
+    if (!picture) return;
+    put(index, Kept{picture, {}, RawPictureBytes(*picture)}, around);
+}
+
+void PictureCache::put(int64_t index, Kept kept, int64_t around) {
+    const int64_t bytes = kept.bytes;
+    auto [it, added] = m_pictures.try_emplace(index, std::move(kept));
     if (!added) {
-        m_bytes -= it->second.sizeInBytes();
-        it->second = picture;
+        m_bytes -= it->second.bytes;
+        it->second = std::move(kept);
     }
-    m_bytes += picture.sizeInBytes();
+    m_bytes += bytes;
     trim(around >= 0 ? around : index);
 }
 
-const QImage* PictureCache::find(int64_t index) const {
+const PictureCache::Kept* PictureCache::find(int64_t index) const {
     const auto it = m_pictures.find(index);
     return it == m_pictures.end() ? nullptr : &it->second;
 }
@@ -57,9 +67,11 @@ void PictureCache::trim(int64_t around) {
         auto first = m_pictures.begin();
         auto last = std::prev(m_pictures.end());
         auto victim = (around - first->first >= last->first - around) ? first : last;
-        m_bytes -= victim->second.sizeInBytes();
-        if (m_spares.size() == kMostSpares) m_spares.erase(m_spares.begin());
-        m_spares.push_back(std::move(victim->second));
+        m_bytes -= victim->second.bytes;
+        if (!victim->second.image.isNull()) {
+            if (m_spares.size() == kMostSpares) m_spares.erase(m_spares.begin());
+            m_spares.push_back(std::move(victim->second.image));
+        }
         m_pictures.erase(victim);
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
-// Pictures of the open file kept in memory, by picture index, at the size they are shown: the
-// player shows one at once instead of asking mpv to decode it again (a step back on a long-GOP
-// file decodes from the previous keyframe, hundreds of milliseconds at 1080p). Within a budget of
-// bytes; when full, the pictures farthest from the one last put in go first.
+// Pictures of the open file kept in memory, by picture index: the player shows one at once
+// instead of decoding it again (a step back on a long-GOP file decodes from the previous
+// keyframe, hundreds of milliseconds at 1080p). A picture is kept as decoded (raw, converted when
+// shown) or converted. Within a budget of bytes; when full, the pictures farthest from the one
+// last put in go first.
+
+#include "picturedecoder.h"
 
 #include <QImage>
 
@@ -24,11 +27,18 @@ public:
     int64_t bytes() const { return m_bytes; }
     size_t size() const { return m_pictures.size(); }
 
+    struct Kept {
+        RawPictureRef raw; // as decoded, or
+        QImage image;      // converted
+        int64_t bytes = 0;
+    };
+
     // Keeps `picture` as picture `index` (replacing any), then trims to the budget around
     // picture `around` (-1: around `index`).
     void put(int64_t index, const QImage& picture, int64_t around = -1);
+    void put(int64_t index, const RawPictureRef& picture, int64_t around = -1);
     // The picture kept for `index`, or null.
-    const QImage* find(int64_t index) const;
+    const Kept* find(int64_t index) const;
     bool contains(int64_t index) const { return m_pictures.count(index) != 0; }
     void clear();
 
@@ -39,12 +49,13 @@ public:
 
 private:
     void trim(int64_t around);
+    void put(int64_t index, Kept kept, int64_t around);
 
     static constexpr size_t kMostSpares = 4; // pictures dropped and kept for reuse
 
     int64_t m_budget;
     int64_t m_bytes = 0;
-    std::map<int64_t, QImage> m_pictures;
+    std::map<int64_t, Kept> m_pictures;
     std::vector<QImage> m_spares; // newest last
 };
 

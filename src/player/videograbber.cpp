@@ -8,21 +8,21 @@
 
 namespace zuka {
 
-TVideoGrabber::TVideoGrabber(QObject* parent, const MpvPlayerOptions& options)
-    : IVideoPlayer(parent), m_engine(std::make_unique<MpvPlayer>(options)) {
-    connect(m_engine.get(), &MpvPlayer::frameShown, this, &IVideoPlayer::OnFrameProgress2);
-    connect(m_engine.get(), &MpvPlayer::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
-    connect(m_engine.get(), &MpvPlayer::pictureChanged, this,
+TVideoGrabber::TVideoGrabber(QObject* parent, const VideoEngineOptions& options)
+    : IVideoPlayer(parent), m_engine(std::make_unique<VideoEngine>(options)) {
+    connect(m_engine.get(), &VideoEngine::frameShown, this, &IVideoPlayer::OnFrameProgress2);
+    connect(m_engine.get(), &VideoEngine::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
+    connect(m_engine.get(), &VideoEngine::pictureChanged, this,
             [this] { drawPicture(m_engine->picture()); });
     // The scan of a file without a table of its pictures runs while it plays: the status line
     // says so, and that the frame numbers are estimates until it ends.
-    connect(m_engine.get(), &MpvPlayer::indexProgress, this, [this](int percent) {
+    connect(m_engine.get(), &VideoEngine::indexProgress, this, [this](int percent) {
         m_scanShown = true;
         SetStatusText(2, QStringLiteral("Indexing %1: frame numbers are provisional")
                              .arg(QFileInfo(m_fileName).fileName()));
         SetProgress(percent);
     });
-    connect(m_engine.get(), &MpvPlayer::indexReady, this, [this] { clearScanStatus(); });
+    connect(m_engine.get(), &VideoEngine::indexReady, this, [this] { clearScanStatus(); });
 }
 
 void TVideoGrabber::clearScanStatus() {

@@ -9,7 +9,7 @@
 //   &TDVForm::VideoGrabber1FrameProgress2);
 
 #include "ivideoplayer.h"
-#include "mpvplayer.h"
+#include "videoengine.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace zuka {
 class TVideoGrabber : public IVideoPlayer {
     Q_OBJECT
 public:
-    explicit TVideoGrabber(QObject* parent = nullptr, const MpvPlayerOptions& options = {});
+    explicit TVideoGrabber(QObject* parent = nullptr, const VideoEngineOptions& options = {});
     ~TVideoGrabber() override;
 
     QString PlayerFileName() const override { return m_fileName; }
@@ -63,14 +63,14 @@ public:
                                     bool CloseAndReopenIfAlreadyOpened = false) override;
 
     // The engine, for what the window interface does not say (tests wait on it).
-    MpvPlayer& engine() { return *m_engine; }
+    VideoEngine& engine() { return *m_engine; }
     // The reason the last OpenPlayer failed.
     QString LastError() const { return m_engine->lastError(); }
 
 private:
     void clearScanStatus();
 
-    std::unique_ptr<MpvPlayer> m_engine;
+    std::unique_ptr<VideoEngine> m_engine;
     bool m_scanShown = false; // the status line shows the scan's progress
     QString m_fileName;
     QString m_forcedCodec;

@@ -94,7 +94,7 @@ TEST_P(KeptPictures, PicturesBeforeAHeldOneAreDecodedAhead) {
     Opened exact(v, 0);
     const int64_t from = v.count - 5, back = 20;
     player.seek(from);
-    const MpvPlayer& engine = player.grabber.engine();
+    const VideoEngine& engine = player.grabber.engine();
     ASSERT_TRUE(WaitFor(
         [&] {
             for (int64_t f = from - back; f < from; ++f)
@@ -122,9 +122,9 @@ TEST_P(KeptPictures, PausedWhilePlayingThePicturesBeforeAreDecodedAhead) {
     const TestVideo& v = GetParam();
     Opened player(v);
     Opened exact(v, 0);
-    MpvPlayer& engine = player.grabber.engine();
+    VideoEngine& engine = player.grabber.engine();
     bool kept = false;
-    QObject::connect(&engine, &MpvPlayer::picturesAheadKept, [&] { kept = true; });
+    QObject::connect(&engine, &VideoEngine::picturesAheadKept, [&] { kept = true; });
     const int64_t start = v.count / 2, before = 10;
     player.seek(start);
     player.grabber.RunPlayer();

@@ -152,7 +152,7 @@ TEST(OpenWhileIndexing, PlaysOnAnEstimateThenTheScansIndexThenTheCachedOne) {
         const TestVideo& video = Video(name);
         TVideoGrabber grabber{nullptr, {QStringLiteral("null"), false}};
         grabber.engine().setIndexCacheDir(dir.path());
-        QSignalSpy ready(&grabber.engine(), &MpvPlayer::indexReady);
+        QSignalSpy ready(&grabber.engine(), &VideoEngine::indexReady);
         grabber.setPlayerFileName(VideoPath(video));
         ASSERT_TRUE(grabber.OpenPlayer()) << grabber.LastError().toStdString();
         EXPECT_FALSE(grabber.engine().indexExact());

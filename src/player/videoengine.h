@@ -1,20 +1,22 @@
 #pragma once
-// The frame-exact playback engine over libmpv: one file, its picture index, seeks, steps, loops,
-// states, and the picture rendered into a QImage by mpv's software render API. Which picture is on
-// screen is worked out by its PlayerClock from mpv's events. The windows' player (TVideoGrabber),
-// frame grabbing for zukatool, and the benchmarks share it.
+// The frame-exact playback engine: one file, its picture index, seeks, steps, loops, states. Every
+// picture is decoded by our own decoder (PictureDecoder, on a worker thread) and carries the
+// number its own timestamp gives it through the index, so what is on screen and the frame
+// reported for it can never disagree, however busy the machine is. Playing, pictures are put on
+// screen by the wall clock; the sound track, when there is one, is played by libmpv beside them,
+// started at the same picture. The windows' player (TVideoGrabber), frame grabbing for zukatool,
+// and the benchmarks share it.
 //
-// Threads: mpv calls two callbacks on its own threads (the wakeup callback on the core's, the
-// render-update callback on the video output's); they only post a queued call to this object's
-// thread, merged by an atomic flag. Everything else, including every mpv_* call but those two
-// callbacks, runs on the thread that owns this object (the GUI thread in the program).
+// Threads: the decoder's worker thread hands its pictures to this object's thread by queued
+// calls; mpv's wakeup callback (on mpv's threads) likewise. Everything else runs on the thread
+// that owns this object (the GUI thread in the program).
 
 #include "picturecache.h"
-#include "playerclock.h"
+#include "picturedecoder.h"
 #include "playertypes.h"
-#include "prefetcher.h"
 #include "videoindex.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -25,23 +27,24 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <vector>
 
 struct mpv_handle;
-struct mpv_render_context;
-struct mpv_event;
 
 namespace zuka {
 
-struct MpvPlayerOptions {
+class DecodeWorker;
+
+struct VideoEngineOptions {
     QString audioOutput; // mpv's `ao`; empty for mpv's own choice, "null" for none
     bool decodeAudio = true;
 };
 
-class MpvPlayer : public QObject {
+class VideoEngine : public QObject {
     Q_OBJECT
 public:
-    explicit MpvPlayer(const MpvPlayerOptions& options = {}, QObject* parent = nullptr);
-    ~MpvPlayer() override;
+    explicit VideoEngine(const VideoEngineOptions& options = {}, QObject* parent = nullptr);
+    ~VideoEngine() override;
 
     // Loads `path` paused on its first picture. The picture index comes from the cache or the
     // container's own table; where neither has it, the file opens on an estimate (indexExact()
@@ -53,15 +56,15 @@ public:
     void setIndexCacheDir(const QString& dir) { m_cacheDir = dir; }
     // False while frame numbers rest on an estimate of the picture times.
     bool indexExact() const { return m_index.exact; }
-    // Pictures shown are kept in memory, up to this many bytes, and shown again from there when
-    // asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
+    // Decoded pictures are kept in memory, up to this many bytes, and shown again from there
+    // when asked for while held (a step back, scrubbing). Default: PictureCache::defaultBudget().
     void setPictureMemory(int64_t bytes) { m_pictures.setBudget(bytes); }
     const PictureCache& pictures() const { return m_pictures; }
     // How many pictures just before the one on screen are kept in memory, without a gap: steps
     // back over them take no decoder time.
     int64_t keptBefore() const;
-    // Pictures mpv's video output dropped while playing late since the file was opened: they
-    // were never on screen (their frames are still reported, in order).
+    // Pictures passed over while playing late since the file was opened: they were never on
+    // screen (their frames are still reported, in order).
     int64_t picturesDropped() const { return m_droppedSinceOpen; }
     void close();
     bool isOpen() const { return m_state != ps_Closed; }
@@ -76,8 +79,9 @@ public:
 
     // Frame numbers from 1. seekFrame clamps to the file (and to the loop under KeepBounds).
     void seekFrame(int64_t frame);
+    // The frame last asked for while it is on its way, else the frame on screen.
     int64_t position() const;
-    int64_t shownFrame() const { return m_clock.shown() + 1; } // 0 before the first picture
+    int64_t shownFrame() const { return m_shown + 1; } // 0 before the first picture
     int64_t frameCount() const { return m_index.count(); }
 
     double speed() const { return m_speed; }
@@ -89,8 +93,8 @@ public:
     TPlayerState state() const { return m_state; }
     const QImage& picture() const { return m_picture; }
 
-    // True while a requested seek or step has not yet reached the screen.
-    bool isSeeking() const { return m_clock.busy(); }
+    // True while a requested picture has not yet reached the screen.
+    bool isSeeking() const { return isOpen() && (m_want >= 0 || m_shown < 0); }
     // Runs a local event loop until the last request is on screen; false after `timeoutMs`.
     // For zukatool, tests and benchmarks, never for the GUI (it re-enters the event loop).
     bool waitUntilShown(int timeoutMs = 10000);
@@ -102,9 +106,11 @@ public:
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
     static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
-    // How long a picture must stay held before the pictures before it are decoded ahead: while
-    // the user seeks and steps, the second decoder would take the processor from the first.
+    // How long a picture must stay held before the pictures before it that the last decode did
+    // not pass are decoded ahead: while the user seeks and steps, that work would delay theirs.
     static constexpr int kPrefetchDelayMs = 150;
+    // Pictures decoded ahead of the screen while playing (each a converted picture in memory).
+    static constexpr int kPlayAhead = 6;
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
@@ -114,71 +120,76 @@ signals:
     void indexProgress(int percent);
     // The scan has finished: index() is exact from now on.
     void indexReady();
-    // Held on a picture, the pictures before it asked of the decoder ahead are all in memory.
+    // Held on a picture, the pictures before it asked of the decoder are all in memory.
     void picturesAheadKept();
 
 private:
-    enum ReplyKind : uint64_t { kRenderReply = 1, kRestartReply = 2 };
-
+    struct Delivery;
+    bool playing() const { return m_state == ps_Playing || m_state == ps_FastForwarding; }
     void setState(TPlayerState state);
-    void setProperty(const char* name, const QString& value);
-    void setPaused(bool paused);
-    void setTimed(bool timed);
-    // Pictures mpv's video output dropped since the last call (see renderPicture).
-    int64_t takeDropped();
-    void command(std::initializer_list<const char*> args);
-    double timeOf(int64_t index) const { return m_index.times[index]; }
-    // `fromMemory`: a kept picture may answer (see PictureCache) instead of mpv.
-    void request(int64_t index, bool fromMemory = true);
-    void keepPicture(const PlayerClock::Actions& actions, const QImage& before);
-    // Decodes the pictures before the held one ahead, `now` or once it has stayed held a while.
+    void startDecoder();
+    void received(const Delivery& d);
+    void show(int64_t index, const QImage& image);
+    void request(int64_t index);
+    void startPlaying(double speed, TPlayerState state);
+    void stopPlaying();
+    void presentDue();
+    void reachedEnd(int64_t last);
     void prefetch(bool now = false);
-    void stopPrefetch();
-    void perform(const PlayerClock::Actions& actions);
-    void setPlaying(TPlayerState state);
-    void drainEvents();
-    void handleEvent(const mpv_event& event);
-    void renderPicture();
+    void keep(int64_t index, const Picture& p);
     void rewindTick();
-    void releaseMpv();
     void startScan(const QString& path);
     void stopScan();
     void adoptIndex(VideoIndex index);
+    // The sound track, played by mpv beside the pictures.
+    void startSound(int64_t fromIndex, double speed);
+    void stopSound();
+    void mpvSet(const char* name, const QString& value);
+    bool soundWanted() const;
 
-    MpvPlayerOptions m_options;
-    mpv_handle* m_mpv = nullptr;
-    mpv_render_context* m_render = nullptr;
-    std::atomic<bool> m_drainQueued{false};
-    std::atomic<bool> m_renderQueued{false};
+    VideoEngineOptions m_options;
+    mpv_handle* m_mpv = nullptr; // the sound track's player, made when a file with sound opens
+    bool m_muted = false;
+    double m_volume = 100;
 
     QString m_lastError;
     VideoIndex m_index;
     QString m_cacheDir;
     QString m_path;           // the open file
-    double m_timeShift = 0;   // seconds mpv's clock is ahead of the index's, measured on loading
-    uint64_t m_openCount = 0; // tells a finished scan whether its file is still the open one
+    uint64_t m_openCount = 0; // tells a finished scan or a late picture whether its file is open
     std::thread m_scan;
     std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
-    bool m_eof = false;    // mpv holds at the end of the file or of the loop
-    bool m_timed = true;   // mpv's `untimed` off (see setPaused)
-    int64_t m_dropped = 0; // mpv's count of dropped pictures when last read
+
+    std::unique_ptr<DecodeWorker> m_worker;
+    uint64_t m_job = 0;   // the newest job asked of the worker; older deliveries only fill memory
+    int64_t m_shown = -1; // the picture on screen, 0-based, -1 none
+    int64_t m_want = -1;  // the picture asked for and not yet on screen, -1 none
+    int64_t m_resumeAt = -1; // playing resumes from here once the picture asked for is shown
+    QImage m_picture;
+
+    // Playing: the pictures decoded ahead, in order, and the clock that puts them on screen.
+    struct Ahead {
+        int64_t index;
+        QImage image; // null: passed over by the decoder (too late to convert)
+    };
+    std::deque<Ahead> m_ahead;
+    std::vector<int64_t> m_passed; // passed over, reported with the next picture shown
+    bool m_playEnded = false;      // the worker has delivered the last picture it will
+    double m_playSpeed = 1.0;
+    int64_t m_playFrom = 0; // the picture playing started from
+    QElapsedTimer m_playClock;
+    QTimer m_presentTimer;
     int64_t m_droppedSinceOpen = 0;
-    PlayerClock m_clock;
-    QTimer m_watchdog; // frees the queue if mpv never confirms a request
 
     double m_speed = 1.0;
     int64_t m_loopStart = -1, m_loopStop = -1; // 0-based, -1 without a loop
     bool m_keepBounds = false;
     QTimer m_rewindTimer;
 
-    int64_t m_dwidth = 0, m_dheight = 0; // display size of the video, pixels
-    QImage m_picture;
     PictureCache m_pictures;
-    std::unique_ptr<Prefetcher> m_prefetcher;          // decodes the pictures before a held one
-    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of it
+    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of the worker
     QTimer m_prefetchDelay;                            // see kPrefetchDelayMs
-    std::deque<QImage> m_rendered; // rendered, each waiting for the clock to name its picture
 };
 
 } // namespace zuka

@@ -1,0 +1,198 @@
+#include "decodeworker.h"
+
+#include "common/errors.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zuka {
+
+DecodeWorker::DecodeWorker(const QString& path, const VideoIndex& index, Deliver deliver)
+    : m_decoder(path, index), m_size(m_decoder.displaySize()), m_count(index.count()),
+      m_deliver(std::move(deliver)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+DecodeWorker::~DecodeWorker() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        ++m_job; // stops the running job at its next picture
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void DecodeWorker::show(uint64_t job, int64_t index, int64_t keepFrom) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_job = job;
+        m_kind = Job::Show;
+        m_index = index;
+        m_keepFrom = keepFrom;
+    }
+    m_wake.notify_all();
+}
+
+void DecodeWorker::play(uint64_t job, int64_t from, int ahead) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_job = job;
+        m_kind = Job::Play;
+        m_index = from;
+        m_ahead = std::max(1, ahead);
+        m_waiting = 0;
+        m_lateUntil = 0;
+    }
+    m_wake.notify_all();
+}
+
+void DecodeWorker::keep(uint64_t job, std::vector<int64_t> wanted) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_job = job;
+        m_kind = Job::Keep;
+        m_wanted = std::move(wanted);
+    }
+    m_wake.notify_all();
+}
+
+void DecodeWorker::cancel() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_job;
+        m_kind = Job::None;
+    }
+    m_wake.notify_all();
+}
+
+void DecodeWorker::consumed() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_waiting > 0) --m_waiting;
+    }
+    m_wake.notify_all();
+}
+
+void DecodeWorker::setLateUntil(int64_t index) {
+    std::lock_guard lock(m_mutex);
+    m_lateUntil = std::max(m_lateUntil, index);
+}
+
+void DecodeWorker::check(uint64_t job) {
+    std::lock_guard lock(m_mutex);
+    if (m_job != job || m_quit) throw Cancelled{};
+}
+
+void DecodeWorker::run() {
+    for (;;) {
+        Job kind;
+        uint64_t job;
+        int64_t index, keepFrom;
+        std::vector<int64_t> wanted;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock,
+                        [&] { return m_quit || (m_kind != Job::None && m_job != m_started); });
+            if (m_quit) return;
+            kind = m_kind;
+            job = m_started = m_job;
+            index = m_index;
+            keepFrom = m_keepFrom;
+            wanted = m_wanted;
+        }
+        try {
+            switch (kind) {
+            case Job::Show:
+                runShow(job, index, keepFrom);
+                break;
+            case Job::Play:
+                runPlay(job, index);
+                break;
+            case Job::Keep:
+                runKeep(job, wanted);
+                break;
+            case Job::None:
+                break;
+            }
+        } catch (const Cancelled&) {
+        } catch (const Error& e) {
+            m_deliver(Out{job, Kind::Failed, {}, e.message()});
+        }
+    }
+}
+
+void DecodeWorker::runShow(uint64_t job, int64_t index, int64_t keepFrom) {
+    std::vector<Picture> passed;
+    Picture p = m_decoder.decode(index, [&](Picture&& q) {
+        check(job);
+        if (q.index >= keepFrom) passed.push_back(std::move(q));
+    });
+    if (p.image.isNull()) p.image = ConvertPicture(*p.raw, m_size);
+    m_deliver(Out{job, Kind::Shown, std::move(p), {}});
+    // The pictures before it, nearest first: the first step back is the likeliest.
+    for (auto it = passed.rbegin(); it != passed.rend(); ++it)
+        m_deliver(Out{job, Kind::Raw, std::move(*it), {}});
+    // And the next two, raw: a step forward finds them in memory.
+    for (int i = 0; i < 2 && index + 1 + i < m_count; ++i) {
+        check(job);
+        Picture next = m_decoder.next(false);
+        if (next.index < 0) break;
+        m_deliver(Out{job, Kind::Raw, std::move(next), {}});
+    }
+}
+
+void DecodeWorker::runPlay(uint64_t job, int64_t from) {
+    if (from >= m_count) {
+        m_deliver(Out{job, Kind::Ended, {}, {}});
+        return;
+    }
+    bool first = true;
+    for (;;) {
+        int64_t lateUntil;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_job != job || m_quit || m_waiting < m_ahead; });
+            if (m_job != job || m_quit) return;
+            ++m_waiting;
+            lateUntil = m_lateUntil;
+        }
+        Picture p;
+        if (first) {
+            // Decoded on from where the decoder stands when that is just before.
+            p = m_decoder.position() == from - 1 ? m_decoder.next(true) : m_decoder.decode(from);
+            first = false;
+        } else {
+            const int64_t at = m_decoder.position();
+            p = m_decoder.next(at + 1 >= lateUntil);
+        }
+        if (p.index < 0) {
+            m_deliver(Out{job, Kind::Ended, {}, {}});
+            return;
+        }
+        m_deliver(Out{job, Kind::Played, std::move(p), {}});
+    }
+}
+
+void DecodeWorker::runKeep(uint64_t job, const std::vector<int64_t>& wanted) {
+    if (wanted.empty()) return;
+    const int64_t first = wanted.back();
+    std::set<int64_t> done;
+    for (int64_t j : wanted) {
+        if (done.count(j)) continue;
+        check(job);
+        // Decoding picture j passes the pictures from its keyframe on: all of them are kept.
+        Picture p = m_decoder.decode(j, [&](Picture&& q) {
+            check(job);
+            if (q.index < first || done.count(q.index)) return;
+            done.insert(q.index);
+            m_deliver(Out{job, Kind::Raw, std::move(q), {}});
+        });
+        done.insert(j);
+        p.image = {};
+        m_deliver(Out{job, Kind::Raw, std::move(p), {}});
+    }
+    m_deliver(Out{job, Kind::Ended, {}, {}});
+}
+
+} // namespace zuka

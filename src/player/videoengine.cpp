@@ -1,0 +1,615 @@
+#include "videoengine.h"
+
+#include "common/errors.h"
+#include "decodeworker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+
+namespace zuka {
+
+struct VideoEngine::Delivery {
+    DecodeWorker::Out out;
+};
+
+VideoEngine::VideoEngine(const VideoEngineOptions& options, QObject* parent)
+    : QObject(parent), m_options(options), m_cacheDir(VideoIndexCache::defaultDir()) {
+    qRegisterMetaType<TFrameInfo>();
+    qRegisterMetaType<TPlayerState>();
+    m_presentTimer.setSingleShot(true);
+    m_presentTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_presentTimer, &QTimer::timeout, this, &VideoEngine::presentDue);
+    m_prefetchDelay.setSingleShot(true);
+    m_prefetchDelay.setInterval(kPrefetchDelayMs);
+    connect(&m_prefetchDelay, &QTimer::timeout, this, [this] { prefetch(true); });
+    m_rewindTimer.setInterval(kRewindTickMs);
+    connect(&m_rewindTimer, &QTimer::timeout, this, &VideoEngine::rewindTick);
+}
+
+VideoEngine::~VideoEngine() {
+    stopScan();
+    m_worker.reset();
+    if (m_mpv) {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(m_mpv);
+    }
+}
+
+void VideoEngine::setState(TPlayerState state) {
+    if (state == m_state) return;
+    const TPlayerState old = m_state;
+    m_state = state;
+    emit stateChanged(old, state);
+}
+
+void VideoEngine::startDecoder() {
+    const uint64_t opened = m_openCount;
+    m_worker =
+        std::make_unique<DecodeWorker>(m_path, m_index, [this, opened](DecodeWorker::Out&& out) {
+            // On the worker's thread: handed to this object's, dropped if it is gone first.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, d = Delivery{std::move(out)}] {
+                    if (opened == m_openCount && isOpen()) received(d);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+bool VideoEngine::open(const QString& path) {
+    close();
+    try {
+        m_index = QuickIndex(path, m_cacheDir);
+        m_path = path;
+        ++m_openCount;
+        startDecoder();
+    } catch (const Error& e) {
+        m_lastError = e.message();
+        m_index = {};
+        m_worker.reset();
+        return false;
+    }
+    m_lastError.clear();
+    m_droppedSinceOpen = 0;
+    m_speed = 1.0;
+    if (!m_index.exact) startScan(path);
+    if (soundWanted()) {
+        if (!m_mpv) {
+            // mpv plays the sound track only: the pictures are ours.
+            m_mpv = mpv_create();
+            std::setlocale(LC_NUMERIC, "C"); // mpv parses numbers with the C library
+            const std::pair<const char*, const char*> settings[] = {
+                {"config", "no"},
+                {"terminal", "no"},
+                {"idle", "yes"},
+                {"vid", "no"},
+                {"vo", "null"},
+                {"keep-open", "always"},
+                {"pause", "yes"},
+                {"hr-seek", "yes"},
+                {"input-default-bindings", "no"},
+                {"load-scripts", "no"},
+                {"ytdl", "no"},
+                {"sub-auto", "no"},
+                {"audio-file-auto", "no"},
+                {"audio-display", "no"},
+            };
+            if (m_mpv) {
+                for (const auto& [name, value] : settings)
+                    mpv_set_option_string(m_mpv, name, value);
+                if (!m_options.audioOutput.isEmpty())
+                    mpv_set_option_string(m_mpv, "ao", m_options.audioOutput.toUtf8().constData());
+                if (mpv_initialize(m_mpv) < 0) {
+                    mpv_terminate_destroy(m_mpv);
+                    m_mpv = nullptr;
+                }
+            }
+        }
+        if (m_mpv) {
+            mpvSet("mute", m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
+            mpvSet("volume", QString::number(m_volume, 'f', 3));
+            // An absolute path is always a local file to mpv, colons or not ("take1:2.avi").
+            const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+            const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
+            mpv_command_async(m_mpv, 0, args);
+        }
+    }
+    setState(ps_Stopped);
+    request(0);
+    return true;
+}
+
+void VideoEngine::close() {
+    stopScan();
+    m_prefetchDelay.stop();
+    m_rewindTimer.stop();
+    m_presentTimer.stop();
+    m_worker.reset();
+    m_prefetchFirst = m_prefetchLast = -1;
+    if (m_state == ps_Closed) return;
+    stopSound();
+    if (m_mpv) {
+        const char* args[] = {"stop", nullptr};
+        mpv_command_async(m_mpv, 0, args);
+    }
+    m_index = {};
+    m_loopStart = m_loopStop = -1;
+    m_keepBounds = false;
+    m_ahead.clear();
+    m_shown = m_want = m_resumeAt = -1;
+    m_picture = {};
+    m_pictures.clear();
+    ++m_openCount; // deliveries still on their way are dropped
+    setState(ps_Closed);
+    emit pictureChanged();
+}
+
+int64_t VideoEngine::keptBefore() const {
+    int64_t n = 0;
+    for (int64_t i = m_shown - 1; i >= 0 && m_pictures.contains(i); --i)
+        ++n;
+    return n;
+}
+
+int64_t VideoEngine::position() const {
+    if (m_want >= 0) return m_want + 1;
+    return std::max<int64_t>(m_shown, 0) + 1;
+}
+
+void VideoEngine::seekFrame(int64_t frame) {
+    if (!isOpen()) return;
+    int64_t index = std::clamp<int64_t>(frame, 1, frameCount()) - 1;
+    if (m_keepBounds && m_loopStart >= 0) index = std::clamp(index, m_loopStart, m_loopStop);
+    request(index);
+}
+
+// Puts picture `index` on screen, from memory when it is kept, else once the decoder has it.
+// Playing, it plays on from there.
+void VideoEngine::request(int64_t index) {
+    m_prefetchDelay.stop();
+    m_prefetchFirst = m_prefetchLast = -1;
+    const bool wasPlaying = playing();
+    if (wasPlaying) stopPlaying();
+    if (index == m_shown && m_want < 0 && !m_picture.isNull()) {
+        if (wasPlaying) startPlaying(m_playSpeed, m_state);
+        return;
+    }
+    if (const PictureCache::Kept* kept = m_pictures.find(index)) {
+        // A newer request overtakes any on its way.
+        ++m_job;
+        m_want = -1;
+        if (m_worker) m_worker->cancel();
+        const QImage image = kept->image.isNull()
+                                 ? ConvertPicture(*kept->raw, m_worker->displaySize())
+                                 : kept->image;
+        show(index, image);
+        if (wasPlaying)
+            startPlaying(m_playSpeed, m_state);
+        else
+            prefetch();
+        return;
+    }
+    m_want = index;
+    m_resumeAt = wasPlaying ? index : -1;
+    const int64_t bytes = std::max<int64_t>(1, m_picture.sizeInBytes() * 3 / 8);
+    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
+    m_worker->show(++m_job, index, std::max<int64_t>(0, index - span));
+}
+
+void VideoEngine::show(int64_t index, const QImage& image) {
+    m_picture = image;
+    m_shown = index;
+    emit pictureChanged();
+    // Pictures passed over while playing late are reported, in order, after the picture that
+    // follows them is on screen: a listener never reads a frame ahead of the screen.
+    const std::vector<int64_t> passed = std::exchange(m_passed, {});
+    m_droppedSinceOpen += int64_t(passed.size());
+    for (int64_t i : passed)
+        if (i < index) emit frameShown(MakeFrameInfo(i + 1, m_index.sinceFirst(i)));
+    emit frameShown(MakeFrameInfo(index + 1, m_index.sinceFirst(index)));
+}
+
+void VideoEngine::keep(int64_t index, const Picture& p) {
+    if (p.raw) m_pictures.put(index, p.raw, std::max<int64_t>(m_shown, 0));
+}
+
+void VideoEngine::received(const Delivery& d) {
+    const DecodeWorker::Out& out = d.out;
+    const bool current = out.job == m_job;
+    switch (out.kind) {
+    case DecodeWorker::Kind::Shown:
+        keep(out.picture.index, out.picture);
+        if (!current || out.picture.index != m_want) return;
+        m_want = -1;
+        show(out.picture.index, out.picture.image);
+        if (m_resumeAt >= 0) {
+            m_resumeAt = -1;
+            if (playing()) {
+                startPlaying(m_playSpeed, m_state);
+                return;
+            }
+        }
+        prefetch();
+        return;
+    case DecodeWorker::Kind::Raw:
+        keep(out.picture.index, out.picture);
+        if (m_prefetchFirst >= 0 && current) {
+            for (int64_t i = m_prefetchFirst; i <= m_prefetchLast; ++i)
+                if (!m_pictures.contains(i)) return;
+            m_prefetchFirst = m_prefetchLast = -1;
+            emit picturesAheadKept();
+        }
+        return;
+    case DecodeWorker::Kind::Played:
+        if (!current || !playing()) return;
+        m_ahead.push_back({out.picture.index, out.picture.image});
+        presentDue();
+        return;
+    case DecodeWorker::Kind::Ended:
+        if (!current) return;
+        if (playing()) {
+            m_playEnded = true;
+            presentDue();
+        } else if (m_prefetchFirst >= 0) {
+            // The keep job is done; pictures it could not keep (a small memory) stay undecoded.
+            m_prefetchFirst = m_prefetchLast = -1;
+            emit picturesAheadKept();
+        }
+        return;
+    case DecodeWorker::Kind::Failed:
+        if (!current) return;
+        m_lastError = out.error;
+        m_want = m_resumeAt = -1;
+        if (playing()) {
+            stopPlaying();
+            setState(ps_Paused);
+        }
+        return;
+    }
+}
+
+// Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
+// many as a third of the budget holds (the rest keeps those shown after it).
+void VideoEngine::prefetch(bool now) {
+    const bool held = m_state == ps_Paused || m_state == ps_Stopped;
+    const int64_t at = m_shown;
+    if (!held || m_want >= 0 || at <= 0 || !m_index.exact || m_picture.isNull() || !m_worker)
+        return;
+    const PictureCache::Kept* kept = m_pictures.find(at);
+    const int64_t bytes =
+        std::max<int64_t>(1, kept ? kept->bytes : m_picture.sizeInBytes() * 3 / 8);
+    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
+    const int64_t first = std::max<int64_t>(0, at - span);
+    std::vector<int64_t> wanted;
+    for (int64_t i = at - 1; i >= first; --i)
+        if (!m_pictures.contains(i)) wanted.push_back(i);
+    if (wanted.empty()) return;
+    if (!now) {
+        if (!m_prefetchDelay.isActive()) m_prefetchDelay.start();
+        return;
+    }
+    m_prefetchFirst = first;
+    m_prefetchLast = at - 1;
+    m_worker->keep(++m_job, std::move(wanted));
+}
+
+void VideoEngine::startPlaying(double speed, TPlayerState state) {
+    m_presentTimer.stop();
+    m_ahead.clear();
+    m_playEnded = false;
+    m_playSpeed = speed;
+    m_playFrom = std::max<int64_t>(m_shown, 0);
+    m_playClock.start();
+    m_worker->play(++m_job, m_playFrom + 1, kPlayAhead);
+    startSound(m_playFrom, speed);
+    setState(state);
+}
+
+void VideoEngine::stopPlaying() {
+    m_presentTimer.stop();
+    m_ahead.clear();
+    m_passed.clear();
+    m_resumeAt = -1;
+    ++m_job;
+    if (m_worker) m_worker->cancel();
+    stopSound();
+}
+
+// Puts on screen the newest picture whose time has come, reporting any passed over before it;
+// then waits for the next picture's time.
+void VideoEngine::presentDue() {
+    if (!playing()) return;
+    const int64_t stopAt = m_loopStop >= 0 ? m_loopStop : frameCount() - 1;
+    const double now = m_playClock.nsecsElapsed() * 1e-9 * m_playSpeed;
+    auto due = [&](int64_t i) { return m_index.times[i] - m_index.times[m_playFrom]; };
+    int64_t showIndex = -1;
+    QImage image;
+    while (!m_ahead.empty() && due(m_ahead.front().index) <= now &&
+           m_ahead.front().index <= stopAt) {
+        Ahead a = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        m_worker->consumed();
+        if (showIndex >= 0) m_passed.push_back(showIndex);
+        showIndex = a.index;
+        image = std::move(a.image);
+        if (image.isNull()) {
+            // Passed over by the decoder: reported with the next picture put on screen.
+            m_passed.push_back(showIndex);
+            showIndex = -1;
+        }
+    }
+    if (showIndex >= 0) show(showIndex, image);
+    const bool atStop = m_shown >= stopAt || (!m_ahead.empty() && m_ahead.front().index > stopAt);
+    if (atStop || (m_ahead.empty() && m_playEnded)) {
+        reachedEnd(stopAt);
+        return;
+    }
+    if (m_ahead.empty()) {
+        // The decoder is behind: what is due by now is passed over without conversion.
+        const int64_t dueNow = m_index.pictureAt(m_index.times[m_playFrom] + now);
+        if (dueNow > m_shown + 1) m_worker->setLateUntil(dueNow);
+        return; // the next delivery calls again
+    }
+    const double wait = (due(m_ahead.front().index) - now) / m_playSpeed;
+    m_presentTimer.start(std::max(0, int(std::ceil(wait * 1000))));
+}
+
+// Playing ran into the end of the file or of the loop: the last picture stays on screen.
+void VideoEngine::reachedEnd(int64_t last) {
+    stopPlaying();
+    setState(ps_Paused);
+    if (m_shown != last) request(last);
+    prefetch();
+}
+
+void VideoEngine::play() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    const int64_t at = position() - 1;
+    if (playing()) stopPlaying();
+    if (m_loopStart >= 0 && (at >= m_loopStop || at < m_loopStart)) {
+        request(m_loopStart);
+    } else if (m_loopStart < 0 && at >= frameCount() - 1) {
+        request(0);
+    } else if (m_want >= 0 && m_want != at) {
+        request(at);
+    }
+    if (m_want >= 0) {
+        // Plays on once the picture asked for is on screen.
+        m_resumeAt = m_want;
+        m_playSpeed = m_speed;
+        setState(ps_Playing);
+        return;
+    }
+    startPlaying(m_speed, ps_Playing);
+}
+
+void VideoEngine::pause() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    if (playing()) stopPlaying();
+    m_resumeAt = -1;
+    setState(ps_Paused);
+    prefetch();
+}
+
+void VideoEngine::stop() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    if (playing()) stopPlaying();
+    m_resumeAt = -1;
+    setState(ps_Stopped);
+    request(m_loopStart >= 0 ? m_loopStart : 0);
+}
+
+void VideoEngine::fastForward() {
+    if (!isOpen()) return;
+    m_rewindTimer.stop();
+    if (playing()) stopPlaying();
+    if (position() >= frameCount()) {
+        setState(ps_FastForwarding);
+        reachedEnd(frameCount() - 1);
+        return;
+    }
+    if (m_want >= 0) {
+        m_resumeAt = m_want;
+        m_playSpeed = kFastForwardSpeed;
+        setState(ps_FastForwarding);
+        return;
+    }
+    startPlaying(kFastForwardSpeed, ps_FastForwarding);
+}
+
+// Rewinding is a timer of seeks; a seek still running when the next tick comes is overtaken.
+void VideoEngine::rewind() {
+    if (!isOpen()) return;
+    if (playing()) stopPlaying();
+    m_resumeAt = -1;
+    setState(ps_FastRewinding);
+    m_rewindTimer.start();
+}
+
+void VideoEngine::rewindTick() {
+    const int64_t first = m_loopStart >= 0 ? m_loopStart : 0;
+    const int64_t back =
+        std::max<int64_t>(1, std::lround(m_index.fps * kRewindSpeed * kRewindTickMs / 1000.0));
+    const int64_t target = std::max(first, position() - 1 - back);
+    request(target);
+    if (target == first) {
+        m_rewindTimer.stop();
+        setState(ps_Paused);
+    }
+}
+
+void VideoEngine::setSpeed(double ratio) {
+    m_speed = std::clamp(ratio, 0.1, 5.0);
+    if (m_state == ps_Playing && m_want < 0)
+        startPlaying(m_speed, ps_Playing);
+    else if (m_state == ps_Playing)
+        m_playSpeed = m_speed;
+}
+
+void VideoEngine::setBounds(int64_t startFrame, int64_t stopFrame, bool keepBounds) {
+    if (!isOpen()) return;
+    if (startFrame == 0 && stopFrame == 0) {
+        m_loopStart = m_loopStop = -1;
+        m_keepBounds = false;
+        return;
+    }
+    const int64_t last = frameCount() - 1;
+    int64_t a = std::clamp<int64_t>(startFrame, 1, last + 1) - 1;
+    int64_t b = std::clamp<int64_t>(stopFrame, 1, last + 1) - 1;
+    if (b < a) std::swap(a, b);
+    m_loopStart = a;
+    m_loopStop = b;
+    m_keepBounds = keepBounds;
+    request(a);
+}
+
+bool VideoEngine::soundWanted() const {
+    return m_options.decodeAudio && m_index.hasAudio;
+}
+
+void VideoEngine::mpvSet(const char* name, const QString& value) {
+    if (m_mpv) mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
+}
+
+void VideoEngine::startSound(int64_t fromIndex, double speed) {
+    if (!m_mpv || !soundWanted()) return;
+    mpvSet("speed", QString::number(speed, 'f', 3));
+    const QByteArray t = QByteArray::number(m_index.times[fromIndex], 'f', 6);
+    const char* args[] = {"seek", t.constData(), "absolute+exact", nullptr};
+    mpv_command_async(m_mpv, 0, args);
+    mpvSet("pause", QStringLiteral("no"));
+}
+
+void VideoEngine::stopSound() {
+    mpvSet("pause", QStringLiteral("yes"));
+}
+
+void VideoEngine::setMuted(bool muted) {
+    m_muted = muted;
+    mpvSet("mute", muted ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void VideoEngine::setVolume(double percent) {
+    m_volume = std::clamp(percent, 0.0, 100.0);
+    mpvSet("volume", QString::number(m_volume, 'f', 3));
+}
+
+void VideoEngine::startScan(const QString& path) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelScan = cancel;
+    const uint64_t opened = m_openCount;
+    const QString cacheDir = m_cacheDir;
+    m_scan = std::thread([this, path, cacheDir, cancel, opened] {
+        int reported = -1;
+        auto progress = [&](double done) {
+            const int percent = int(std::lround(done * 100));
+            if (percent != reported) {
+                reported = percent;
+                // Queued to this object: dropped if it dies first; ignored after a reopen.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, percent, opened] {
+                        if (opened == m_openCount && isOpen() && !m_index.exact)
+                            emit indexProgress(percent);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return !cancel->load();
+        };
+        try {
+            VideoIndex index = ScanVideo(path, progress);
+            if (!cacheDir.isEmpty()) VideoIndexCache(cacheDir).store(path, index);
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, index = std::move(index)]() mutable {
+                    if (opened == m_openCount && isOpen()) adoptIndex(std::move(index));
+                },
+                Qt::QueuedConnection);
+        } catch (const ScanCancelled&) {
+        } catch (const Error& e) {
+            // The file holds no picture the scan could read: it is refused as if at opening.
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened, message = e.message()] {
+                    if (opened != m_openCount || !isOpen()) return;
+                    close();
+                    m_lastError = message;
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void VideoEngine::stopScan() {
+    if (m_cancelScan) m_cancelScan->store(true);
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+}
+
+// The scan's exact index replaces the estimate: pictures are decoded and named by it from now on,
+// and the picture on screen is decoded again under its exact number.
+void VideoEngine::adoptIndex(VideoIndex index) {
+    if (m_scan.joinable()) m_scan.join();
+    m_cancelScan.reset();
+    const bool wasPlaying = playing();
+    if (wasPlaying) stopPlaying();
+    const int64_t at =
+        std::min(std::max<int64_t>(m_want >= 0 ? m_want : m_shown, 0), index.count() - 1);
+    m_index = std::move(index);
+    m_pictures.clear(); // kept by the estimate's picture numbers
+    m_prefetchFirst = m_prefetchLast = -1;
+    const int64_t last = frameCount() - 1;
+    if (m_loopStart >= 0) {
+        m_loopStart = std::min(m_loopStart, last);
+        m_loopStop = std::min(m_loopStop, last);
+    }
+    try {
+        m_worker.reset();
+        ++m_openCount; // pictures named by the estimate, still on their way, are dropped
+        startDecoder();
+    } catch (const Error& e) {
+        close();
+        m_lastError = e.message();
+        return;
+    }
+    m_shown = -1;
+    m_want = at;
+    m_resumeAt = wasPlaying ? at : -1;
+    m_worker->show(++m_job, at, at);
+    emit indexReady();
+}
+
+bool VideoEngine::waitForIndex(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(20);
+    while (isOpen() && !m_index.exact) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return isOpen();
+}
+
+bool VideoEngine::waitUntilShown(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // look again every 20 ms
+    wake.start(20);
+    while (isOpen() && (isSeeking() || m_picture.isNull())) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return isOpen();
+}
+
+} // namespace zuka
