@@ -26,7 +26,23 @@ void FakeVideoGrabber::seek(int64_t frame) {
     if (m_state == ps_Closed) return;
     int64_t f = std::clamp<int64_t>(frame, 1, std::max<int64_t>(m_count, 1));
     if (m_keepBounds && m_loopStart > 0) f = std::clamp(f, m_loopStart, m_loopStop);
-    setFrame(f);
+    if (m_holdSeeks)
+        m_inFlight.push_back(f);
+    else
+        setFrame(f);
+}
+
+void FakeVideoGrabber::holdSeeks(bool on) {
+    m_holdSeeks = on;
+    if (!on) arriveSeeks();
+}
+
+void FakeVideoGrabber::arriveSeeks(int n) {
+    while (!m_inFlight.empty() && n-- != 0) {
+        const int64_t f = m_inFlight.front();
+        m_inFlight.pop_front();
+        setFrame(f);
+    }
 }
 
 void FakeVideoGrabber::setPlayerFileName(const QString& path) {
@@ -56,6 +72,7 @@ bool FakeVideoGrabber::OpenPlayer() {
 
 void FakeVideoGrabber::ClosePlayer() {
     m_calls << QStringLiteral("ClosePlayer");
+    m_inFlight.clear();
     m_frame = 0;
     setState(ps_Closed);
     drawPicture({});
@@ -92,6 +109,7 @@ void FakeVideoGrabber::FastForwardPlayer() {
 
 void FakeVideoGrabber::Stop() {
     m_calls << QStringLiteral("Stop");
+    m_inFlight.clear();
     m_frame = 0;
     setState(ps_Closed);
     drawPicture({});

@@ -8,11 +8,16 @@
 //   player.setFrameCount(900);
 //   player.setPlayerFileName("a.avi"); player.OpenPlayer();
 //   player.setFrame(120);              // emits OnFrameProgress2 for frame 120
+//   player.holdSeeks(true);            // seeks stay on their way ...
+//   player.setPlayerFramePosition(135);
+//   player.arriveSeeks();              // ... until the test lets them arrive
 //   EXPECT_EQ(player.calls(), QStringList({"PlayerFileName=a.avi", "OpenPlayer", ...}));
 
 #include "ivideoplayer.h"
 
 #include <QStringList>
+
+#include <deque>
 
 namespace zuka {
 
@@ -30,6 +35,15 @@ public:
     void setFrame(int64_t frame);
     // Changes the state as the engine would on its own (end of file, end of loop).
     void setState(TPlayerState state);
+    // Seeks held in flight, as a real player's are while it decodes: a seek then only records the
+    // frame asked for, which PlayerFramePosition gives at once, while the picture and the frame
+    // reports stay where they were until arriveSeeks(n) shows the next n (all when n < 0) in the
+    // order they were asked. Releasing the hold shows every seek still on its way.
+    void holdSeeks(bool on);
+    void arriveSeeks(int n = -1);
+    int seeksInFlight() const { return static_cast<int>(m_inFlight.size()); }
+    // The frame whose picture is on screen.
+    int64_t shownFrame() const { return m_frame; }
     // Every call so far, in order: "RunPlayer", "PlayerFramePosition=15",
     // "OpenPlayerAtFramePositions(10,20,1,0)", ...
     const QStringList& calls() const { return m_calls; }
@@ -56,7 +70,9 @@ public:
     void FastForwardPlayer() override;
     void Stop() override;
 
-    int64_t PlayerFramePosition() const override { return m_frame; }
+    int64_t PlayerFramePosition() const override {
+        return m_inFlight.empty() ? m_frame : m_inFlight.back();
+    }
     void setPlayerFramePosition(int64_t frame) override;
     int64_t PlayerFrameCount() const override { return m_state == ps_Closed ? 0 : m_count; }
     void setPlayerTimePosition(double seconds) override;
@@ -84,6 +100,8 @@ private:
     int64_t m_pictureMemory = -1;
     int64_t m_count = 300, m_frame = 0, m_loopStart = 0, m_loopStop = 0;
     bool m_keepBounds = false;
+    bool m_holdSeeks = false;
+    std::deque<int64_t> m_inFlight; // frames asked for and not shown yet, oldest first
     double m_speed = 1.0;
     int m_volume = 65535;
     TPlayerState m_state = ps_Closed;

@@ -58,6 +58,8 @@ TBioMechImage::TBioMechImage(TBioMechForm* form) : m_form(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumSize(10, 10);
+    // A click on the plot takes the keyboard from the fields below it, for the video's keys.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TBioMechImage::paintEvent(QPaintEvent* event) {

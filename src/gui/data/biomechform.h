@@ -171,6 +171,7 @@ public:
     void Image1MouseDown(QMouseEvent* event);
     void Image1MouseMove(QMouseEvent* event);
     void Image1MouseUp(QMouseEvent* event);
+    // The window's key map; the main frame hands it the keys typed in the window.
     void FormKeyDown(QKeyEvent* event);
     void FormMouseWheel(QWheelEvent* event);
     void CreateNonSegment1Click();
@@ -183,7 +184,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

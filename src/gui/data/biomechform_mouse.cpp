@@ -185,10 +185,6 @@ void TBioMechForm::FormMouseWheel(QWheelEvent* event) {
     if (DVForm) DVForm->FormMouseWheel(event);
 }
 
-void TBioMechForm::keyPressEvent(QKeyEvent* event) {
-    RunGuarded(this, [&] { FormKeyDown(event); });
-}
-
 void TBioMechForm::wheelEvent(QWheelEvent* event) {
     FormMouseWheel(event);
 }

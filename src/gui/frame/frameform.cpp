@@ -10,6 +10,7 @@
 #include "frame/aboutbox.h"
 #include "frame/documentwindow.h"
 #include "frame/helpwindow.h"
+#include "frame/keyrouter.h"
 #include "frame/prompts.h"
 #include "frame/statusline_widgets.h"
 #include "frame/windows.h"
@@ -18,7 +19,6 @@
 #include "taskwin/eventform.h"
 #include "video/videoeditform.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,13 +29,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
@@ -43,7 +41,6 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -78,12 +75,6 @@ QString homeFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
     return data + u'/';
-}
-
-// Keys typed into a text field stay there.
-bool isTextEntry(QObject* o) {
-    return qobject_cast<QLineEdit*>(o) || qobject_cast<QAbstractSpinBox*>(o) ||
-           qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o);
 }
 
 } // namespace
@@ -148,9 +139,13 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     const QString last = ReadLastDir();
     if (!last.isEmpty() && QFileInfo(last).isDir()) QDir::setCurrent(last);
     qApp->installEventFilter(this);
+    m_keys = new KeyRouter(
+        this, [this](QKeyEvent* key) { FormKeyDown(key); }, [this] { return keyboardHome(); });
 }
 
 TFrameForm::~TFrameForm() {
+    // Keys and dialogs stop going anywhere before the windows they would go to.
+    delete m_keys;
     qApp->removeEventFilter(this);
     SaveRecentFiles(RecentFiles);
     DetachStatusLine();
@@ -661,6 +656,31 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+QWidget* TFrameForm::activeDocument() const {
+    // The current one also while a dialog has the keyboard, when the area calls none active.
+    QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+void TFrameForm::FormKeyDown(QKeyEvent* key) {
+    QWidget* doc = activeDocument();
+    RunGuarded(this, [&] {
+        if (EventForm && doc == EventForm)
+            EventForm->FormKeyDown(key);
+        else if (BioMechForm && doc == BioMechForm)
+            BioMechForm->FormKeyDown(key);
+        else if (DVForm)
+            DVForm->FormKeyDown(key);
+    });
+}
+
+QWidget* TFrameForm::keyboardHome() const {
+    QWidget* doc = activeDocument();
+    if (EventForm && doc == EventForm) return EventForm->ZoomComboBox;
+    if (BioMechForm && doc == BioMechForm) return BioMechForm->Image1;
+    return nullptr;
+}
+
 bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
     // A window that fills the work area keeps filling it when the area changes size (the window
     // manager sizes the frame after the first document window is in it).
@@ -676,29 +696,6 @@ bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && !event->spontaneous() &&
         DVForm && watched == DVForm->widget())
         Video1->setChecked(DVForm->widget()->isVisible());
-
-    // The frame sees every key before the controls in it. What the menus' shortcuts left goes to
-    // the active task-analysis window's key map, which hands on what it does not use, or else
-    // straight to the video window's.
-    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && !isTextEntry(w)) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            QMdiSubWindow* active = m_mdi->activeSubWindow();
-            if (EventForm && active && active->widget() == EventForm) {
-                RunGuarded(this, [&] { EventForm->FormKeyDown(key); });
-                return true;
-            }
-            if (BioMechForm && active && active->widget() == BioMechForm) {
-                RunGuarded(this, [&] { BioMechForm->FormKeyDown(key); });
-                return true;
-            }
-            if (DVForm) {
-                DVForm->FormKeyDown(key);
-                return true;
-            }
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 

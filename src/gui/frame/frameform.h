@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -22,6 +23,7 @@ class QTimer;
 namespace zuka {
 
 class HelpWindow;
+class KeyRouter;
 class RecoveryStore;
 
 class TFrameForm : public QMainWindow, public FrameWindow {
@@ -65,6 +67,9 @@ public:
     void AddRecentFile(const QString& path) override;
     void SavePreference();
     void GetPreference();
+    // A key typed in the frame: the active document window's key map takes it, or else the video
+    // window's.
+    void FormKeyDown(QKeyEvent* key);
 
     void NewFileClick(int tag) override;
     void Open1Click() override;
@@ -99,6 +104,10 @@ private:
     void rebuildMenuBar();
     void fillWindowList();
     QMdiSubWindow* addChild(QWidget* child);
+    // The task-analysis or data-analysis window in front, if any.
+    QWidget* activeDocument() const;
+    // Where the keyboard rests in the active document window.
+    QWidget* keyboardHome() const;
 
     QMdiArea* m_mdi = nullptr;
     QList<QAction*> m_windowListActions;
@@ -107,6 +116,7 @@ private:
     QString m_startDir; // the current folder when the program started
     std::unique_ptr<RecoveryStore> m_recovery;
     QTimer* m_autosaveTimer = nullptr;
+    KeyRouter* m_keys = nullptr;
 };
 
 } // namespace zuka

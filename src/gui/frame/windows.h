@@ -31,7 +31,8 @@ public:
     virtual void FormKeyDown(QKeyEvent* event) = 0;
     // One frame forward per notch turned towards the user, one back per notch away.
     virtual void FormMouseWheel(QWheelEvent* event) = 0;
-    // Reads the player's frame and state anew, so that a command uses the picture on screen.
+    // Reads the player's frame and state anew, so that a command acts where the video is going: the
+    // frame last asked for while a seek is on its way (quick steps), else the picture on screen.
     virtual void UpdateCurrentVideoFrameMode() {}
     virtual void VideoPlayCmd() {}
     virtual void VideoPauseCmd() {}

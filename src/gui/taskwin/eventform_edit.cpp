@@ -93,11 +93,15 @@ void TEventForm::buildEditMenus() {
                 w->LoopSet();
                 w->ZoomComboBox->setFocus();
             }));
+    // Quick clicks on the step buttons each step; a double click on Delete deletes once.
     for (QToolButton* b : {DeleteButton, PrevButton, NextButton}) {
-        b->installEventFilter(new PressWatch(b, [this, b](QMouseEvent* e) {
-            RunGuarded(this, [&] { buttonPressed(b, e->button(), e->modifiers()); });
-            return true;
-        }));
+        b->installEventFilter(new PressWatch(
+            b,
+            [this, b](QMouseEvent* e) {
+                RunGuarded(this, [&] { buttonPressed(b, e->button(), e->modifiers()); });
+                return true;
+            },
+            b != DeleteButton));
     }
     // The event list: a double click assigns, Shift with the left button changes.
     connect(EventLblListBox, &QListWidget::itemDoubleClicked, this, guarded([](TEventForm* w) {
@@ -228,12 +232,15 @@ void TEventForm::BackwardReAlign() {
 // ---- navigation
 
 bool TEventForm::FindPrevBKIndex(bool MatchEvent, int& Index) {
+    // From the breakpoint the last press asked for, though its picture may not be on screen yet.
+    if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     GetCurrentBK();
     Index = FindPrevBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
     return Index >= 0;
 }
 
 bool TEventForm::FindNextBKIndex(bool MatchEvent, int& Index) {
+    if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     GetCurrentBK();
     Index = FindNextBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
     return Index >= 0;

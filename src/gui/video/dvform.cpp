@@ -159,16 +159,16 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     connect(FrameButton, &QPushButton::clicked, this,
             thenFocus([](TDVForm* w) { w->FrameButtonClick(); }));
     // The frame buttons act on the press: the right button asks for the step of Page Up/Down.
-    FrameBackControlBtn->installEventFilter(
-        new PressWatch(FrameBackControlBtn, [this](QMouseEvent* e) {
-            frameButtonPressed(e, false);
-            return true;
-        }));
-    FrameForwardControlBtn->installEventFilter(
-        new PressWatch(FrameForwardControlBtn, [this](QMouseEvent* e) {
-            frameButtonPressed(e, true);
-            return true;
-        }));
+    for (QToolButton* b : {FrameBackControlBtn, FrameForwardControlBtn}) {
+        const bool forward = b == FrameForwardControlBtn;
+        b->installEventFilter(new PressWatch(
+            b,
+            [this, forward](QMouseEvent* e) {
+                frameButtonPressed(e, forward);
+                return true;
+            },
+            true));
+    }
     VideoPositionLabel->installEventFilter(
         new PressWatch(VideoPositionLabel, [this](QMouseEvent* e) {
             if (e->button() == Qt::RightButton) TimeDisplay = !TimeDisplay;
@@ -223,12 +223,20 @@ bool TDVForm::isPlaying() const {
     return VideoGrabber1->PlayerState() == ps_Playing;
 }
 
+int TDVForm::stepOrigin() const {
+    // While a seek is on its way the picture on screen (and CurrentVideoFrameInt with it) still
+    // shows where the video was: each of ten quick presses must count from the one before.
+    if (VideoGrabber1->PlayerState() != ps_Closed && VideoGrabber1->PlayerFrameCount() > 0)
+        return static_cast<int>(VideoGrabber1->PlayerFramePosition());
+    return CurrentVideoFrameIntValue;
+}
+
 void TDVForm::VideoFrameForward() {
-    VideoGrabber1->setPlayerFramePosition(VideoGrabber1->PlayerFramePosition() + 1);
+    VideoGrabber1->setPlayerFramePosition(int64_t(stepOrigin()) + 1);
 }
 
 void TDVForm::VideoFrameBackward() {
-    VideoGrabber1->setPlayerFramePosition(VideoGrabber1->PlayerFramePosition() - 1);
+    VideoGrabber1->setPlayerFramePosition(int64_t(stepOrigin()) - 1);
 }
 
 void TDVForm::VideoSearch(int frame) {
@@ -466,7 +474,7 @@ void TDVForm::FormKeyDown(QKeyEvent* event) {
         if (m > 0) {
             const long long step = static_cast<long long>(m) * FrameStep;
             const long long target =
-                CurrentVideoFrameIntValue + (event->key() == Qt::Key_PageDown ? step : -step);
+                stepOrigin() + (event->key() == Qt::Key_PageDown ? step : -step);
             VideoSearch(static_cast<int>(std::clamp<long long>(target, INT_MIN, INT_MAX)));
         }
         break;

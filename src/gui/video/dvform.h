@@ -91,6 +91,8 @@ private:
     void VideoGrabber1PlayerStateChanged(TPlayerState oldState, TPlayerState newState);
     void frameButtonPressed(QMouseEvent* event, bool forward);
     void showPosition();
+    // Where steps start: the frame last asked for while a seek is on its way, else the one shown.
+    int stepOrigin() const;
     void focusFrame();
 
     QButtonGroup* m_buttons;

@@ -134,3 +134,23 @@ TEST(CodingVideo, LoopPlayStaysInsideTheElementAndRepeatsIt) {
     p.video->VideoSearch(70); // the limit is lifted
     EXPECT_TRUE(p.showing(70));
 }
+
+// Quick presses while the player is still seeking: each counts from where the one before sent the
+// video, not from the picture still on screen.
+TEST(CodingVideo, QuickStepKeysEachCount) {
+    const QString path = VideoPath(Video("longgop.mp4"));
+    RealProgram p;
+    p.video->OpenVideoFile(path);
+    p.video->FrameStep = 3;
+    p.video->VideoSearch(10);
+    ASSERT_TRUE(p.showing(10));
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_PageDown);
+    EXPECT_TRUE(p.showing(40)) << p.video->CurrentVideoFrameInt();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left);
+    // The hot key at once: the breakpoint goes where the video was sent.
+    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_R);
+    EXPECT_TRUE(p.showing(30)) << p.video->CurrentVideoFrameInt();
+    EXPECT_EQ(p.frames(), QList<int>{30});
+}

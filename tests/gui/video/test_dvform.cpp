@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -124,6 +125,55 @@ TEST(DVForm, KeyMap) {
     v.key(Qt::Key_Space);
     EXPECT_EQ(v.player->PlayerState(), ps_Stopped);
     EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
+}
+
+// Ten quick presses while the seeks are still on their way, the picture lagging behind, land ten
+// steps on: each counts from where the one before sent the video.
+TEST(DVForm, QuickStepsEachCountWhileThePictureLags) {
+    Video v(2000);
+    v.open();
+    v.form->FrameStep = 3;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
+        return [k, m](Video& v, int) { v.key(k, m); };
+    };
+    // Of quick clicks the window system makes every second one a double click.
+    const auto click = [](QToolButton* TDVForm::*button) {
+        return [button](Video& v, int i) {
+            QToolButton* b = v.form.get()->*button;
+            if (i % 2 == 0) {
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else {
+                QTest::mouseDClick(b, Qt::LeftButton);
+                QTest::mouseRelease(b, Qt::LeftButton);
+            }
+        };
+    };
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const struct {
+        const char* name;
+        std::function<void(Video&, int)> press; // the i-th of ten quick ones
+        int step;                               // frames
+    } cases[] = {
+        {"Page Down", key(Qt::Key_PageDown), 3},
+        {"Shift+Page Up", key(Qt::Key_PageUp, Qt::ShiftModifier), -15},
+        {"Ctrl+Page Down", key(Qt::Key_PageDown, Qt::ControlModifier), 30},
+        {"Shift+Ctrl+Page Up", key(Qt::Key_PageUp, shiftCtrl), -60},
+        {"Shift+Ctrl+Alt+Page Down", key(Qt::Key_PageDown, shiftCtrl | Qt::AltModifier), 90},
+        {"Right", key(Qt::Key_Right), 1},
+        {"Left", key(Qt::Key_Left), -1},
+        {"Frame Forward", click(&TDVForm::FrameForwardControlBtn), 1},
+        {"Frame Backward", click(&TDVForm::FrameBackControlBtn), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        v.player->setFrame(1000);
+        v.player->holdSeeks(true);
+        for (int i = 0; i < 10; ++i)
+            c.press(v, i);
+        EXPECT_EQ(v.form->CurrentVideoFrameInt(), 1000) << "the picture lags behind";
+        v.player->holdSeeks(false);
+        EXPECT_EQ(v.form->CurrentVideoFrameInt(), 1000 + 10 * c.step);
+    }
 }
 
 TEST(DVForm, FrameButtonsWheelAndTheFrameStepPrompt) {
