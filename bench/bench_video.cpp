@@ -25,7 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <thread>
 #include <vector>
 
 using namespace zuka;
@@ -72,7 +74,7 @@ QString videoPath(const BenchVideo& v) {
 
 void openOrSkip(benchmark::State& state, VideoEngine& player, const BenchVideo& v) {
     if (!player.open(videoPath(v)) || !player.waitUntilShown(30000))
-        state.SkipWithError("cannot open the video");
+        state.SkipWithError(("cannot open the video: " + player.lastError().toStdString()).c_str());
 }
 
 // mpv on its own: the same options as our player, no video output, waited on synchronously.
@@ -201,6 +203,9 @@ void BM_ExactSeek(benchmark::State& state) {
     compare(state, ours, theirs, timed);
 }
 
+// Steps one picture either way, 33 ms apart (a held arrow key repeats about 30 times a second).
+constexpr int kKeyRepeatMs = 33;
+
 void BM_Step(benchmark::State& state) {
     const BenchVideo& v = kVideos[state.range(0)];
     const int step = state.range(1) ? 1 : -1;
@@ -211,6 +216,13 @@ void BM_Step(benchmark::State& state) {
     player.waitUntilShown();
     std::vector<double> ours, theirs;
     for (auto _ : state) {
+        // A held arrow key: the program's event loop runs between two steps for the key's repeat
+        // time (mpv's steps below get the same pause).
+        state.PauseTiming();
+        QDeadlineTimer repeat(kKeyRepeatMs);
+        while (!repeat.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, int(repeat.remainingTime()));
+        state.ResumeTiming();
         int64_t next = player.position() + step;
         if (next < 2 || next > kPictures - 1) {
             state.PauseTiming();
@@ -233,8 +245,10 @@ void BM_Step(benchmark::State& state) {
         PlainMpv mpv(t);
         mpv.open(videoPath(v), index.demuxerOffset);
         mpv.seek(index.times[kPictures / 2 - 1]);
-        for (size_t i = 0; i < runs; ++i)
+        for (size_t i = 0; i < runs; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kKeyRepeatMs));
             (t ? timed : theirs).push_back(mpv.step(step > 0));
+        }
     }
     compare(state, ours, theirs, timed);
 }
@@ -243,6 +257,8 @@ void BM_Step(benchmark::State& state) {
 // up to a picture and is paused there (second argument 0), or is sought there while held (1); the
 // user waits until the player says the pictures before it are decoded ahead (or at most
 // kFillWaitMs), then steps back kBack times. `fill_ms`: pause to the span being kept (median);
+// `first_back_ms`: from the picture being on screen to the picture before it being in memory
+// (median);
 // `from_memory`: steps that took no decoder time, of `steps`. mpv: frame-back-step from the same
 // picture.
 void BM_StepBackKept(benchmark::State& state) {
@@ -255,7 +271,7 @@ void BM_StepBackKept(benchmark::State& state) {
     constexpr int kFillWaitMs = 20000;
     bool kept = false;
     QObject::connect(&player, &VideoEngine::picturesAheadKept, [&] { kept = true; });
-    std::vector<double> ours, theirs, fill;
+    std::vector<double> ours, theirs, fill, first;
     int fromMemory = 0, steps = 0;
     QTimer wake;
     wake.start(5);
@@ -276,11 +292,18 @@ void BM_StepBackKept(benchmark::State& state) {
         QElapsedTimer filled;
         filled.start();
         player.waitUntilShown();
+        QElapsedTimer shown;
+        shown.start();
         const int64_t at = player.position();
         QDeadlineTimer deadline(kFillWaitMs);
-        while (!kept && player.keptBefore() < kBack && !deadline.hasExpired())
+        double firstBack = -1;
+        for (;;) {
+            if (firstBack < 0 && player.keptBefore() > 0) firstBack = shown.nsecsElapsed() / 1e9;
+            if (kept || player.keptBefore() >= kBack || deadline.hasExpired()) break;
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         fill.push_back(filled.nsecsElapsed() / 1e9);
+        first.push_back(firstBack >= 0 ? firstBack : shown.nsecsElapsed() / 1e9);
         state.ResumeTiming();
         for (int i = 1; i <= kBack; ++i) {
             QElapsedTimer t;
@@ -302,6 +325,7 @@ void BM_StepBackKept(benchmark::State& state) {
         theirs.push_back(mpv.step(false));
     compare(state, ours, theirs);
     state.counters["fill_ms"] = median(fill) * 1e3;
+    state.counters["first_back_ms"] = median(first) * 1e3;
     state.counters["from_memory"] = fromMemory;
     state.counters["steps"] = steps;
 }

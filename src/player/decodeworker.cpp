@@ -176,20 +176,27 @@ void DecodeWorker::runPlay(uint64_t job, int64_t from) {
 
 void DecodeWorker::runKeep(uint64_t job, const std::vector<int64_t>& wanted) {
     if (wanted.empty()) return;
-    const int64_t first = wanted.back();
+    const auto [low, high] = std::minmax_element(wanted.begin(), wanted.end());
+    const int64_t first = *low, last = *high;
     std::set<int64_t> done;
     for (int64_t j : wanted) {
         if (done.count(j)) continue;
         check(job);
-        // Decoding picture j passes the pictures from its keyframe on: all of them are kept.
-        Picture p = m_decoder.decode(j, [&](Picture&& q) {
-            check(job);
-            if (q.index < first || done.count(q.index)) return;
-            done.insert(q.index);
-            m_deliver(Out{job, Kind::Raw, std::move(q), {}});
-        });
-        done.insert(j);
-        p.image = {};
+        Picture p;
+        if (m_decoder.position() >= 0 && m_decoder.position() == j - 1) {
+            p = m_decoder.next(false); // the next in the stream, under its own number
+            if (p.index < 0) continue;
+        } else {
+            // Decoding picture j passes the pictures from its keyframe on: all of them are kept.
+            p = m_decoder.decode(j, [&](Picture&& q) {
+                check(job);
+                if (q.index < first || q.index > last || done.count(q.index)) return;
+                done.insert(q.index);
+                m_deliver(Out{job, Kind::Raw, std::move(q), {}});
+            });
+            p.image = {};
+        }
+        done.insert(p.index);
         m_deliver(Out{job, Kind::Raw, std::move(p), {}});
     }
     m_deliver(Out{job, Kind::Ended, {}, {}});

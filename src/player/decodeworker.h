@@ -7,7 +7,8 @@
 //   show  one picture (a seek or a step), then, when nothing else is asked for, the next two
 //         pictures raw (a step forward then needs no decoder time);
 //   play  the pictures from one on, in order, at most kAhead waiting to be put on screen;
-//   keep  the pictures of a span, raw, nearest the end first (a step back from a held picture).
+//   keep  pictures around a held one, raw, in the order asked (the next few, then those before it
+//         nearest first).
 
 #include "picturedecoder.h"
 #include "videoindex.h"
@@ -50,8 +51,8 @@ public:
     void show(uint64_t job, int64_t index, int64_t keepFrom);
     // Pictures `from` on, in order, until the end or the next job.
     void play(uint64_t job, int64_t from, int ahead);
-    // The pictures of `wanted` (descending), and any other of first..wanted.front() passed on the
-    // way, raw.
+    // The pictures of `wanted`, in its order, and any other between its least and greatest
+    // passed on the way, raw.
     void keep(uint64_t job, std::vector<int64_t> wanted);
     // Stops the running job.
     void cancel();

@@ -202,9 +202,11 @@ struct PictureDecoder::Impl {
     void open();
     bool receive();
     int64_t nameFrame();
+    void rebaseEstimate();
     int64_t nextNamed();
-    void seek(double seconds);
-    bool seekAndFind(int64_t target, double earlier, bool& startedAfter, const Passed& passed);
+    void seek(double seconds, bool fileStart = false);
+    bool seekAndFind(int64_t target, double earlier, bool& startedAfter, const Passed& passed,
+                     bool fileStart = false);
     void find(int64_t target, const Passed& passed);
     QImage convert();
     Picture handOut(int64_t name, bool convertIt) {
@@ -303,6 +305,10 @@ int64_t PictureDecoder::Impl::nameFrame() {
     if (ts == AV_NOPTS_VALUE) return lastNamed >= 0 && lastNamed + 1 < count ? lastNamed + 1 : -1;
     const double t = double(ts) * tb - start;
     const int64_t n = index.pictureAt(t);
+    // On an estimate of the times (a file opened before its scan ends) the numbers are
+    // provisional, and said so: the nearest estimated picture names it until the scan's index
+    // replaces the estimate.
+    if (!index.exact) return n;
     const std::vector<double>& times = index.times;
     // A timestamp belongs to a picture when it lies within half the gap to either neighbour; the
     // first and last pictures get the gap on their inner side (or half a picture time alone).
@@ -334,11 +340,14 @@ int64_t PictureDecoder::Impl::nextNamed() {
 }
 
 // Moves the demuxer to the keyframe at or before `seconds` (index time) and empties the decoder.
-void PictureDecoder::Impl::seek(double seconds) {
+// `fileStart`: to the first byte of the file instead, where a demuxer without a table of its
+// pictures (MPEG program streams) lands after the first keyframe when asked for its time.
+void PictureDecoder::Impl::seek(double seconds, bool fileStart) {
     const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     int64_t ts = int64_t(std::floor((seconds + start) / tb));
     int rc = -1;
-    if (ts > first) rc = av_seek_frame(format, video, ts, AVSEEK_FLAG_BACKWARD);
+    if (fileStart) rc = av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
+    if (rc < 0 && ts > first) rc = av_seek_frame(format, video, ts, AVSEEK_FLAG_BACKWARD);
     // Before the first keyframe some demuxers find nothing: the start of the file then.
     if (rc < 0) rc = avformat_seek_file(format, video, INT64_MIN, first, first, 0);
     if (rc < 0) rc = av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE);
@@ -353,8 +362,8 @@ void PictureDecoder::Impl::seek(double seconds) {
 // picture `target`, leaving it in `frame`. False when it is not found; `startedAfter` then tells
 // whether the first picture named after the seek lay after it (the seek landed too late).
 bool PictureDecoder::Impl::seekAndFind(int64_t target, double earlier, bool& startedAfter,
-                                       const Passed& passed) {
-    seek(index.times[target] - index.demuxerOffset - earlier);
+                                       const Passed& passed, bool fileStart) {
+    seek(index.times[target] - index.demuxerOffset - earlier, fileStart);
     startedAfter = false;
     bool first = true;
     for (int64_t n; (n = nextNamed()) >= 0; first = false) {
@@ -388,11 +397,16 @@ void PictureDecoder::Impl::find(int64_t target, const Passed& passed) {
     // program streams, B-frames shown before their keyframe): start further back, by doubling
     // steps, until the start of the file.
     double earlier = 0; // seconds
+    bool fileStart = false;
     for (;;) {
         bool startedAfter = false;
-        if (seekAndFind(target, earlier, startedAfter, passed)) return;
+        if (seekAndFind(target, earlier, startedAfter, passed, fileStart)) return;
+        if (!startedAfter || fileStart) break;
         const double soonest = index.times[target] - index.demuxerOffset - earlier;
-        if (!startedAfter || soonest < index.times.front()) break;
+        // Sought from before the first picture and still late: from the file's first byte.
+        if (soonest < index.times.front())
+            fileStart = !(format->iformat->flags & AVFMT_NO_BYTE_SEEK);
+        if (soonest < index.times.front() && !fileStart) break;
         earlier = earlier > 0 ? 2 * earlier : 1.0;
     }
     position = held = -1;
@@ -422,6 +436,23 @@ PictureDecoder::PictureDecoder(const QString& path, const VideoIndex& index)
     d->path = path;
     d->index = index;
     d->open();
+    if (!index.exact) d->rebaseEstimate();
+}
+
+// An estimate of the times starts where the container says the stream starts, which can be off
+// by a fraction of a second (MPEG program streams): the first picture decoded is picture 0, and
+// the estimate is moved to begin at its time.
+void PictureDecoder::Impl::rebaseEstimate() {
+    seek(index.times.front());
+    while (receive()) {
+        const int64_t ts = frame->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE) continue;
+        const double shift = double(ts) * tb - start - index.times.front();
+        for (double& t : index.times)
+            t += shift;
+        break;
+    }
+    seek(index.times.front());
 }
 
 PictureDecoder::~PictureDecoder() = default;

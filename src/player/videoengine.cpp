@@ -18,6 +18,7 @@ namespace zuka {
 
 struct VideoEngine::Delivery {
     DecodeWorker::Out out;
+    bool back; // from the decoder that fills in the pictures before a held one
 };
 
 VideoEngine::VideoEngine(const VideoEngineOptions& options, QObject* parent)
@@ -37,6 +38,7 @@ VideoEngine::VideoEngine(const VideoEngineOptions& options, QObject* parent)
 VideoEngine::~VideoEngine() {
     stopScan();
     m_worker.reset();
+    m_backWorker.reset();
     if (m_mpv) {
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
         mpv_terminate_destroy(m_mpv);
@@ -50,18 +52,30 @@ void VideoEngine::setState(TPlayerState state) {
     emit stateChanged(old, state);
 }
 
+// Two decoders: one for what the user asks for (seeks, steps, playing, the next pictures), one
+// that fills in the pictures before a held one, so that neither loses its place in the stream to
+// the other (on a long GOP a lost place costs a decode from the keyframe, half a second at 1080p).
 void VideoEngine::startDecoder() {
     const uint64_t opened = m_openCount;
-    m_worker =
-        std::make_unique<DecodeWorker>(m_path, m_index, [this, opened](DecodeWorker::Out&& out) {
+    auto deliver = [this, opened](bool back) {
+        return [this, opened, back](DecodeWorker::Out&& out) {
             // On the worker's thread: handed to this object's, dropped if it is gone first.
             QMetaObject::invokeMethod(
                 this,
-                [this, opened, d = Delivery{std::move(out)}] {
+                [this, opened, d = Delivery{std::move(out), back}] {
                     if (opened == m_openCount && isOpen()) received(d);
                 },
                 Qt::QueuedConnection);
-        });
+        };
+    };
+    m_worker = std::make_unique<DecodeWorker>(m_path, m_index, deliver(false));
+    m_backWorker = std::make_unique<DecodeWorker>(m_path, m_index, deliver(true));
+}
+
+void VideoEngine::stopFilling() {
+    if (m_backWorker && m_keeping) m_backWorker->cancel();
+    m_keeping = false;
+    m_prefetchFirst = m_prefetchLast = -1;
 }
 
 bool VideoEngine::open(const QString& path) {
@@ -75,6 +89,7 @@ bool VideoEngine::open(const QString& path) {
         m_lastError = e.message();
         m_index = {};
         m_worker.reset();
+        m_backWorker.reset();
         return false;
     }
     m_lastError.clear();
@@ -133,6 +148,8 @@ void VideoEngine::close() {
     m_rewindTimer.stop();
     m_presentTimer.stop();
     m_worker.reset();
+    m_backWorker.reset();
+    m_keeping = false;
     m_prefetchFirst = m_prefetchLast = -1;
     if (m_state == ps_Closed) return;
     stopSound();
@@ -144,7 +161,7 @@ void VideoEngine::close() {
     m_loopStart = m_loopStop = -1;
     m_keepBounds = false;
     m_ahead.clear();
-    m_shown = m_want = m_resumeAt = -1;
+    m_shown = m_want = m_resumeAt = m_toldKept = -1;
     m_picture = {};
     m_pictures.clear();
     ++m_openCount; // deliveries still on their way are dropped
@@ -175,7 +192,6 @@ void VideoEngine::seekFrame(int64_t frame) {
 // Playing, it plays on from there.
 void VideoEngine::request(int64_t index) {
     m_prefetchDelay.stop();
-    m_prefetchFirst = m_prefetchLast = -1;
     const bool wasPlaying = playing();
     if (wasPlaying) stopPlaying();
     if (index == m_shown && m_want < 0 && !m_picture.isNull()) {
@@ -183,10 +199,12 @@ void VideoEngine::request(int64_t index) {
         return;
     }
     if (const PictureCache::Kept* kept = m_pictures.find(index)) {
-        // A newer request overtakes any on its way.
-        ++m_job;
-        m_want = -1;
-        if (m_worker) m_worker->cancel();
+        // A newer request overtakes one on its way; pictures being decoded into memory go on.
+        if (m_want >= 0) {
+            ++m_job;
+            m_worker->cancel();
+            m_want = -1;
+        }
         const QImage image = kept->image.isNull()
                                  ? ConvertPicture(*kept->raw, m_worker->displaySize())
                                  : kept->image;
@@ -199,6 +217,7 @@ void VideoEngine::request(int64_t index) {
     }
     m_want = index;
     m_resumeAt = wasPlaying ? index : -1;
+    stopFilling(); // the processor goes to what the user asked for
     const int64_t bytes = std::max<int64_t>(1, m_picture.sizeInBytes() * 3 / 8);
     const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
     m_worker->show(++m_job, index, std::max<int64_t>(0, index - span));
@@ -223,7 +242,7 @@ void VideoEngine::keep(int64_t index, const Picture& p) {
 
 void VideoEngine::received(const Delivery& d) {
     const DecodeWorker::Out& out = d.out;
-    const bool current = out.job == m_job;
+    const bool current = d.back ? m_keeping && out.job == m_backJob : out.job == m_job;
     switch (out.kind) {
     case DecodeWorker::Kind::Shown:
         keep(out.picture.index, out.picture);
@@ -237,7 +256,9 @@ void VideoEngine::received(const Delivery& d) {
                 return;
             }
         }
-        prefetch();
+        // After the pictures this job decoded on the way, which are queued behind this one.
+        QMetaObject::invokeMethod(
+            this, [this] { prefetch(); }, Qt::QueuedConnection);
         return;
     case DecodeWorker::Kind::Raw:
         keep(out.picture.index, out.picture);
@@ -245,10 +266,13 @@ void VideoEngine::received(const Delivery& d) {
             for (int64_t i = m_prefetchFirst; i <= m_prefetchLast; ++i)
                 if (!m_pictures.contains(i)) return;
             m_prefetchFirst = m_prefetchLast = -1;
+            m_toldKept = m_shown;
             emit picturesAheadKept();
         }
         return;
     case DecodeWorker::Kind::Played:
+        // Kept as played: a step back after a pause takes them from memory.
+        keep(out.picture.index, out.picture);
         if (!current || !playing()) return;
         m_ahead.push_back({out.picture.index, out.picture.image});
         presentDue();
@@ -258,14 +282,24 @@ void VideoEngine::received(const Delivery& d) {
         if (playing()) {
             m_playEnded = true;
             presentDue();
-        } else if (m_prefetchFirst >= 0) {
-            // The keep job is done; pictures it could not keep (a small memory) stay undecoded.
-            m_prefetchFirst = m_prefetchLast = -1;
-            emit picturesAheadKept();
+        } else if (d.back) {
+            m_keeping = false;
+            if (m_prefetchFirst >= 0) {
+                // Done; pictures it could not keep (a small memory) stay undecoded.
+                m_prefetchFirst = m_prefetchLast = -1;
+                m_toldKept = m_shown;
+                emit picturesAheadKept();
+            }
         }
         return;
     case DecodeWorker::Kind::Failed:
         if (!current) return;
+        if (d.back) {
+            // Filling in failed: the pictures stay undecoded until asked for.
+            m_keeping = false;
+            m_prefetchFirst = m_prefetchLast = -1;
+            return;
+        }
         m_lastError = out.error;
         m_want = m_resumeAt = -1;
         if (playing()) {
@@ -276,33 +310,49 @@ void VideoEngine::received(const Delivery& d) {
     }
 }
 
-// Held on a picture with nothing on its way: the pictures before it are decoded into memory, as
-// many as a third of the budget holds (the rest keeps those shown after it).
+// Held on a picture with nothing on its way, the pictures around it are decoded into memory: the
+// next few at once (a step forward then takes no decoder time), and, once the picture has stayed
+// held a moment (`now`), those before it, as many as a third of the budget holds (the rest keeps
+// those shown after it), nearest first.
 void VideoEngine::prefetch(bool now) {
     const bool held = m_state == ps_Paused || m_state == ps_Stopped;
     const int64_t at = m_shown;
-    if (!held || m_want >= 0 || at <= 0 || !m_index.exact || m_picture.isNull() || !m_worker)
-        return;
+    if (!held || m_want >= 0 || at < 0 || m_picture.isNull() || !m_worker) return;
+    std::vector<int64_t> wanted;
+    for (int64_t i = at + 1; i <= std::min(at + kKeptAhead, frameCount() - 1); ++i)
+        if (!m_pictures.contains(i)) wanted.push_back(i);
+    const bool ahead = !wanted.empty();
     const PictureCache::Kept* kept = m_pictures.find(at);
     const int64_t bytes =
         std::max<int64_t>(1, kept ? kept->bytes : m_picture.sizeInBytes() * 3 / 8);
     const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
     const int64_t first = std::max<int64_t>(0, at - span);
-    std::vector<int64_t> wanted;
-    for (int64_t i = at - 1; i >= first; --i)
-        if (!m_pictures.contains(i)) wanted.push_back(i);
-    if (wanted.empty()) return;
+    std::vector<int64_t> back;
+    // On an estimate of the times the pictures are decoded again once the scan ends.
+    if (m_index.exact)
+        for (int64_t i = at - 1; i >= first; --i)
+            if (!m_pictures.contains(i)) back.push_back(i);
+    if (ahead) m_worker->keep(++m_job, std::move(wanted));
+    if (back.empty() && m_index.exact && !m_keeping && m_toldKept != at) {
+        // All there already (played, or passed on the way to a seek): said once per picture,
+        // after the call that held it has returned, as when the worker fills them in.
+        m_toldKept = at;
+        QMetaObject::invokeMethod(this, &VideoEngine::picturesAheadKept, Qt::QueuedConnection);
+    }
+    if (back.empty() || m_keeping) return; // a span being filled in goes on rather than start again
     if (!now) {
         if (!m_prefetchDelay.isActive()) m_prefetchDelay.start();
         return;
     }
     m_prefetchFirst = first;
     m_prefetchLast = at - 1;
-    m_worker->keep(++m_job, std::move(wanted));
+    m_keeping = true;
+    m_backWorker->keep(++m_backJob, std::move(back));
 }
 
 void VideoEngine::startPlaying(double speed, TPlayerState state) {
     m_presentTimer.stop();
+    stopFilling();
     m_ahead.clear();
     m_playEnded = false;
     m_playSpeed = speed;
@@ -576,6 +626,7 @@ void VideoEngine::adoptIndex(VideoIndex index) {
     }
     try {
         m_worker.reset();
+        m_backWorker.reset();
         ++m_openCount; // pictures named by the estimate, still on their way, are dropped
         startDecoder();
     } catch (const Error& e) {
@@ -586,6 +637,8 @@ void VideoEngine::adoptIndex(VideoIndex index) {
     m_shown = -1;
     m_want = at;
     m_resumeAt = wasPlaying ? at : -1;
+    m_keeping = false;
+    m_prefetchFirst = m_prefetchLast = -1;
     m_worker->show(++m_job, at, at);
     emit indexReady();
 }

@@ -106,6 +106,7 @@ public:
     static constexpr double kRewindSpeed = 4.0;      // pictures back per picture time
     static constexpr int kRewindTickMs = 100;
     static constexpr int64_t kMostKeptBefore = 250; // pictures decoded ahead before a held one
+    static constexpr int64_t kKeptAhead = 8;        // ... and after it
     // How long a picture must stay held before the pictures before it that the last decode did
     // not pass are decoded ahead: while the user seeks and steps, that work would delay theirs.
     static constexpr int kPrefetchDelayMs = 150;
@@ -128,6 +129,7 @@ private:
     bool playing() const { return m_state == ps_Playing || m_state == ps_FastForwarding; }
     void setState(TPlayerState state);
     void startDecoder();
+    void stopFilling();
     void received(const Delivery& d);
     void show(int64_t index, const QImage& image);
     void request(int64_t index);
@@ -161,10 +163,12 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelScan;
     TPlayerState m_state = ps_Closed;
 
-    std::unique_ptr<DecodeWorker> m_worker;
-    uint64_t m_job = 0;   // the newest job asked of the worker; older deliveries only fill memory
-    int64_t m_shown = -1; // the picture on screen, 0-based, -1 none
-    int64_t m_want = -1;  // the picture asked for and not yet on screen, -1 none
+    std::unique_ptr<DecodeWorker> m_worker;     // what the user asks for (see startDecoder)
+    std::unique_ptr<DecodeWorker> m_backWorker; // fills in the pictures before a held one
+    uint64_t m_job = 0;      // the newest job asked of m_worker; older deliveries only fill memory
+    uint64_t m_backJob = 0;  // the same for m_backWorker
+    int64_t m_shown = -1;    // the picture on screen, 0-based, -1 none
+    int64_t m_want = -1;     // the picture asked for and not yet on screen, -1 none
     int64_t m_resumeAt = -1; // playing resumes from here once the picture asked for is shown
     QImage m_picture;
 
@@ -188,8 +192,10 @@ private:
     QTimer m_rewindTimer;
 
     PictureCache m_pictures;
-    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span last asked of the worker
-    QTimer m_prefetchDelay;                            // see kPrefetchDelayMs
+    int64_t m_prefetchFirst = -1, m_prefetchLast = -1; // the span before, asked of the worker
+    bool m_keeping = false;  // m_backWorker fills in the pictures before a held one
+    int64_t m_toldKept = -1; // the held picture picturesAheadKept was last emitted for
+    QTimer m_prefetchDelay;  // see kPrefetchDelayMs
 };
 
 } // namespace zuka
