@@ -99,8 +99,12 @@ TEST_F(KilledWrites, TargetIsOldOrWholeNewAndNoTemporaryStays) {
     for (const Case& c : cases)
         targets << QFileInfo(c.target).fileName();
     targets.sort();
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+    // The moments of a failed run come back with ZUKA_TEST_SEED set to its seed.
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("ZUKA_TEST_SEED").toUInt(&given);
+    if (!given) seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(
+        QStringLiteral("seed %1 (ZUKA_TEST_SEED=%1 runs it again)").arg(seed).toStdString());
     QRandomGenerator rng(seed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

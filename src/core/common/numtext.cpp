@@ -64,14 +64,14 @@ QString FormatFixed(long double value, int decimals, QChar decimalSeparator) {
     std::string intPart, fracPart;
     for (int i = 0; i < intDigits; ++i)
         intPart.push_back(i < static_cast<int>(digits.size()) ? digits[i] : '0');
-    if (intPart.empty()) intPart = "0";
+    if (intPart.empty()) intPart.push_back('0');
     for (int i = 0; i < decimals; ++i) {
         const int k = intDigits + i;
         fracPart.push_back(k >= 0 && k < static_cast<int>(digits.size()) ? digits[k] : '0');
     }
     // Leading zeros of the integer part go, but one digit always stays.
     const auto nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+    intPart.erase(0, nz == std::string::npos ? intPart.size() - 1 : nz);
 
     const bool allZero = intPart == "0" && fracPart.find_first_not_of('0') == std::string::npos;
     QString out;

@@ -340,10 +340,6 @@ int TBiomechData::PercentFileRead() const {
     return int(RoundHalfEven(100.0L * m_file.pos() / m_size));
 }
 
-int64_t TBiomechData::FileSizeRead() const {
-    return IsOpen() ? m_size : 0;
-}
-
 void TBiomechData::checkChannel(int Index) const {
     if (Index < 0 || Index >= MaxCh || Index >= int(ChannelData.size()))
         throw ListIndexError(Index);

@@ -99,7 +99,6 @@ public:
     void SetAltArrayValue(int64_t Index, float Val);
 
     int PercentFileRead() const;
-    int64_t FileSizeRead() const;
     // Whole sample sets in the file, and the samples of one channel that lie wholly inside it
     // (a last set cut short still holds the channels before the cut).
     int64_t SampleSets() const;

@@ -434,15 +434,4 @@ void TBKList::assignSorted(std::vector<BKEntry>&& sorted) {
     m_count = static_cast<qsizetype>(sorted.size());
 }
 
-size_t TBKList::bytesUsed() const {
-    size_t bytes = sizeof(*this) + m_chunks.capacity() * sizeof(m_chunks[0]) +
-                   m_starts.capacity() * sizeof(qsizetype);
-    for (const auto& chunk : m_chunks) {
-        bytes += chunk.capacity() * sizeof(BKEntry);
-        for (const BKEntry& e : chunk)
-            if (!e.text.isEmpty()) bytes += 16 + static_cast<size_t>(e.text.capacity()) * 2;
-    }
-    return bytes;
-}
-
 } // namespace zuka

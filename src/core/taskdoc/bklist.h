@@ -97,9 +97,6 @@ public:
     // Takes entries in any order; sorts them and keeps the first of equal strings.
     void assign(std::vector<BKEntry> entries);
 
-    // Memory held, for the benchmarks.
-    size_t bytesUsed() const;
-
 private:
     static constexpr size_t kChunkMax = 1024;
 

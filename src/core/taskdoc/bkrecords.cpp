@@ -9,19 +9,6 @@
 
 namespace zuka {
 
-TColor ColorList(int index) {
-    const int v = 240 - 32 * (index / 8);
-    int r = index & 1 ? v : 0;
-    int g = index & 2 ? v : 0;
-    int b = index & 4 ? v : 0;
-    if (index >= 8 && index % 8 == 0) {
-        r = v;
-        g = 255;
-        b = v;
-    }
-    return static_cast<TColor>((b << 16) | (g << 8) | r);
-}
-
 std::vector<TEventInfoRec> ReadDefaultEvents(const QString& fileName, QChar decimalSeparator) {
     TBKEvent defaults;
     defaults.OpenDefault(fileName, decimalSeparator);

@@ -18,8 +18,12 @@ constexpr int kMaxElements = 99;
 // Frames a breakpoint line can hold (eight digits).
 constexpr int kLastFrame = 99999999;
 
-// The palette of the elements the program makes itself (interaction and random-interval records).
-TColor ColorList(int index);
+// The palette of the elements the program makes itself (interaction and random-interval records):
+// the one palette of elements, the same a document file gives an element without a colour, so a
+// made element keeps its colour through a save and a reopening.
+inline TColor ColorList(int index) {
+    return DefaultEventColor(index);
+}
 
 // The default sets beside the program: the records and elements a new document starts with, and
 // the elements a new record starts with. `home` ends in a separator.

@@ -32,7 +32,6 @@ public:
     // Builds the groups, filled with the channels' current values (three decimals, the user's
     // decimal separator).
     void CreateSetEquationWindow(const TBiomechData& BA);
-    void DestroySetEquationWindow() {}
 
     std::vector<TChannelRec> Channel;
     QScrollArea* ScrollBox;

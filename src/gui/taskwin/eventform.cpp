@@ -371,17 +371,9 @@ void TEventForm::GetCurrentBK() {
     // A document without records has no current breakpoint.
     if (!MA.IsRecord(CurList)) {
         CurBKIndex = -1;
-        CurBKIndexEvent = -1;
         return;
     }
     CurBKIndex = MA.GetBKIndex(CurList, currentFrame());
-    // Before the first breakpoint the first one's element, as the lists have always read it; a
-    // damaged one has none.
-    const TBKList& l = *MA.BKEvent(CurList);
-    int t = 0, e = -1;
-    CurBKIndexEvent =
-        !l.isEmpty() && l.at(std::clamp<qsizetype>(CurBKIndex, 0, l.Count() - 1)).fields(t, e) ? e
-                                                                                               : -1;
 }
 
 int TEventForm::xOf(long long t) const {

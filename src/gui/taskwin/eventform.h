@@ -64,7 +64,6 @@ public:
     int CurList = 0;
     int CurEvent = 0; // kNullEvent when the Null entry is selected
     int CurBKIndex = -1;
-    int CurBKIndexEvent = -1;
     quint8 ZoomIndex = 0;
     bool ReDrawBKPlot = true;
     int BKStart = 0, BKEnd = 0; // frames
@@ -193,13 +192,10 @@ public:
     int ANCurFrame = 0;          // the frame, record and breakpoint when editing began
     int ANCurList = 0;
     int ANCurBKIndex = -1;
-    bool KeyPreview = true; // the key map sees keys first; off while the annotation field has them
     QLineEdit* AnnotationEdit;
     QPushButton* AnnotationInsertBtn;
     void AnnotationUpdate();
     void AnnotationEditClick();
-    void AnnotationEditEnter();
-    void AnnotationEditExit();
     void AnnotationInsertBtnClick();
     void Annotation1Click();
     void AnnotationPanelResize();

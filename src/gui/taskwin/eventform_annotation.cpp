@@ -21,7 +21,8 @@ namespace zuka {
 
 namespace {
 
-// Runs the panel's handlers for clicks in the field, focus changes and resizes.
+// Runs the panel's handlers for clicks in the field and resizes. (While the field has the keyboard
+// the application's key router gives it every key.)
 class AnnotationWatcher : public QObject {
 public:
     explicit AnnotationWatcher(TEventForm* form) : QObject(form), m_form(form) {}
@@ -32,12 +33,6 @@ public:
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 RunGuarded(m_form, [this] { m_form->AnnotationEditClick(); });
-                break;
-            case QEvent::FocusIn:
-                m_form->AnnotationEditEnter();
-                break;
-            case QEvent::FocusOut:
-                m_form->AnnotationEditExit();
                 break;
             default:
                 break;
@@ -111,14 +106,6 @@ void TEventForm::AnnotationEditClick() {
     }
 }
 
-void TEventForm::AnnotationEditEnter() {
-    KeyPreview = false;
-}
-
-void TEventForm::AnnotationEditExit() {
-    KeyPreview = true;
-}
-
 void TEventForm::AnnotationInsertBtnClick() {
     const QString text = AnnotationEdit->text();
     const bool stored =
@@ -138,7 +125,6 @@ void TEventForm::AnnotationInsertBtnClick() {
                 .arg(ANCurFrame));
     }
     update();
-    KeyPreview = true;
     ZoomComboBox->setFocus();
 }
 

@@ -30,7 +30,6 @@ public:
     QPushButton* CancelBtn;
 
     // The colour the block shows, as 0x00BBGGRR.
-    TColor blockColor() const { return m_color; }
     void setBlockColor(TColor c);
 
     void FormShow();

@@ -19,7 +19,6 @@ public:
     using Drop = std::function<void(int fromRow, int targetRow)>;
     ListDrag(QListWidget* list, Drop onDrop);
 
-    bool dragging() const { return m_dragging; }
     // Starts watching a press that another handler took for itself (Ctrl + left on a record).
     void pressed(QMouseEvent* event);
 

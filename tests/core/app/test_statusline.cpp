@@ -17,13 +17,23 @@ struct FakeStatusLine {
 };
 } // namespace
 
-TEST(StatusLine, DoesNothingBeforeAttach) {
+// Before the frame attaches its status line, and after it detaches it (the frame is gone), the
+// operations reach nothing.
+TEST(StatusLine, DoesNothingWhileDetached) {
+    DetachStatusLine();
+    SetStatusText(1, "x");
+    SetProgress(45);
+    ClearStatus();
+    FakeStatusLine s;
+    s.attach();
     DetachStatusLine();
     SetStatusText(1, "x");
     SetStatusText(2, "y");
     SetProgress(45);
     ClearStatus();
-    SUCCEED();
+    EXPECT_EQ(s.text1, u"untouched");
+    EXPECT_EQ(s.text2, u"untouched");
+    EXPECT_EQ(s.bar, -1);
 }
 
 TEST(StatusLine, WritesTextsAndProgress) {

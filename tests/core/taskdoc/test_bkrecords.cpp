@@ -235,6 +235,28 @@ TEST(Interaction, TheNewRecordsNameParentAndElements) {
     EXPECT_EQ(breakpoints(doc, r).first(), u"00000000  0");
 }
 
+// Past 64 elements the palette's level runs below 0; a made element's colour must be one a
+// document file keeps, or it changes when the document is saved and opened again.
+TEST(Interaction, ColoursOfManyElementsSurviveASaveAndReopening) {
+    TBKEvent doc;
+    twoRecords(doc, {{0, 0}, {10, 8}}, {{0, 0}, {5, 8}}, 9, 9);
+    const int r = Interaction(doc, 0, 1);
+    ASSERT_EQ(doc.CountEventInfo(r), 81);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.mdf3"));
+    doc.Save(path);
+    TBKEvent back;
+    ASSERT_TRUE(back.Open(path));
+    for (int k = 0; k < 81; ++k) {
+        SCOPED_TRACE(k);
+        TEventInfoRec made, read;
+        doc.ReadEventInfo(r, k, made);
+        back.ReadEventInfo(r, k, read);
+        EXPECT_GE(made.Color, 0);
+        EXPECT_EQ(read.Color, made.Color);
+    }
+}
+
 TEST(Interaction, RefusedWithoutChangingTheDocument) {
     struct Case {
         const char* what;

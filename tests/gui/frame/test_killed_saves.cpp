@@ -87,8 +87,12 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("out"));
     WriteFileAtomically(dir.filePath("study.mdf3"), longStudy());
     const QString out = dir.filePath("out");
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+    // The moments of a failed run come back with ZUKA_TEST_SEED set to its seed.
+    bool given = false;
+    quint32 seed = qEnvironmentVariable("ZUKA_TEST_SEED").toUInt(&given);
+    if (!given) seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(
+        QStringLiteral("seed %1 (ZUKA_TEST_SEED=%1 runs it again)").arg(seed).toStdString());
     QRandomGenerator rng(seed);
     QByteArray report; // the report's text does not change from round to round
     for (int kill = 0; kill < 8; ++kill) {

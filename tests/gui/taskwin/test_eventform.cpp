@@ -155,7 +155,6 @@ TEST(EventForm, ListsSwatchesAndZoom) {
     d.tick(20);
     EXPECT_EQ(f->CurEvent, kNullEvent);
     EXPECT_EQ(f->CurBKIndex, 1);
-    EXPECT_EQ(f->CurBKIndexEvent, kNullEvent);
     f->ListLblListBox->setCurrentRow(1);
     EXPECT_EQ(f->EventLblListBox->count(), 0);
 }

@@ -86,7 +86,6 @@ TEST(Annotation, TypedWhilePlayingGoesToTheBreakpointWhereTypingBegan) {
     }
     a.at(700);
     EXPECT_EQ(a.field()->text(), u"Lift the Rack");
-    EXPECT_FALSE(a.form->KeyPreview);
     EXPECT_EQ(a.form->MA.BKEvent(0)->Count(), 3);
     EXPECT_TRUE(a.video->keys.empty());
     a.key(a.field(), Qt::Key_Return);
@@ -95,7 +94,6 @@ TEST(Annotation, TypedWhilePlayingGoesToTheBreakpointWhereTypingBegan) {
     EXPECT_TRUE(a.form->Modified);
     EXPECT_TRUE(a.form->UpdateAnnoteMsg);
     EXPECT_TRUE(a.field()->isReadOnly());
-    EXPECT_TRUE(a.form->KeyPreview);
     EXPECT_TRUE(a.form->ZoomComboBox->hasFocus() || !a.frame->isActiveWindow());
     // The display takes over again: at 700 the element from 480 now shows its annotation.
     a.at(700);
