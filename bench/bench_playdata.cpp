@@ -1,7 +1,7 @@
 // A 30-picture-per-second video (720p, and 1080p with grain) playing through the real windows and
 // player, alone and with the data window open beside it following the video with its cursor: the
-// pictures the player reported per second, the pictures it passed over and those mpv's video
-// output dropped (reported all the same, never shown). The data window must not cost the video
+// pictures the player reported per second, the pictures it passed over and those it dropped as
+// too late (reported all the same, never shown). The data window must not cost the video
 // pictures.
 //
 // The videos are H.264 with 250-picture GOPs and B-frames; the 1080p one has grain on every

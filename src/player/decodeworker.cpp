@@ -148,6 +148,7 @@ void DecodeWorker::runPlay(uint64_t job, int64_t from) {
         return;
     }
     bool first = true;
+    int passedOver = 0; // pictures passed over unconverted since the last converted one
     for (;;) {
         int64_t lateUntil;
         {
@@ -163,8 +164,12 @@ void DecodeWorker::runPlay(uint64_t job, int64_t from) {
             p = m_decoder.position() == from - 1 ? m_decoder.next(true) : m_decoder.decode(from);
             first = false;
         } else {
+            // Too late for the screen: passed over unconverted, but never more than a few in a
+            // row, or a decoder that stays behind (a busy machine) would leave the screen still.
             const int64_t at = m_decoder.position();
-            p = m_decoder.next(at + 1 >= lateUntil);
+            const bool convert = at + 1 >= lateUntil || passedOver >= kMostPassedOver;
+            p = m_decoder.next(convert);
+            passedOver = convert ? 0 : passedOver + 1;
         }
         if (p.index < 0) {
             m_deliver(Out{job, Kind::Ended, {}, {}});

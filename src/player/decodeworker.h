@@ -40,6 +40,8 @@ public:
         QString error;
     };
     using Deliver = std::function<void(Out&&)>;
+    // Playing late, at most this many pictures in a row are passed over unconverted.
+    static constexpr int kMostPassedOver = 3;
 
     // Opens the file at once (throws FileError as PictureDecoder does); the thread starts idle.
     DecodeWorker(const QString& path, const VideoIndex& index, Deliver deliver);
