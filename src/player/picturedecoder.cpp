@@ -1,5 +1,6 @@
 #include "picturedecoder.h"
 
+#include "averror.h"
 #include "common/errors.h"
 
 #include <QFileInfo>
@@ -18,12 +19,6 @@ extern "C" {
 namespace zuka {
 
 namespace {
-
-QString avError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 // The display size mpv gives (dwidth x dheight): the coded size stretched, never shrunk, along the
 // axis the sample aspect ratio widens.

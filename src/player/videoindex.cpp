@@ -1,5 +1,6 @@
 #include "videoindex.h"
 
+#include "averror.h"
 #include "common/errors.h"
 
 #include <QCryptographicHash>
@@ -24,12 +25,6 @@ extern "C" {
 namespace zuka {
 
 namespace {
-
-QString avError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
 
 // How far before its target mpv's exact seek must start demuxing, in seconds, by container.
 // Without it mpv lands on the next keyframe when the demuxer's seek index points past the target:
