@@ -3,6 +3,7 @@
 #include "toolbdf.h"
 #include "toolframe.h"
 #include "toolinteract.h"
+#include "toolstudy.h"
 
 #include "common/errors.h"
 #include "common/numtext.h"
@@ -61,7 +62,7 @@ const char* const kUsageText =
     "      and writes the result to OUT, in the format OUT's extension names (as convert).\n"
     "      Refused, with nothing written and exit status 1, when a record has no breakpoints\n"
     "      of its elements or the pairs would make more than 99 elements.\n" ZUKA_TOOL_BDF_USAGE
-    "\n"
+        ZUKA_TOOL_STUDY_USAGE "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
 
@@ -457,6 +458,7 @@ int dispatch(const QStringList& args) {
     if (cmd == u"frame") return frameCommand(rest);
     if (cmd == u"bdf") return bdfCommand(rest);
     if (cmd == u"interact") return interact(rest);
+    if (cmd == u"agree") return agree(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         writeOut(kUsageText);
         return kOk;

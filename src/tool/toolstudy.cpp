@@ -1,0 +1,113 @@
+#include "toolstudy.h"
+
+#include "common/errors.h"
+#include "common/numtext.h"
+#include "reports/agreement.h"
+#include "reports/resulttext.h"
+#include "taskdoc/bkevent.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace zuka::tool {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void printErr(const QString& s) {
+    const QByteArray b = (QStringLiteral("zukatool: ") + s + u'\n').toLocal8Bit();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+}
+
+int usage(const QString& problem, const char* text) {
+    printErr(problem);
+    std::fputs("Usage:\n", stderr);
+    std::fputs(text, stderr);
+    return kUsage;
+}
+
+int fail(const QString& message) {
+    printErr(message);
+    return kFailed;
+}
+
+bool toInt(const QString& text, int& value) {
+    return TryStrToInt(text, value);
+}
+
+// Reads a task-analysis document; magnitudes written with a point read as well as those with the
+// user's separator (only labels and breakpoints matter here). Returns the exit code on failure.
+std::optional<int> loadDocument(const QString& path, TBKEvent& doc) {
+    try {
+        bool valid = false;
+        try {
+            valid = doc.Open(path, UserDecimalSeparator());
+        } catch (const ConvertError&) {
+            if (UserDecimalSeparator() == u'.') throw;
+            doc = TBKEvent();
+            valid = doc.Open(path, u'.');
+        }
+        if (!valid) return fail(QStringLiteral("%1 is an invalid Motion Analysis File").arg(path));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    const QString warnings = FormatReadWarnings(doc.ReadWarnings);
+    if (!warnings.isEmpty()) {
+        QString text = warnings;
+        text.replace(u'\n', QStringLiteral("\n    "));
+        printErr(QStringLiteral("warning: %1: %2").arg(path, text));
+    }
+    return std::nullopt;
+}
+
+int writeTable(const QByteArray& bytes) {
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+            static_cast<size_t>(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        return fail(QStringLiteral("cannot write to standard output"));
+    return kOk;
+}
+
+} // namespace
+
+int agree(const QStringList& args) {
+    QStringList files;
+    std::optional<int> record;
+    int tolerance = kDefaultAgreementTolerance;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--record") {
+            int r = 0;
+            if (i + 1 >= args.size() || !toInt(args[++i], r) || r < 0)
+                return usage(QStringLiteral("--record needs a record number from 0"),
+                             ZUKA_TOOL_STUDY_USAGE);
+            record = r;
+        } else if (a == u"--tolerance") {
+            if (i + 1 >= args.size() || !toInt(args[++i], tolerance) || tolerance < 0)
+                return usage(QStringLiteral("--tolerance needs a number of frames from 0"),
+                             ZUKA_TOOL_STUDY_USAGE);
+        } else if (a.startsWith(u"--")) {
+            return usage(QStringLiteral("agree has no option '%1'").arg(a), ZUKA_TOOL_STUDY_USAGE);
+        } else {
+            files << a;
+        }
+    }
+    if (files.size() != 2)
+        return usage(QStringLiteral("agree needs two documents, A and B"), ZUKA_TOOL_STUDY_USAGE);
+    TBKEvent A, B;
+    if (auto r = loadDocument(files[0], A)) return *r;
+    if (auto r = loadDocument(files[1], B)) return *r;
+    QByteArray text;
+    try {
+        const std::vector<AgreementRow> rows = Agreement(A, B, record, tolerance);
+        text = TabSeparatedText(AgreementTable(rows, files[0], files[1], tolerance, u'.'));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1 and %2: %3").arg(files[0], files[1], e.message()));
+    }
+    return writeTable(text);
+}
+
+} // namespace zuka::tool
