@@ -459,6 +459,7 @@ int dispatch(const QStringList& args) {
     if (cmd == u"bdf") return bdfCommand(rest);
     if (cmd == u"interact") return interact(rest);
     if (cmd == u"agree") return agree(rest);
+    if (cmd == u"exposure") return exposure(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         writeOut(kUsageText);
         return kOk;

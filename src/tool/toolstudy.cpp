@@ -3,9 +3,11 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "reports/agreement.h"
+#include "reports/exposure.h"
 #include "reports/resulttext.h"
 #include "taskdoc/bkevent.h"
 
+#include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
@@ -63,6 +65,14 @@ std::optional<int> loadDocument(const QString& path, TBKEvent& doc) {
     return std::nullopt;
 }
 
+// --fps R: a decimal number with a point, 0 < R < 1000.
+bool parseFps(const QString& text, double& fps) {
+    static const QRegularExpression kNumber(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!kNumber.match(text).hasMatch()) return false;
+    fps = text.toDouble();
+    return fps > 0 && fps < 1000;
+}
+
 int writeTable(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) ||
@@ -106,6 +116,59 @@ int agree(const QStringList& args) {
         text = TabSeparatedText(AgreementTable(rows, files[0], files[1], tolerance, u'.'));
     } catch (const Error& e) {
         return fail(QStringLiteral("%1 and %2: %3").arg(files[0], files[1], e.message()));
+    }
+    return writeTable(text);
+}
+
+int exposure(const QStringList& args) {
+    QString path, list;
+    int record = -1;
+    int start = 0, end = kFullRangeEnd;
+    double fps = 30;
+    bool haveList = false;
+    const auto problem = [](const QString& text) { return usage(text, ZUKA_TOOL_STUDY_USAGE); };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool value = i + 1 < args.size();
+        if (a == u"--record") {
+            if (!value || !toInt(args[++i], record) || record < 0)
+                return problem(QStringLiteral("--record needs a record number from 0"));
+        } else if (a == u"--exertions") {
+            if (!value) return problem(QStringLiteral("--exertions needs element names"));
+            list = args[++i];
+            haveList = true;
+        } else if (a == u"--range") {
+            if (i + 2 >= args.size() || !toInt(args[i + 1], start) || !toInt(args[i + 2], end))
+                return problem(QStringLiteral("--range needs two frame numbers"));
+            i += 2;
+        } else if (a == u"--fps") {
+            if (!value || !parseFps(args[++i], fps))
+                return fail(QStringLiteral("--fps needs pictures per second, a number with a "
+                                           "point above 0 and below 1000"));
+        } else if (a.startsWith(u"--")) {
+            return problem(QStringLiteral("exposure has no option '%1'").arg(a));
+        } else if (path.isEmpty()) {
+            path = a;
+        } else {
+            return problem(QStringLiteral("exposure takes one DOC"));
+        }
+    }
+    if (path.isEmpty() || record < 0 || !haveList)
+        return problem(QStringLiteral("exposure needs DOC, --record and --exertions"));
+    TBKEvent doc;
+    if (auto r = loadDocument(path, doc)) return *r;
+    if (!doc.IsRecord(record))
+        return fail(QStringLiteral("%1 has no record %2 (it has %3, counted from 0)")
+                        .arg(path)
+                        .arg(record)
+                        .arg(doc.RecordCount()));
+    QByteArray text;
+    try {
+        const std::vector<int> exertions = ExertionElements(doc, record, list);
+        const ExposureResult r = Exposure(doc, record, exertions, start, end, fps);
+        text = TabSeparatedText(ExposureTable(doc, record, r, exertions, start, end, fps, u'.'));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1: %2").arg(path, e.message()));
     }
     return writeTable(text);
 }

@@ -9,12 +9,20 @@
     "      Agreement between two codings of one video: per record (paired by place, counted\n"     \
     "      from 0; all records without --record) the breakpoints paired element by element\n"      \
     "      (by name) within F frames (default 5), their offsets B - A, and the frame-by-frame\n"   \
-    "      agreement and Cohen's kappa over the common span.\n"
+    "      agreement and Cohen's kappa over the common span.\n"                                    \
+    "  zukatool exposure DOC --record N --exertions LIST [--range START END] [--fps R]\n"          \
+    "      Exposure measures of record N (from 0): per element (NULL included) its count,\n"       \
+    "      occurrences per minute, duty cycle in percent, mean and longest duration in\n"          \
+    "      seconds; then the row HAL F D value: the exertions per second, their duty cycle\n"      \
+    "      and the Hand Activity Level estimate. LIST names the exertion elements by name,\n"      \
+    "      comma-separated (e.g. \"Grasp,Pinch\"). --range: occurrences within these frames;\n"    \
+    "      --fps: pictures per second of the video, a number with a point (default 30).\n"
 
 namespace zuka::tool {
 
 // Each returns the exit code: 0 done; 1 a file could not be read, or the documents do not fit
 // the result (different record counts, no common span, ...), with the reason; 2 wrong usage.
 int agree(const QStringList& args);
+int exposure(const QStringList& args);
 
 } // namespace zuka::tool

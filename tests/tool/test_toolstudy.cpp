@@ -91,3 +91,47 @@ TEST(ZukatoolAgree, MismatchedDocumentsFailWithAMessage) {
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
     }
 }
+
+TEST(ZukatoolExposure, PrintsTheTableAndRefusesARecordWithoutExertions) {
+    Dir d;
+    TBKEvent doc;
+    zuka::test::cycleDoc(doc);
+    const QString p = d.save(doc, "cycle.mdf3");
+    const ToolRun r =
+        RunZukatool({"exposure", p, "--record", "0", "--exertions", "Reach,Move", "--fps", "30"});
+    EXPECT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "element\tcount\tper_minute\tduty_percent\tmean_seconds\tmax_seconds\r\n"
+                     "Reach\t2\t20.000\t33.333\t1.000\t1.000\r\n"
+                     "Move\t2\t20.000\t41.667\t1.250\t1.500\r\n"
+                     "Hold\t2\t20.000\t25.000\t0.750\t1.000\r\n"
+                     "HAL\t0.667\t75.000\t5.804\r\n");
+    const ToolRun ranged = RunZukatool({"exposure", p, "--record", "0", "--exertions", "Hold",
+                                        "--range", "0", "100", "--fps", "25"},
+                                       QStringLiteral("de_DE.UTF-8"));
+    EXPECT_EQ(ranged.code, 0) << ranged.err.constData();
+    EXPECT_TRUE(ranged.out.contains("Hold\t1\t16.667\t16.667\t0.600\t0.600\r\n"))
+        << ranged.out.constData();
+
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"exposure", p, "--record", "0", "--exertions", "Reach", "--range", "200", "300"},
+         1,
+         "no element occurrences"},
+        {{"exposure", p, "--record", "0", "--exertions", "Grip"}, 1, "no element named"},
+        {{"exposure", p, "--record", "1", "--exertions", "Reach"}, 1, "no record 1"},
+        {{"exposure", p, "--record", "0", "--exertions", "Reach", "--fps", "0"}, 1, "--fps"},
+        {{"exposure", p, "--record", "0", "--exertions", "Reach", "--fps", "2,5"}, 1, "--fps"},
+        {{"exposure", p, "--exertions", "Reach"}, 2, "--record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ToolRun x = RunZukatool(c.args);
+        EXPECT_EQ(x.code, c.code);
+        EXPECT_TRUE(x.out.isEmpty()) << x.out.constData();
+        EXPECT_TRUE(x.err.contains(c.message)) << x.err.constData();
+    }
+}

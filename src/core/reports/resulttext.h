@@ -9,8 +9,8 @@
 
 namespace zuka {
 
-// Row 0 is the heading row; empty trailing cells of a row are kept, so every row has the same
-// number of fields. UTF-8.
+// Row 0 is the heading row. A row ends with its last non-empty cell, so a row of fewer values (the
+// exposure's HAL row) has fewer fields. UTF-8.
 QByteArray TabSeparatedText(const ReportTable& t);
 
 } // namespace zuka
