@@ -14,7 +14,8 @@
 namespace zuka {
 
 // The reports shown in report windows.
-enum class ReportKind { TimeStudy, Frequency, RawTime, Duration };
+// Agreement and Exposure are the study results, shown in report windows too.
+enum class ReportKind { TimeStudy, Frequency, RawTime, Duration, Agreement, Exposure };
 
 struct ReportSettings {
     bool eventLabels = true;  // element names head the columns, else their numbers

@@ -161,6 +161,12 @@ TReportForm* TReportForm::Run(QMdiArea* area, ReportKind kind, int CurList, cons
         case ReportKind::Duration:
             cancelled = form->DurationReport2(CurList, MA);
             break;
+        case ReportKind::Agreement:
+            cancelled = form->AgreementReport(CurList, MA);
+            break;
+        case ReportKind::Exposure:
+            cancelled = form->ExposureReport(CurList, MA);
+            break;
         }
     });
     if (cancelled) {

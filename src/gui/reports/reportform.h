@@ -31,6 +31,12 @@ public:
     bool FrequencyReport(int CurList, const TBKEvent& MA);
     bool RawTimeReport(int CurList, const TBKEvent& MA);
     bool DurationReport2(int CurList, const TBKEvent& MA);
+    // The study results: agreement of every record with a second coding chosen in a file dialog
+    // (MA is coding A), and exposure measures after the exposure dialog. True when cancelled.
+    bool AgreementReport(int CurList, const TBKEvent& MA);
+    bool ExposureReport(int CurList, const TBKEvent& MA);
+    // Shows a finished table (the data window's statistics by element).
+    void ShowTable(const ReportTable& t);
 
     // Starts a report the way the Reports menu does: a new window, closed again when the user
     // cancels the settings. Returns the window, or null when cancelled.

@@ -325,6 +325,10 @@ void TEventForm::buildMenus() {
                         [report] { report(ReportKind::RawTime); });
     Reports1->addAction(QStringLiteral("&Durations ..."), this,
                         [report] { report(ReportKind::Duration); });
+    Reports1->addAction(QStringLiteral("&Agreement..."), this,
+                        [report] { report(ReportKind::Agreement); });
+    Reports1->addAction(QStringLiteral("&Exposure..."), this,
+                        [report] { report(ReportKind::Exposure); });
     Reports1->addAction(QStringLiteral("&Magnitude..."), this, [this] {
         RunGuarded(this, [this] {
             if (FrameForm) FrameForm->RunMagnitudeReport(MA);

@@ -1,0 +1,119 @@
+#include "reports/exposureform.h"
+
+#include "common/errors.h"
+#include "common/numtext.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace zuka {
+
+TExposureForm::TExposureForm(const TBKEvent& doc, int record, double fps, QWidget* parent)
+    : QDialog(parent), m_doc(doc) {
+    setWindowTitle(QStringLiteral("Exposure"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* form = new QFormLayout;
+    RecordCB = new QComboBox;
+    RecordCB->addItems(doc.RecordLabels());
+    RecordCB->setCurrentIndex(record);
+    form->addRow(QStringLiteral("Record"), RecordCB);
+    layout->addLayout(form);
+
+    auto* range = new QGroupBox(QStringLiteral("Time Range"));
+    auto* rangeLayout = new QFormLayout(range);
+    FullRB = new QRadioButton(QStringLiteral("Full"));
+    SelectedRangeRB = new QRadioButton(QStringLiteral("Selected Range"));
+    FullRB->setChecked(true);
+    StartTCSpinEdit = new QSpinBox;
+    EndTCSpinEdit = new QSpinBox;
+    for (QSpinBox* s : {StartTCSpinEdit, EndTCSpinEdit}) {
+        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        s->setEnabled(false);
+    }
+    rangeLayout->addRow(FullRB);
+    rangeLayout->addRow(SelectedRangeRB);
+    rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
+    rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
+    layout->addWidget(range);
+    connect(SelectedRangeRB, &QRadioButton::toggled, this, [this](bool on) {
+        StartTCSpinEdit->setEnabled(on);
+        EndTCSpinEdit->setEnabled(on);
+    });
+
+    layout->addWidget(new QLabel(QStringLiteral("Exertion Elements")));
+    ExertionLB = new QListWidget;
+    layout->addWidget(ExertionLB);
+    fillElements();
+    connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { fillElements(); });
+
+    auto* rate = new QFormLayout;
+    FpsEdit = new QLineEdit(FormatFixed(fps, 3, UserDecimalSeparator()));
+    rate->addRow(QStringLiteral("Frames per second"), FpsEdit);
+    layout->addLayout(rate);
+
+    auto* buttons = new QDialogButtonBox;
+    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    OKBtn->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void TExposureForm::fillElements() {
+    ExertionLB->clear();
+    const int r = record();
+    if (!m_doc.IsRecord(r)) return;
+    for (int e = 0; e < m_doc.CountEventInfo(r); ++e) {
+        auto* item = new QListWidgetItem(m_doc.EventName(r, e), ExertionLB);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+int TExposureForm::record() const {
+    return RecordCB->currentIndex();
+}
+
+int TExposureForm::startTC() const {
+    return SelectedRangeRB->isChecked() ? StartTCSpinEdit->value() : 0;
+}
+
+int TExposureForm::endTC() const {
+    return SelectedRangeRB->isChecked() ? EndTCSpinEdit->value() : kFullRangeEnd;
+}
+
+std::vector<int> TExposureForm::exertions() const {
+    std::vector<int> out;
+    for (int i = 0; i < ExertionLB->count(); ++i)
+        if (ExertionLB->item(i)->checkState() == Qt::Checked) out.push_back(i);
+    return out;
+}
+
+double TExposureForm::fps() const {
+    const QString text = FpsEdit->text().trimmed();
+    double v = 0;
+    try {
+        v = StrToFloat(text, UserDecimalSeparator());
+    } catch (const ConvertError&) {
+        v = StrToFloat(text, u'.');
+    }
+    if (!(v > 0 && v < 1000))
+        throw ConvertError(
+            QStringLiteral("'%1' is not a number of frames per second above 0 and below 1000")
+                .arg(text));
+    return v;
+}
+
+} // namespace zuka

@@ -1,0 +1,48 @@
+#pragma once
+// TExposureForm: what the exposure result asks before it fills its report window: the record,
+// the range of frames, which elements are exertions, and the video's pictures per second.
+
+#include "taskdoc/bkevent.h"
+
+#include <QDialog>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace zuka {
+
+class TExposureForm : public QDialog {
+    Q_OBJECT
+public:
+    TExposureForm(const TBKEvent& doc, int record, double fps, QWidget* parent = nullptr);
+
+    QComboBox* RecordCB;
+    QRadioButton* FullRB;
+    QRadioButton* SelectedRangeRB;
+    QSpinBox* StartTCSpinEdit;
+    QSpinBox* EndTCSpinEdit;
+    QListWidget* ExertionLB; // the record's elements, ticked for exertions
+    QLineEdit* FpsEdit;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+    int record() const;
+    int startTC() const;
+    int endTC() const;
+    // The ticked elements' indices, ascending.
+    std::vector<int> exertions() const;
+    // Pictures per second as typed: a number with a point or the user's separator, above 0 and
+    // below 1000. Throws ConvertError for anything else.
+    double fps() const;
+
+private:
+    void fillElements();
+    const TBKEvent& m_doc;
+};
+
+} // namespace zuka

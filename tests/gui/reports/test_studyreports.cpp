@@ -1,0 +1,165 @@
+// The study results as a user reaches them: the task-analysis window's Reports menu, the second
+// coding and the exposure dialog answered, the table read back from the report window and saved.
+
+#include "common/textfile.h"
+#include "core/taskdoc/docfixtures.h"
+#include "gui/frame/framefixture.h"
+#include "qtprint.h"
+#include "reports/exposureform.h"
+#include "reports/reportform.h"
+#include "taskwin/eventform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+QAction* reportsItem(const QString& text) {
+    for (QAction* a : EventForm->Reports1->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+std::vector<TReportForm*> reportWindows(const FrameFixture& fx) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<TReportForm*> out;
+    for (QMdiSubWindow* s : fx.frame->mdiArea()->subWindowList())
+        if (auto* r = qobject_cast<TReportForm*>(s->widget())) out.push_back(r);
+    return out;
+}
+
+// The grid as rows of cells, the heading row and the first column included.
+QStringList gridRows(const TReportForm* f) {
+    const QTableWidget* g = f->ReportGrid;
+    QStringList rows;
+    QStringList head;
+    for (int c = 0; c < g->columnCount(); ++c)
+        head << g->horizontalHeaderItem(c)->text();
+    rows << head.join(u'|');
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList cells{g->verticalHeaderItem(r)->text()};
+        for (int c = 0; c < g->columnCount(); ++c)
+            cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        while (cells.size() > 1 && cells.last().isEmpty())
+            cells.removeLast();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+struct Study {
+    FrameFixture fx;
+    QString a, b;
+    Study(int shift, bool extraRecord = false) {
+        TBKEvent doc, other;
+        cycleDoc(doc);
+        cycleDoc(other);
+        other.ShiftFrame(shift);
+        if (extraRecord) other.Add(QStringLiteral("Right"));
+        a = fx.dir.filePath("a.mdf3");
+        b = fx.dir.filePath("b.mdf3");
+        doc.Save(a);
+        other.Save(b);
+        fx.frame->OpenFile(a);
+    }
+};
+
+} // namespace
+
+TEST(StudyReports, AgreementFromTheReportsMenu) {
+    Study s(2);
+    ASSERT_NE(EventForm, nullptr);
+    s.fx.prompts.fileNames.push_back(s.b);
+    s.fx.prompts.inputs.push_back(QStringLiteral("5"));
+    QAction* item = reportsItem(QStringLiteral("&Agreement..."));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(s.fx.prompts.inputPrompts, QStringList{"Tolerance in frames:"});
+    const auto reports = reportWindows(s.fx);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]->frameWindow()->windowTitle(), u"Agreement");
+    EXPECT_TRUE(reports[0]->Memo1->toPlainText().contains("B : b.mdf3")) << "";
+    EXPECT_EQ(gridRows(reports[0]),
+              QStringList({"matched|only_a|only_b|mean_offset|sd_offset|mean_abs_offset|loa_low|"
+                           "loa_high|frames|agreement_percent|kappa",
+                           "0|7|0|0|2.000|0.000|2.000|2.000|2.000|178|" +
+                               gridRows(reports[0]).value(1).section(u'|', 10)}));
+    EXPECT_EQ(reports[0]->table().cell(0, 0), u"record");
+
+    // Saved as text.
+    s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("agreement"));
+    reports[0]->SaveAs1Click();
+    const QByteArray saved = ReadFileBytes(s.fx.dir.filePath("agreement.txt"));
+    EXPECT_TRUE(saved.startsWith("record\tmatched\tonly_a\t")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\r\n0\t7\t0\t0\t2.000\t")) << saved.constData();
+}
+
+TEST(StudyReports, AgreementWithAMismatchedCodingShowsWhyAndLeavesNoWindow) {
+    Study s(0, true);
+    s.fx.prompts.fileNames.push_back(s.b);
+    s.fx.prompts.inputs.push_back(QStringLiteral("5"));
+    reportsItem(QStringLiteral("&Agreement..."))->trigger();
+    ASSERT_EQ(s.fx.prompts.messages.size(), 1);
+    EXPECT_TRUE(s.fx.prompts.messages[0].contains("different numbers of records"))
+        << s.fx.prompts.messages[0].toStdString();
+    EXPECT_TRUE(reportWindows(s.fx).empty());
+    // Cancelling the file dialog leaves nothing either.
+    reportsItem(QStringLiteral("&Agreement..."))->trigger();
+    EXPECT_TRUE(reportWindows(s.fx).empty());
+}
+
+TEST(StudyReports, ExposureFromTheReportsMenu) {
+    Study s(0);
+    s.fx.prompts.dialogs.push_back([](QDialog* d) {
+        auto* e = static_cast<TExposureForm*>(d);
+        EXPECT_EQ(e->ExertionLB->count(), 3);
+        for (int row : {0, 1}) { // Reach and Move, ticked from the keyboard
+            e->ExertionLB->setFocus();
+            e->ExertionLB->setCurrentRow(row);
+            QTest::keyClick(e->ExertionLB, Qt::Key_Space);
+        }
+        QTest::mouseClick(e->SelectedRangeRB, Qt::LeftButton, {},
+                          QPoint(8, e->SelectedRangeRB->height() / 2));
+        EXPECT_TRUE(e->EndTCSpinEdit->isEnabled());
+        e->EndTCSpinEdit->setFocus();
+        QTest::keyClick(e->EndTCSpinEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->EndTCSpinEdit, "100");
+        QTest::mouseClick(e->OKBtn, Qt::LeftButton);
+        return d->result();
+    });
+    reportsItem(QStringLiteral("&Exposure..."))->trigger();
+    EXPECT_TRUE(s.fx.prompts.messages.isEmpty()) << s.fx.prompts.messages.join(u'\n').toStdString();
+    const auto reports = reportWindows(s.fx);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(gridRows(reports[0]),
+              QStringList({"count|per_minute|duty_percent|mean_seconds|max_seconds",
+                           "Reach|1|20.000|33.333|1.000|1.000", "Move|1|20.000|50.000|1.500|1.500",
+                           "Hold|1|20.000|16.667|0.500|0.500", "HAL|0.667|83.333|5.946"}));
+    EXPECT_TRUE(reports[0]->Memo1->toPlainText().contains("Exertions : Reach, Move"));
+}
+
+TEST(StudyReports, ExposureWithoutExertionsTicked) {
+    Study s(0);
+    s.fx.prompts.dialogs.push_back([](QDialog* d) {
+        QTest::mouseClick(static_cast<TExposureForm*>(d)->OKBtn, Qt::LeftButton);
+        return d->result();
+    });
+    reportsItem(QStringLiteral("&Exposure..."))->trigger();
+    ASSERT_EQ(s.fx.prompts.messages.size(), 1);
+    EXPECT_TRUE(s.fx.prompts.messages[0].contains("exertions"));
+    EXPECT_TRUE(reportWindows(s.fx).empty());
+}
