@@ -121,6 +121,27 @@ std::optional<int> channelOption(const Parsed& p, const TBiomechData& d, const Q
     return std::nullopt;
 }
 
+// --fps R (default 30). A bad rate is refused with exit status 1.
+std::optional<int> fpsOption(const Parsed& p, TimeBase& tb) {
+    if (const auto v = p.get(QStringLiteral("--fps"))) {
+        QString problem;
+        const auto parsed = TimeBase::parse(v->first(), &problem);
+        if (!parsed) return fail(QStringLiteral("--fps: ") + problem);
+        tb = *parsed;
+    }
+    return std::nullopt;
+}
+
+// --format text|csv|xlsx (default text).
+std::optional<int> formatOption(const Parsed& p, TableFormat& format) {
+    if (const auto v = p.get(QStringLiteral("--format"))) {
+        const auto f = TableFormatFromName(v->first());
+        if (!f) return usage(QStringLiteral("--format needs text, csv or xlsx"));
+        format = *f;
+    }
+    return std::nullopt;
+}
+
 // --smooth LIST, --derivative, --double-derivative.
 std::optional<int> filterOptions(const Parsed& p, FilterFlags& f) {
     if (const auto v = p.get(QStringLiteral("--smooth"))) {
@@ -160,8 +181,8 @@ int info(const QStringList& args) {
           << "\tslope " << QString::number(d.ChannelSlope(c), 'g', 17) << "\tintercept "
           << QString::number(d.ChannelIntercept(c), 'g', 17) << "\n";
     const int64_t sets = d.SampleSets();
-    o << "Sample sets per frame (ChInt): " << d.ChInt << " (" << d.ChInt * 30
-      << " samples per second)\n";
+    o << "Sample sets per frame (ChInt): " << d.ChInt << " ("
+      << qint64(TimeBase().sampleRate(d.ChInt)) << " samples per second)\n";
     o << "DataStartTC: " << d.DataStartTC << "\n";
     o << "Whole sample sets: " << sets << "\n";
     if (sets > 0)
@@ -176,8 +197,12 @@ int info(const QStringList& args) {
 
 int values(const QStringList& args) {
     QString problem;
-    const auto p = parse(args, {{"--channel", 1}, {"--from", 1}, {"--to", 1}}, problem);
+    const auto p =
+        parse(args, {{"--channel", 1}, {"--from", 1}, {"--to", 1}, {"--fps", 1}}, problem);
     if (!p) return usage(problem);
+    // Raw values carry no time; the rate is checked so that every bdf command takes it alike.
+    TimeBase tb;
+    if (auto r = fpsOption(*p, tb)) return *r;
     if (p->files.size() != 1 || !p->has("--channel") || !p->has("--from") || !p->has("--to"))
         return usage(QStringLiteral("bdf values needs FILE, --channel, --from and --to"));
     int64_t from = 0, to = 0;
@@ -231,13 +256,16 @@ int exportCommand(const QStringList& args) {
                           {"--range", 2},
                           {"--smooth", 1},
                           {"--derivative", 0},
-                          {"--double-derivative", 0}},
+                          {"--double-derivative", 0},
+                          {"--fps", 1}},
                          problem);
     if (!p) return usage(problem);
     if (p->files.size() != 1 || !p->has("-o"))
         return usage(QStringLiteral("bdf export needs FILE and -o OUT"));
     FilterFlags flags;
     if (auto r = filterOptions(*p, flags)) return *r;
+    TimeBase tb;
+    if (auto r = fpsOption(*p, tb)) return *r;
     bool ranged = false;
     int64_t start = -1, end = 0;
     if (const auto v = p->get("--range")) {
@@ -256,7 +284,7 @@ int exportCommand(const QStringList& args) {
                                                   ChannelUnitText(d.ChannelUnitName(ch), flags),
                                                   ranged, int32_t(start), int32_t(end));
         CreateNonSegmentFile(out, d, ch, int32_t(start), int32_t(end), h, flags,
-                             UserDecimalSeparator());
+                             UserDecimalSeparator(), {}, tb);
     } catch (const Error& e) {
         return fail(e.message());
     }
@@ -272,13 +300,16 @@ int segment(const QStringList& args) {
                           {"--channel", 1},
                           {"--smooth", 1},
                           {"--derivative", 0},
-                          {"--double-derivative", 0}},
+                          {"--double-derivative", 0},
+                          {"--fps", 1}},
                          problem);
     if (!p) return usage(problem);
     if (p->files.size() != 2 || !p->has("-o") || !p->has("--record") || !p->has("--event"))
         return usage(QStringLiteral("bdf segment needs FILE, DOC, -o OUT, --record and --event"));
     FilterFlags flags;
     if (auto r = filterOptions(*p, flags)) return *r;
+    TimeBase tb;
+    if (auto r = fpsOption(*p, tb)) return *r;
     int64_t record = 0, event = 0;
     if (!toInt(p->get("--record")->first(), record) || record < 0)
         return usage(QStringLiteral("--record needs a record number from 0"));
@@ -324,7 +355,7 @@ int segment(const QStringList& args) {
         const TZKTHeaderInfo h =
             SegmentHeader(docPath, file, doc.RecordLabel(int(record)),
                           doc.EventName(int(record), int(event)), ChannelEntry(d, ch));
-        CreateSegmentFile(out, doc, d, h, int(event), int(record), ch, flags);
+        CreateSegmentFile(out, doc, d, h, int(event), int(record), ch, flags, {}, tb);
     } catch (const Error& e) {
         return fail(e.message());
     }

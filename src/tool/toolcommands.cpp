@@ -46,6 +46,8 @@ const char* const kUsageText =
     "                        events/milliseconds, events/seconds, events/minutes\n"
     "      --range START END only breakpoints in these frames (default: all)\n"
     "      --header          the header lines first\n"
+    "      --fps R           pictures per second of the video, a number with a point,\n"
+    "                        more than 0 and less than 1000 (default 30)\n"
     "      time-study and frequency only:\n"
     "      --error 1|5|10|20|none   error percentage (default 5)\n"
     "      --width W         label width, 0 to 20 (default 12)\n"
@@ -329,6 +331,12 @@ int report(const QStringList& args) {
             i += 2;
         } else if (a == u"--header") {
             header = true;
+        } else if (a == u"--fps") {
+            if (!value(1)) return usage(QStringLiteral("--fps needs a value"));
+            QString problem;
+            const auto tb = TimeBase::parse(args[++i], &problem);
+            if (!tb) return fail(QStringLiteral("--fps: ") + problem);
+            s.timeBase = *tb;
         } else if (statistics && a == u"--error") {
             static const QStringList errors = {QStringLiteral("1"), QStringLiteral("5"),
                                                QStringLiteral("10"), QStringLiteral("20"),

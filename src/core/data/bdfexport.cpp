@@ -147,7 +147,7 @@ void CloseTextFile(TTextFile& F) {
 
 void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
                           int32_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
-                          QChar decimalSeparator, const TBDCallBack& progress) {
+                          QChar decimalSeparator, const TBDCallBack& progress, TimeBase tb) {
     auto report = [&](int pct, const QString& text) {
         if (progress) progress(pct, text);
     };
@@ -162,7 +162,7 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
     // sample sets per frame that would be a single frame and nothing would be written, so a
     // block then spans two frames and writes the second.
     const int64_t blockFrames = std::max(2, 100 / chInt);
-    const float rate = float(chInt * 30);
+    const float rate = float(tb.sampleRate(chInt));
     const QByteArray sep = EncodeAnsi(QString(decimalSeparator));
     const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
     // The longest line: sign and 19 digits of a frame, a point, 5 digits of a sub-frame, a tab,
@@ -210,7 +210,7 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
 
 void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,
                        const TZKTHeaderInfo& Header, int EventIndex, int RecordIndex, int Ch,
-                       const FilterFlags& flags, const TBDCallBack& progress) {
+                       const FilterFlags& flags, const TBDCallBack& progress, TimeBase tb) {
     auto report = [&](int pct, const QString& text) {
         if (progress) progress(pct, text);
     };
@@ -221,7 +221,7 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
     CreateTextFile(FileName, F, Header);
 
     const int chInt = Data.ChInt;
-    const float rate = float(chInt * 30);
+    const float rate = float(tb.sampleRate(chInt));
     const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
     const int count = int(list->Count());
     std::vector<float> values;

@@ -64,19 +64,21 @@ void CloseTextFile(TTextFile& F);
 
 // Channel Ch of Data from the first sample of frame StartFrame + 1 on, to the end of the data
 // (StartFrame below 0) or through the block that passes EndFrame, conditioned by `flags` at
-// ChInt * 30 samples per second, in blocks of max(2, 100 div ChInt) frames. Lines are
+// ChInt * R samples per second (R from `tb`), in blocks of max(2, 100 div ChInt) frames. Lines are
 // "%8.8d.%3.3d<tab>%1.4f" with `decimalSeparator`. `progress` gets percentages and the text
 // "Creating Text Analysis File: <NAME>", then -1.
 void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
                           int32_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
-                          QChar decimalSeparator, const TBDCallBack& progress = {});
+                          QChar decimalSeparator, const TBDCallBack& progress = {},
+                          TimeBase tb = {});
 
 // One block per breakpoint of record RecordIndex whose element is EventIndex (the record's last
 // breakpoint excepted): the samples of channel Ch from its frame through the next breakpoint's
 // frame, conditioned with two frames of margin on each side.
 void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,
                        const TZKTHeaderInfo& Header, int EventIndex, int RecordIndex, int Ch,
-                       const FilterFlags& flags, const TBDCallBack& progress = {});
+                       const FilterFlags& flags, const TBDCallBack& progress = {},
+                       TimeBase tb = {});
 
 // The channel as the window lists it: its name, or "Channel <index>" when it has none.
 QString ChannelEntry(const TBiomechData& Data, int Ch);

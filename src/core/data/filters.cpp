@@ -78,7 +78,7 @@ double RMS(const std::vector<double>& values) {
     return std::sqrt(sum / double(values.size()));
 }
 
-SummaryStats CalcSummary(const std::vector<double>& values, int chInt) {
+SummaryStats CalcSummary(const std::vector<double>& values, int chInt, TimeBase tb) {
     SummaryStats s;
     s.N = values.size();
     if (values.empty()) return s;
@@ -99,7 +99,7 @@ SummaryStats CalcSummary(const std::vector<double>& values, int chInt) {
     s.Min = *mn;
     s.Max = *mx;
     s.Rms = RMS(values);
-    s.Duration = chInt > 0 ? n / (double(chInt) * 30.0) : 0.0;
+    s.Duration = chInt > 0 ? n / tb.sampleRate(chInt) : 0.0;
     return s;
 }
 

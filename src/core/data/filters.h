@@ -2,6 +2,8 @@
 // Signal conditioning of sampled channels and the summary of a selected range. Every stage works
 // in place on 32-bit floats, computing in 64-bit and storing each result back as a float.
 
+#include "common/timebase.h"
+
 #include <QChar>
 #include <QString>
 #include <array>
@@ -25,7 +27,7 @@ struct FilterFlags {
 
 // Smooth, Derivative, DoubleDerivative, Smooth2, Smooth3: each switched-on stage runs over the
 // output of the ones before, so Smooth acts before differentiation and Smooth2/Smooth3 after it.
-// `rate` is in samples per second (ChInt * 30).
+// `rate` is in samples per second (ChInt * R, R the time base's pictures per second).
 void ApplyFilters(float* data, std::size_t n, float rate, const FilterFlags& flags);
 
 // Quadratic Savitzky-Golay smoothing over 7, 9 and 11 points; the ends are padded with copies of
@@ -53,8 +55,8 @@ struct SummaryStats {
     std::size_t N = 0;
 };
 // Mean and sample standard deviation (for a single value both are that value), maximum, minimum,
-// duration at ChInt * 30 samples per second, and root mean square.
-SummaryStats CalcSummary(const std::vector<double>& values, int chInt);
+// duration at ChInt * R samples per second, and root mean square.
+SummaryStats CalcSummary(const std::vector<double>& values, int chInt, TimeBase tb = {});
 
 // The six label texts in the order mean, standard deviation, maximum, minimum, duration, RMS,
 // `unit` being the unit as the window shows it.

@@ -15,10 +15,6 @@ namespace zuka {
 
 namespace {
 
-// Frames (30 per second) to milliseconds, seconds, minutes, frames.
-constexpr std::array<double, 4> kTimeFactors = {1000.0 / 30, 1.0 / 30, 1.0 / 1800, 1.0};
-// Events per frame to events per millisecond, second, minute.
-constexpr std::array<double, 3> kRateFactors = {0.03, 30, 1800};
 constexpr std::array<double, 4> kErrorFractions = {0.01, 0.05, 0.1, 0.2};
 
 // The format specifiers the reports use, with the label width as the field width.
@@ -57,8 +53,8 @@ QString unitText(const QStringList& units, int index) {
     return units.value(index);
 }
 
-QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList,
-                        const QString& unit) {
+QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList, const QString& unit,
+                        const TimeBase& tb) {
     QStringList h;
     h << title;
     h << QStringLiteral("File Name : ") + QFileInfo(MA.MAFFileName).fileName();
@@ -67,6 +63,7 @@ QStringList headerLines(const QString& title, const TBKEvent& MA, int CurList,
     for (int k = 0; k < MA.CountEventInfo(CurList); ++k)
         h << QStringLiteral("%1\t%2").arg(k + 1).arg(MA.EventName(CurList, k));
     h << QStringLiteral("Time Units in ") + unit;
+    if (!tb.isDefault()) h << FrameRateLine(tb);
     return h;
 }
 
@@ -75,7 +72,7 @@ ReportTable statisticsTable(const TBKEvent& MA, int CurList, const ReportSetting
                             const QString& title, const QStringList& units) {
     ReportTable t;
     t.caption = title;
-    t.header = headerLines(title, MA, CurList, unitText(units, s.unitIndex));
+    t.header = headerLines(title, MA, CurList, unitText(units, s.unitIndex), s.timeBase);
     const int E = MA.CountEventInfo(CurList);
     t.columns = E + 2;
     t.defaultColumnWidth = 7 * s.labelWidth;
@@ -127,7 +124,7 @@ ReportTable listingTable(const TBKEvent& MA, int CurList, const ReportSettings& 
                          std::initializer_list<const char*> headings) {
     ReportTable t;
     t.caption = caption;
-    t.header = headerLines(title, MA, CurList, unitText(ListingUnits(), s.unitIndex));
+    t.header = headerLines(title, MA, CurList, unitText(ListingUnits(), s.unitIndex), s.timeBase);
     t.defaultColumnWidth = 7 * s.labelWidth;
     int c = 0;
     for (const char* h : headings)
@@ -186,6 +183,10 @@ int DefaultTimeUnit() {
 int DefaultFrequencyUnit() {
     return 1;
 }
+QString FrameRateLine(const TimeBase& tb) {
+    return QStringLiteral("Frame Rate : %1 frames per second").arg(tb.text());
+}
+
 QStringList ErrorPercentages() {
     return {QStringLiteral("1%"), QStringLiteral("5%"), QStringLiteral("10%"),
             QStringLiteral("20%")};
@@ -195,7 +196,7 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
     const int E = MA.CountEventInfo(CurList);
     const int start = s.rangeStart(), end = s.rangeEnd();
     const double e = s.errorFraction();
-    const float f = static_cast<float>(kTimeFactors.at(static_cast<size_t>(s.unitIndex)));
+    const float f = static_cast<float>(s.timeBase.timeFactor(s.unitIndex));
     const Fmt fmt{s.labelWidth, sep};
     TBKStat B;
     MA.BKStat(CurList, B, start, end);
@@ -251,7 +252,7 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
     const int E = MA.CountEventInfo(CurList);
     const int start = s.rangeStart(), end = s.rangeEnd();
     const double e = s.errorFraction();
-    const double u = kRateFactors.at(static_cast<size_t>(s.unitIndex));
+    const double u = s.timeBase.rateFactor(s.unitIndex);
     const Fmt fmt{s.labelWidth, sep};
     TBKStat B;
     MA.BKFreqStat(CurList, B, start, end);
@@ -303,7 +304,7 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
 
 ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
     const int start = s.rangeStart(), end = s.rangeEnd();
-    const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
+    const double f = s.timeBase.timeFactor(s.unitIndex);
     const Fmt fmt{s.labelWidth, sep};
     ReportTable t = listingTable(
         MA, CurList, s, fmt, QStringLiteral("Breakpoint Report"), QStringLiteral("Raw Time Report"),
@@ -328,7 +329,7 @@ ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& 
 
 ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep) {
     const int start = s.rangeStart(), end = s.rangeEnd();
-    const double f = kTimeFactors.at(static_cast<size_t>(s.unitIndex));
+    const double f = s.timeBase.timeFactor(s.unitIndex);
     const Fmt fmt{s.labelWidth, sep};
     ReportTable t = listingTable(
         MA, CurList, s, fmt, QStringLiteral("Duration Report"), QStringLiteral("Duration Report"),

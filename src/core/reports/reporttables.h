@@ -3,6 +3,7 @@
 // window shows and prints them, "Save As" and zukatool write them, all from here.
 
 #include "common/filenames.h"
+#include "common/timebase.h"
 #include "taskdoc/bkevent.h"
 
 #include <QByteArray>
@@ -27,6 +28,7 @@ struct ReportSettings {
     int endTC = 0;
     int unitIndex = 1;  // into the report's unit list
     int errorIndex = 1; // 0..3 for 1 %, 5 %, 10 %, 20 %; -1 for none chosen
+    TimeBase timeBase;  // pictures per second of the video the frames count
 
     int rangeStart() const { return fullRange ? 0 : startTC; }
     int rangeEnd() const { return fullRange ? kFullRangeEnd : endTC; }
@@ -60,6 +62,9 @@ QStringList ListingUnits();     // as the time study
 int DefaultTimeUnit();          // "seconds"
 int DefaultFrequencyUnit();     // "events/seconds"
 QStringList ErrorPercentages(); // "1%", "5%", "10%", "20%"
+// The header line that names the rate, "Frame Rate : 25 frames per second"; only reports at a
+// rate other than 30 carry it (after "Time Units in ...").
+QString FrameRateLine(const TimeBase& tb);
 
 ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);
 ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings& s, QChar sep);

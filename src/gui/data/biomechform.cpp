@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/statusline.h"
+#include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
@@ -447,7 +448,8 @@ void TBioMechForm::relayout() {
 // ---- drawing
 
 int TBioMechForm::ZoomScaleFrame(int Index) const {
-    return int(std::nearbyint(double(ZoomSeconds[std::clamp(Index, 0, 8)]) * 30.0 * ChInt));
+    return int(std::nearbyint(double(ZoomSeconds[std::clamp(Index, 0, 8)]) *
+                              CurrentTimeBase().fps() * ChInt));
 }
 
 int TBioMechForm::ImageY(double Y) const {
@@ -537,7 +539,8 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
             std::vector<float> values(static_cast<std::size_t>(fcnt));
             for (int i = 0; i < fcnt; ++i)
                 values[std::size_t(i)] = BA->DataValue(i);
-            ApplyFilters(values.data(), values.size(), float(ChInt * 30), Filters);
+            ApplyFilters(values.data(), values.size(), float(CurrentTimeBase().sampleRate(ChInt)),
+                         Filters);
             for (int i = 0; i < fcnt; ++i)
                 BA->SetAltArrayValue(i, values[std::size_t(i)]);
         }
@@ -721,12 +724,12 @@ void TBioMechForm::CalcSummary() {
             throw Error(QStringLiteral("The selection is too long for a summary."));
         std::vector<float> raw(std::size_t(e - a + 1 + 2 * margin));
         BA->ReadChannel(DisplayChannel, firstSet - margin, int64_t(raw.size()), raw.data());
-        ApplyFilters(raw.data(), raw.size(), float(ChInt * 30), Filters);
+        ApplyFilters(raw.data(), raw.size(), float(CurrentTimeBase().sampleRate(ChInt)), Filters);
         for (int64_t i = margin; i < int64_t(raw.size()) - margin; ++i)
             values.push_back(raw[std::size_t(i)]);
     }
-    const auto labels = SummaryLabels(::zuka::CalcSummary(values, ChInt), UnitLabel->text(),
-                                      UserDecimalSeparator());
+    const auto labels = SummaryLabels(::zuka::CalcSummary(values, ChInt, CurrentTimeBase()),
+                                      UnitLabel->text(), UserDecimalSeparator());
     QLabel* targets[6] = {MeanLbl, SDLbl, MaxLbl, MinLbl, DurationLbl, RMSLbl};
     for (int i = 0; i < 6; ++i)
         targets[i]->setText(labels[std::size_t(i)]);

@@ -1,6 +1,7 @@
 // The data window's exports, and its scaling and re-synchronisation commands.
 
 #include "app/statusline.h"
+#include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
@@ -88,7 +89,7 @@ void TBioMechForm::CreateNonSegment1Click() {
     const FilterFlags flags = Filters;
     runExport([&] {
         CreateNonSegmentFile(name, *BA, ch, start, end, header, flags, UserDecimalSeparator(),
-                             exportProgress(this));
+                             exportProgress(this), CurrentTimeBase());
     });
 }
 
@@ -112,7 +113,7 @@ void TBioMechForm::NonSegBatchClick() {
                 QFileInfo(PathName).fileName(), entry,
                 ChannelUnitText(BA->ChannelUnitName(ch), flags), selected, start, end);
             CreateNonSegmentFile(BatchNonSegmentFileName(entry), *BA, ch, start, end, header, flags,
-                                 UserDecimalSeparator(), exportProgress(this));
+                                 UserDecimalSeparator(), exportProgress(this), CurrentTimeBase());
             ++written;
         }
     });
@@ -140,7 +141,7 @@ void TBioMechForm::CreateSegmentDataClick() {
     const FilterFlags flags = Filters;
     runExport([&] {
         CreateSegmentFile(name, doc, *BA, header, task.event, task.record, ch, flags,
-                          exportProgress(this));
+                          exportProgress(this), CurrentTimeBase());
     });
 }
 
@@ -173,7 +174,7 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
                     recordLabel, eventName, entries.value(ch));
                 CreateSegmentFile(
                     BatchSegmentFileName(prefix, recordLabel, eventName, entries.value(ch)), doc,
-                    *BA, header, e, record, ch, flags, exportProgress(this));
+                    *BA, header, e, record, ch, flags, exportProgress(this), CurrentTimeBase());
                 ++written;
             }
         }

@@ -1,5 +1,7 @@
 #include "reports/reportsettingform.h"
 
+#include "app/timebasestore.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -126,6 +128,7 @@ ReportSettings TReportSettingForm::settings() const {
     s.unitIndex = std::max(0, UnitComboBox->currentIndex());
     // Text typed into the box that is none of the four percentages selects nothing.
     s.errorIndex = ErrorPercentCB->findText(ErrorPercentCB->currentText());
+    s.timeBase = CurrentTimeBase();
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "taskwin/eventform.h"
 
+#include "app/timebasestore.h"
 #include "common/numtext.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
@@ -21,11 +22,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace zuka {
 
-const int TEventForm::ZoomFrames[9] = {30, 150, 450, 900, 1800, 9000, 27000, 54000, 108000};
+const int TEventForm::ZoomSeconds[9] = {1, 5, 15, 30, 60, 300, 900, 1800, 3600};
 const char* const TEventForm::ZoomCaptions[9] = {
     " 1 Sec ", " 5 Sec", " 15 Sec", " 30 Sec", " 1 Min", " 5 Min", " 15 Min", " 30 Min", " 1 Hour"};
 
@@ -385,7 +387,9 @@ int TEventForm::xOf(long long t) const {
 }
 
 void TEventForm::SetUpEventWindow(int CurFrame) {
-    const int F = ZoomFrames[ZoomIndex < 9 ? ZoomIndex : 0];
+    // Frames per screen at the video's rate, so that "1 Min" shows a minute of any video.
+    const double seconds = ZoomSeconds[ZoomIndex < 9 ? ZoomIndex : 0];
+    const int F = std::max(2, static_cast<int>(std::lround(CurrentTimeBase().frames(seconds))));
     BKStep = static_cast<double>(BKBitMap.width()) / F;
     BKStart = CurFrame - F / 2;
     BKEnd = CurFrame + F / 2;

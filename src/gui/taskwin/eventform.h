@@ -112,7 +112,7 @@ public:
 
     static constexpr int kBandPitch = 30;  // pixels from one record's bar to the next
     static constexpr int kBandHeight = 20; // pixels
-    static const int ZoomFrames[9];
+    static const int ZoomSeconds[9];       // the time per screen of each zoom caption
     static const char* const ZoomCaptions[9];
     // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
     static QString HotKeyLabel(uint16_t key);

@@ -1,0 +1,57 @@
+#include "app/timebasestore.h"
+
+#include "app/settings.h"
+
+namespace zuka {
+
+namespace {
+
+TimeBase g_current;
+bool g_fromVideo = false;
+
+const QString kGroup = QStringLiteral("FrameRates");
+
+// QSettings keys treat "/" as a group separator and "\" specially, so the path is stored as its
+// UTF-8 bytes in hex.
+QString keyOf(const QString& path) {
+    return QString::fromLatin1(CanonicalPath(path).toUtf8().toHex());
+}
+
+} // namespace
+
+TimeBase CurrentTimeBase() {
+    return g_current;
+}
+
+void SetCurrentTimeBase(TimeBase tb) {
+    g_current = tb;
+}
+
+bool TimeBaseFromVideo() {
+    return g_fromVideo;
+}
+
+void SetTimeBaseFromVideo(bool fromVideo) {
+    g_fromVideo = fromVideo;
+}
+
+std::optional<TimeBase> RememberedRate(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    const QVariant v = s->value(keyOf(path));
+    if (!v.isValid()) return std::nullopt;
+    return TimeBase::parse(v.toString());
+}
+
+void RememberRate(const QString& path, TimeBase tb) {
+    if (path.isEmpty()) return;
+    const auto s = OpenSettings();
+    s->beginGroup(kGroup);
+    if (tb.isDefault())
+        s->remove(keyOf(path));
+    else
+        s->setValue(keyOf(path), tb.text());
+}
+
+} // namespace zuka
