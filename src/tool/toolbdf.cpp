@@ -1,5 +1,7 @@
 #include "toolbdf.h"
 
+#include "toolargs.h"
+
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
@@ -275,6 +277,7 @@ int exportCommand(const QStringList& args) {
     }
     const QString& file = p->files[0];
     const QString out = p->get("-o")->first();
+    if (OutputRefused(out, {file})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
@@ -318,6 +321,7 @@ int segment(const QStringList& args) {
     const QString& file = p->files[0];
     const QString& docPath = p->files[1];
     const QString out = p->get("-o")->first();
+    if (OutputRefused(out, {file, docPath})) return kFileFailed;
 
     // The export reads only the document's labels and breakpoints, so magnitudes written with a
     // point read as well as those with the user's separator.
@@ -405,6 +409,7 @@ int save(const QStringList& args) {
 
     const QString& file = p->files[0];
     const QString& out = p->files[1];
+    if (OutputRefused(out, {file})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, file)) return *r;
     for (const Edit& e : edits) {

@@ -1,5 +1,6 @@
 #include "toolcommands.h"
 
+#include "toolargs.h"
 #include "toolbdf.h"
 #include "toolframe.h"
 #include "toolinteract.h"
@@ -177,6 +178,7 @@ int convert(const QStringList& args) {
                              .arg(out));
         format = *f;
     }
+    if (OutputRefused(out, {in})) return kFileFailed;
     const QChar sep = decimalSeparator();
     TBKEvent doc;
     try {
@@ -419,6 +421,7 @@ int magnitude(const QStringList& args) {
     }
     if (path.isEmpty() || !haveRecords || !havePrefix)
         return usage(QStringLiteral("magnitude needs DOC, --records and --prefix"));
+    if (FolderRefused(folder)) return kFileFailed;
     QList<int> records;
     for (const QString& part : recordList.split(u',')) {
         int r = 0;

@@ -1,5 +1,7 @@
 #include "toolframe.h"
 
+#include "toolargs.h"
+
 #include "common/errors.h"
 #include "framegrab.h"
 
@@ -48,6 +50,7 @@ int frameCommand(const QStringList& args) {
     bool ok = false;
     const qlonglong frame = positional[1].trimmed().toLongLong(&ok);
     if (!ok) return usage(QStringLiteral("'%1' is not a valid frame number").arg(positional[1]));
+    if (OutputRefused(out, {positional[0]})) return kFailed;
 
     try {
         const QImage picture = GrabVideoFrame(positional[0], frame);

@@ -1,5 +1,7 @@
 #include "toolinteract.h"
 
+#include "toolargs.h"
+
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
@@ -59,6 +61,7 @@ int interact(const QStringList& args) {
         return usage(QStringLiteral("cannot tell the format from the extension of '%1' "
                                     "(.MDF3, .MDF, .MAF, .MDT or .DEF)")
                          .arg(out));
+    if (OutputRefused(out, {in})) return 1;
 
     const QChar sep = UserDecimalSeparator();
     TBKEvent doc;

@@ -6,6 +6,7 @@
 #include "core/data/bdffixture.h"
 #include "taskdoc/bkevent.h"
 
+#include "agefile.h"
 #include "qtprint.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,13 +128,16 @@ TEST_F(KilledWrites, TargetIsOldOrWholeNewAndNoTemporaryStays) {
             // of the killed process; the next write into the folder removes it.
             for (const QString& t : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
                 if (targets.contains(t)) continue;
-                EXPECT_TRUE(t.startsWith(u'.') && t.endsWith(QLatin1String(".tmp")) &&
-                            t.contains(QStringLiteral(".%1-").arg(pid)))
+                EXPECT_TRUE(t.endsWith(QLatin1String(".tmp")) &&
+                            t.startsWith(QStringLiteral(".zukascope-%1-").arg(pid)))
                     << "left in the folder: " << t.toStdString();
             }
             if (now == whole) zuka::WriteFileAtomically(c.target, old);
         }
         EXPECT_GT(killedWhileRunning, 0) << "no kill came while the command ran";
+        // What the killed runs left goes with the next write once it is some minutes old.
+        for (const QString& t : temporaryFiles(out))
+            zuka::test::AgeFile(out + u'/' + t);
         runWhole(c.args);
         EXPECT_EQ(readAll(c.target), whole);
         EXPECT_EQ(temporaryFiles(out), QStringList{});

@@ -250,7 +250,7 @@ TEST(ZukatoolBdf, BadInputGetsAMessageAndLosesNothing) {
         {{"info", x.path("bad.bdf")}, 1, "bad.bdf is not a valid data file"},
         {{"export", x.path("cut.bdf"), "-o", x.path("keep.btf")}, 1, "ends inside its header"},
         {{"export", x.data, "-o", x.path("nowhere/x.btf")}, 1, "Cannot create file"},
-        {{"save", x.data, x.data, "--name", "0=Lost"}, 1, "is the open data file"},
+        {{"save", x.data, x.data, "--name", "0=Lost"}, 1, "is the input"},
         {{"save", x.data, x.path("nowhere/o.bdf")}, 1, "Cannot create file"},
     };
     for (const Case& c : cases) {

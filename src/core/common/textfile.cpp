@@ -1,6 +1,7 @@
 #include "common/textfile.h"
 
 #include "common/errors.h"
+#include "common/outputfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <limits>
 #include <signal.h>
@@ -222,19 +224,25 @@ QString reasonOf(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// The temporary file's name in the final file's folder: hidden, naming the target, the writing
-// process and a random tag, so that a later writer can tell a file left by a process that died
-// between naming its file and renaming it. Creating it with O_EXCL settles any clash.
+// The temporary file's name in the final file's folder: hidden, with this program's own prefix,
+// the writing process and a random tag, then the target's name, so that a later writer can tell a
+// file left by one of our processes that died between naming its file and renaming it, and never
+// takes another program's file for one. Creating it with O_EXCL settles any clash.
+const char kTemporaryPrefix[] = ".zukascope-";
+constexpr int kTagLength = 12;
+constexpr qint64 kStaleSeconds = 5 * 60; // a temporary file younger than this is never removed
+
 QByteArray temporaryName(const QByteArray& final) {
     const qsizetype slash = final.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : final.first(slash + 1);
     // Short enough that the name stays within the 255 bytes a file name may take.
     const QByteArray base = final.sliced(slash + 1).left(200);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray tag(8, 'x');
+    QByteArray tag(kTagLength, 'x');
     for (char& c : tag)
         c = letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters) - 1)];
-    return folder + '.' + base + '.' + QByteArray::number(::getpid()) + '-' + tag + ".tmp";
+    return folder + kTemporaryPrefix + QByteArray::number(::getpid()) + '-' + tag + '-' + base +
+           ".tmp";
 }
 
 QByteArray folderOf(const QByteArray& final) {
@@ -243,15 +251,17 @@ QByteArray folderOf(const QByteArray& final) {
     return slash == 0 ? QByteArrayLiteral("/") : final.first(slash);
 }
 
-// Removes the temporary files that writers killed between naming and renaming them left in the
-// folder: ".<name>.<pid>-<tag>.tmp" whose process no longer runs. A folder that cannot be read is
-// passed over; the write itself then tells what is wrong.
+// Removes the temporary files that our own writers, killed between naming and renaming them, left
+// in the folder: names of our pattern whose process no longer runs and that have not changed for
+// some minutes. Any other file stays, whatever its name. A folder that cannot be read is passed
+// over; the write itself then tells what is wrong.
 void removeStaleTemporaries(const QByteArray& folder) {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\..+\\.(\\d+)-[A-Za-z0-9]{8}\\.tmp$"));
+        QStringLiteral("^\\.zukascope-(\\d+)-[A-Za-z0-9]{%1}-.+\\.tmp$").arg(kTagLength));
     const QDir dir(QFile::decodeName(folder));
-    const QStringList names =
-        dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = dir.entryList({QStringLiteral(".zukascope-*.tmp")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = static_cast<qint64>(::time(nullptr));
     for (const QString& name : names) {
         const QRegularExpressionMatch m = pattern.match(name);
         if (!m.hasMatch()) continue;
@@ -260,16 +270,42 @@ void removeStaleTemporaries(const QByteArray& folder) {
         if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) continue;
         if (pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue; // still running
-        ::unlink(QFile::encodeName(dir.filePath(name)).constData());
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - static_cast<qint64>(st.st_mtime) < kStaleSeconds) continue;
+        ::unlink(path.constData());
     }
 }
 
 } // namespace
 
 AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) fail(EISDIR, true);
+        if (S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode)) CheckOutput(path); // throws its reason
+    }
+    // A device or a pipe is written into as it is: replacing it would destroy it (/dev/null) and
+    // lose what reads it. A regular file reached through /dev/stdout and the like is the file a
+    // shell opened for us, appended to as the shell left it.
+    if (IsStreamOutput(path)) {
+        m_stream = true;
+        const int flags = O_WRONLY | O_CLOEXEC | (S_ISREG(st.st_mode) ? O_APPEND : 0);
+        do
+            m_fd = ::open(name.constData(), flags);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0) fail(errno, true);
+        return;
+    }
     // Saving through a symbolic link replaces the file it points to and keeps the link.
     const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : QString();
+    QString target;
+    if (info.isSymLink()) {
+        target = info.canonicalFilePath();
+        if (target.isEmpty()) target = info.symLinkTarget(); // a link to a file not yet made
+    }
     m_final = QFile::encodeName(target.isEmpty() ? path : target);
     removeStaleTemporaries(folderOf(m_final));
 
@@ -354,7 +390,14 @@ void AtomicFileWriter::commit() {
     m_used = 0;
     // A full disk may only show here: the file system can accept the writes into its cache and
     // find no room when it puts them on the disk.
-    if (::fsync(m_fd) != 0 && errno != EINVAL) fail(errno);
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) fail(errno);
+    if (m_stream) {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && errno != EINTR) fail(errno);
+        m_done = true;
+        return;
+    }
     if (m_temp.isEmpty()) linkTemporary();
     const int fd = m_fd;
     m_fd = -1;

@@ -67,12 +67,15 @@ bool FitsAnsi(QStringView text);
 // Writes a file through a temporary file beside it, renamed over the old one only when every byte
 // is written, synced to the disk and the file closed without an error. Where the file system
 // allows it the temporary file has no name until commit() links it beside the target just before
-// the rename, so a process killed while writing leaves nothing; a named temporary file that a
-// killed process did leave (".<name>.<pid>-<tag>.tmp", its process gone) is removed by the next
-// writer into that folder. So an existing file is
-// either replaced whole or left exactly as it was. The temporary file takes the old file's
-// permissions (a new file gets the usual ones, 0666 less the umask). Any failure removes the
-// temporary file and throws FileError naming the system's reason ("No space left on device").
+// the rename, so a process killed while writing leaves nothing; a named temporary file
+// (".zukascope-<pid>-<tag>-<name>.tmp") that one of our killed processes did leave is removed by a
+// later writer into that folder once its process is gone and it is some minutes old; no other
+// file is ever removed. So an existing file is either replaced whole or left exactly as it was.
+// The temporary file takes the old file's permissions (a new file gets the usual ones, 0666 less
+// the umask). A symbolic link writes the file it points to and stays a link. A character device
+// or a FIFO (/dev/null, /dev/stdout, a named pipe) is written into as a stream, never replaced; a
+// directory, a block device or a socket is refused. Any failure removes the temporary file and
+// throws FileError naming the system's reason ("No space left on device").
 // A writer that is destroyed before commit() removes its temporary file.
 class AtomicFileWriter {
 public:
@@ -102,6 +105,7 @@ private:
     qsizetype m_used = 0;
     qint64 m_size = 0;
     bool m_done = false;
+    bool m_stream = false; // a device or pipe, written in place
 };
 
 // Writes the bytes through an AtomicFileWriter.

@@ -1,9 +1,11 @@
 // Temporary files of the atomic writer: none visible while a file is written, and those a killed
-// writer left are removed by the next write into the folder, while a running writer's stay.
+// writer of ours left are removed by a later write into the folder once they are some minutes
+// old, while a running writer's and every other program's files stay.
 
 #include "common/errors.h"
 #include "common/textfile.h"
 
+#include "agefile.h"
 #include "qtprint.h"
 #include <QDir>
 #include <QFile>
@@ -38,7 +40,7 @@ TEST(AtomicLeftovers, NothingBesideTheTargetWhileWriting) {
     EXPECT_EQ(QFileInfo(target).size(), 200000);
 }
 
-TEST(AtomicLeftovers, NextWriteRemovesThoseOfDeadProcessesOnly) {
+TEST(AtomicLeftovers, NextWriteRemovesOnlyOurOwnOldOnesOfDeadProcesses) {
     QTemporaryDir dir;
     // A process that has ended: its id is free (until reused, which this run does not wait for).
     QProcess gone;
@@ -54,16 +56,25 @@ TEST(AtomicLeftovers, NextWriteRemovesThoseOfDeadProcessesOnly) {
     const struct {
         QString name;
         bool removed;
+        bool old = true; // untouched for an hour
     } files[] = {
-        {QStringLiteral(".doc.mdf3.%1-AbCdEf12.tmp").arg(dead), true},
-        {QStringLiteral(".other name.bsf.%1-zzzzzzzz.tmp").arg(dead), true},
-        {QStringLiteral(".doc.mdf3.%1-AbCdEf12.tmp").arg(alive), false},
-        {QStringLiteral(".doc.mdf3.AbCdEf12.tmp"), false},             // not a writer's name
-        {QStringLiteral("doc.mdf3.%1-AbCdEf12.tmp").arg(dead), false}, // not hidden
-        {QStringLiteral(".doc.mdf3.%1-AbCd.tmp").arg(dead), false},    // tag too short
+        {QStringLiteral(".zukascope-%1-AbCdEf12GhIj-doc.mdf3.tmp").arg(dead), true},
+        {QStringLiteral(".zukascope-%1-zzzzzzzzzzzz-other name.bsf.tmp").arg(dead), true},
+        {QStringLiteral(".zukascope-%1-AbCdEf12GhIk-doc.mdf3.tmp").arg(dead), false, false}, // new
+        {QStringLiteral(".zukascope-%1-AbCdEf12GhIj-doc.mdf3.tmp").arg(alive), false},
+        {QStringLiteral(".zukascope-AbCdEf12GhIj-doc.mdf3.tmp"), false},             // no process
+        {QStringLiteral("zukascope-%1-AbCdEf12GhIj-doc.mdf3.tmp").arg(dead), false}, // not hidden
+        {QStringLiteral(".zukascope-%1-AbCd-doc.mdf3.tmp").arg(dead), false}, // tag too short
+        // Other programs' files, whatever they look like.
+        {QStringLiteral(".doc.mdf3.%1-AbCdEf12.tmp").arg(dead), false},
+        {QStringLiteral(".thesis.99999-AbCdEfGh.tmp"), false},
     };
-    for (const auto& f : files)
+    for (const auto& f : files) {
         writeRaw(dir.filePath(f.name), "half a file");
+        if (f.old) {
+            ASSERT_TRUE(zuka::test::AgeFile(dir.filePath(f.name)));
+        }
+    }
     zuka::WriteFileAtomically(dir.filePath("doc.mdf3"), "new\r\n");
     for (const auto& f : files)
         EXPECT_EQ(QFile::exists(dir.filePath(f.name)), !f.removed) << f.name.toStdString();

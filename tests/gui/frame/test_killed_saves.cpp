@@ -2,6 +2,7 @@
 // and saves a report: every file it was writing holds a whole version, and the only temporary file
 // ever left is the killed process's own, which the next write into the folder removes.
 
+#include "agefile.h"
 #include "childtest.h"
 #include "common/textfile.h"
 #include "framefixture.h"
@@ -126,12 +127,15 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
         for (const QString& t : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
             if (!t.startsWith(u'.')) continue;
             EXPECT_TRUE(t.endsWith(QLatin1String(".tmp")) &&
-                        t.contains(QStringLiteral(".%1-").arg(pid)))
+                        t.startsWith(QStringLiteral(".zukascope-%1-").arg(pid)))
                 << "left in the folder: " << t.toStdString();
         }
     }
     EXPECT_EQ(ReadFileBytes(dir.filePath("study.mdf3")), longStudy());
-    // The next write into the folder takes away what a killed process left.
+    // The next write into the folder takes away what a killed process left, once it is some
+    // minutes old (a younger one might be another of our processes' that is still starting).
+    for (const QString& t : QDir(out).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        AgeFile(out + "/" + t);
     WriteFileAtomically(out + "/note.txt", "done");
     EXPECT_EQ(QDir(out).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
               QStringList{});

@@ -1,0 +1,98 @@
+#include "common/outputfile.h"
+
+#include "common/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zuka {
+
+namespace {
+
+QString reasonOf(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// The names under which the system hands out a process's open files.
+bool isDescriptorName(const QString& path) {
+    return path.startsWith(u"/dev/") || path.startsWith(u"/proc/");
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.first(slash);
+}
+
+// The name a write lands on: a symbolic link's target (also a dangling one), else the name.
+QByteArray landingName(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        return QFile::encodeName(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+    }
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+bool IsStreamOutput(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return true;
+    return S_ISREG(st.st_mode) && isDescriptorName(path);
+}
+
+QString OutputProblem(const QString& output, const QStringList& inputs) {
+    if (output.isEmpty()) return QStringLiteral("The output has no name.");
+    const QByteArray name = QFile::encodeName(output);
+    struct stat out {};
+    const bool exists = ::stat(name.constData(), &out) == 0;
+    if (exists) {
+        for (const QString& in : inputs) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(in).constData(), &st) == 0 && st.st_dev == out.st_dev &&
+                st.st_ino == out.st_ino && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+                return QStringLiteral("The output \"%1\" is the input \"%2\"; writing it would "
+                                      "destroy what is read. Name another output.")
+                    .arg(output, in);
+        }
+        if (S_ISDIR(out.st_mode))
+            return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(EISDIR));
+        if (S_ISBLK(out.st_mode))
+            return QStringLiteral("Cannot create file \"%1\". It is a block device; name a file.")
+                .arg(output);
+        if (S_ISSOCK(out.st_mode))
+            return QStringLiteral("Cannot create file \"%1\". It is a socket; name a file.")
+                .arg(output);
+        if (S_ISCHR(out.st_mode) || S_ISFIFO(out.st_mode) || isDescriptorName(output)) {
+            if (::access(name.constData(), W_OK) != 0)
+                return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(errno));
+            return {};
+        }
+    } else if (errno != ENOENT) {
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(errno));
+    }
+    // A file is written beside its final name and renamed there: its folder must exist and take
+    // new files.
+    const QByteArray folder = folderOf(landingName(output));
+    struct stat dir {};
+    if (::stat(folder.constData(), &dir) != 0)
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(errno));
+    if (!S_ISDIR(dir.st_mode))
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(ENOTDIR));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(errno));
+    return {};
+}
+
+void CheckOutput(const QString& output, const QStringList& inputs) {
+    const QString problem = OutputProblem(output, inputs);
+    if (!problem.isEmpty()) throw FileError(problem);
+}
+
+} // namespace zuka

@@ -1,0 +1,27 @@
+#pragma once
+// What a name given as an output is, and whether it may be written, checked before any work is
+// done. zukatool and the windows both ask here, so every output follows the same rules:
+// - a regular file (or a name not yet taken) is written atomically through AtomicFileWriter;
+// - a symbolic link writes the file it points to, and stays a link;
+// - a character device, a FIFO (or /dev/stdout and the like) is written into as a stream;
+// - a directory, a block device and a socket are refused;
+// - an output that is the same file as one of the command's inputs is refused, also when the
+//   names differ (links, "./" prefixes): device and inode decide.
+
+#include <QString>
+#include <QStringList>
+
+namespace zuka {
+
+// Why `output` cannot be written by a command that reads `inputs`; empty when it can. The message
+// names the output (and the input it would destroy). Nothing is created or changed.
+QString OutputProblem(const QString& output, const QStringList& inputs = {});
+
+// OutputProblem as a FileError.
+void CheckOutput(const QString& output, const QStringList& inputs = {});
+
+// True when `path` names something that is written as a stream rather than replaced: a character
+// device, a FIFO, or a regular file reached through /dev/stdout, /dev/fd/N or /proc/.../fd/N.
+bool IsStreamOutput(const QString& path);
+
+} // namespace zuka
