@@ -1,8 +1,9 @@
 // Processor time while a video plays at normal speed: our player drawing into its view (an
-// offscreen window of 960x540 pixels) against mpv playing the same file in a process of its own,
-// over the same seconds. Both decode with mpv's default decoder threads and no sound. mpv shows
-// its pictures either nowhere (`--vo=null`) or through the same software renderer into memory,
-// which converts every picture to RGB as our player does: with mpv's own conversion settings
+// offscreen window of 960x540 pixels, which the player converts its pictures for) against mpv
+// playing the same file in a process of its own, over the same seconds. Both decode with mpv's
+// default decoder threads and no sound. mpv shows its pictures either nowhere (`--vo=null`) or
+// through the same software renderer into memory, which converts every picture to RGB as our player
+// does: with mpv's own conversion settings
 // (`sw`) or with the player's (`swfast`, see video/mpvconversion.h).
 //
 //   bench_playcpu [seconds] [video...]        default: 8 s on bench_video's files
@@ -155,7 +156,10 @@ int main(int argc, char** argv) {
             view.resize(960, 540);
             view.show();
             player.setPlayerFileName(file);
-            if (!player.OpenPlayer() || !player.engine().waitUntilShown(30000)) {
+            // The scan of the file's pictures runs once per file (its result is kept on disk):
+            // not while measuring.
+            if (!player.OpenPlayer() || !player.engine().waitUntilShown(30000) ||
+                !player.engine().waitForIndex(60000)) {
                 std::printf("%-24s cannot be opened\n", qPrintable(QFileInfo(file).fileName()));
                 break;
             }

@@ -79,6 +79,11 @@ void DecodeWorker::setLateUntil(int64_t index) {
     m_lateUntil = std::max(m_lateUntil, index);
 }
 
+void DecodeWorker::setPlaySize(QSize size) {
+    std::lock_guard lock(m_mutex);
+    m_playSize = size;
+}
+
 void DecodeWorker::check(uint64_t job) {
     std::lock_guard lock(m_mutex);
     if (m_job != job || m_quit) throw Cancelled{};
@@ -151,24 +156,32 @@ void DecodeWorker::runPlay(uint64_t job, int64_t from) {
     int passedOver = 0; // pictures passed over unconverted since the last converted one
     for (;;) {
         int64_t lateUntil;
+        QSize playSize;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_job != job || m_quit || m_waiting < m_ahead; });
             if (m_job != job || m_quit) return;
             ++m_waiting;
             lateUntil = m_lateUntil;
+            playSize = m_playSize;
         }
+        const bool smaller = playSize.width() > 0 && playSize.height() > 0 &&
+                             playSize.width() < m_size.width() &&
+                             playSize.height() < m_size.height();
         Picture p;
         if (first) {
             // Decoded on from where the decoder stands when that is just before.
-            p = m_decoder.position() == from - 1 ? m_decoder.next(true) : m_decoder.decode(from);
+            p = m_decoder.position() == from - 1 ? m_decoder.next(!smaller)
+                                                 : m_decoder.decode(from);
             first = false;
+            if (smaller && p.raw) p.image = convertPlayed(*p.raw, playSize);
         } else {
             // Too late for the screen: passed over unconverted, but never more than a few in a
             // row, or a decoder that stays behind (a busy machine) would leave the screen still.
             const int64_t at = m_decoder.position();
             const bool convert = at + 1 >= lateUntil || passedOver >= kMostPassedOver;
-            p = m_decoder.next(convert);
+            p = m_decoder.next(convert && !smaller);
+            if (convert && smaller && p.raw) p.image = convertPlayed(*p.raw, playSize);
             passedOver = convert ? 0 : passedOver + 1;
         }
         if (p.index < 0) {
@@ -177,6 +190,26 @@ void DecodeWorker::runPlay(uint64_t job, int64_t from) {
         }
         m_deliver(Out{job, Kind::Played, std::move(p), {}});
     }
+}
+
+QImage DecodeWorker::convertPlayed(const RawPicture& raw, QSize size) {
+    // The screen and the engine let go of a played picture within a few pictures: the ones
+    // waiting, the one on screen and the one the view paints.
+    constexpr size_t kMostReused = 12;
+    QImage* into = nullptr;
+    for (QImage& image : m_played)
+        if (image.size() == size && image.isDetached()) {
+            into = &image;
+            break;
+        }
+    if (!into) {
+        std::erase_if(m_played, [&](const QImage& image) { return image.size() != size; });
+        if (m_played.size() >= kMostReused) return ConvertPicture(raw, size);
+        m_played.emplace_back(size, QImage::Format_RGB32);
+        into = &m_played.back();
+    }
+    if (!ConvertPictureInto(raw, *into)) return {};
+    return *into;
 }
 
 void DecodeWorker::runKeep(uint64_t job, const std::vector<int64_t>& wanted) {

@@ -62,6 +62,10 @@ public:
     void consumed();
     // Playing late: pictures before `index` are passed over without conversion.
     void setLateUntil(int64_t index);
+    // The size played pictures are converted at: the size the screen shows them at, when that is
+    // smaller than the display size (converting and drawing a 1080p picture for a view of half
+    // its size costs more than decoding it). An empty size plays at the display size.
+    void setPlaySize(QSize size);
 
 private:
     enum class Job { None, Show, Play, Keep };
@@ -72,6 +76,9 @@ private:
     void runShow(uint64_t job, int64_t index, int64_t keepFrom);
     void runPlay(uint64_t job, int64_t from);
     void runKeep(uint64_t job, const std::vector<int64_t>& wanted);
+    // `raw` converted for the screen at `size`, into memory of an earlier played picture that
+    // nobody holds any more where there is one.
+    QImage convertPlayed(const RawPicture& raw, QSize size);
 
     PictureDecoder m_decoder; // the worker thread's only, once it runs
     QSize m_size;
@@ -87,9 +94,11 @@ private:
     int64_t m_index = -1;   // show: the picture; play: the first
     int64_t m_keepFrom = 0;
     std::vector<int64_t> m_wanted;
-    int m_ahead = 0;         // play: most pictures waiting for the screen
-    int m_waiting = 0;       // play: pictures handed over and not yet consumed
-    int64_t m_lateUntil = 0; // play: pictures before this one are passed over
+    int m_ahead = 0;              // play: most pictures waiting for the screen
+    int m_waiting = 0;            // play: pictures handed over and not yet consumed
+    int64_t m_lateUntil = 0;      // play: pictures before this one are passed over
+    QSize m_playSize;             // see setPlaySize
+    std::vector<QImage> m_played; // the worker thread's: played pictures' memory, for reuse
     std::thread m_thread;
 };
 

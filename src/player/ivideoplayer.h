@@ -25,6 +25,9 @@ public:
     virtual ~IVideoView() = default;
     // From now on show `picture` (at the video's display size); a null image shows none.
     virtual void showPicture(const QImage& picture) = 0;
+    // The size, in device pixels, at which the view draws the picture it shows now; empty when
+    // it draws none. A player may send smaller pictures of that size while playing.
+    virtual QSize drawnSize() const { return {}; }
 };
 
 class IVideoPlayer : public QObject {

@@ -44,6 +44,13 @@ const PictureCache::Kept* PictureCache::find(int64_t index) const {
     return it == m_pictures.end() ? nullptr : &it->second;
 }
 
+void PictureCache::dropBefore(int64_t index) {
+    const auto end = m_pictures.lower_bound(index);
+    for (auto it = m_pictures.begin(); it != end; ++it)
+        m_bytes -= it->second.bytes;
+    m_pictures.erase(m_pictures.begin(), end);
+}
+
 void PictureCache::clear() {
     m_pictures.clear();
     m_spares.clear();

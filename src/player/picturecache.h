@@ -40,6 +40,8 @@ public:
     // The picture kept for `index`, or null.
     const Kept* find(int64_t index) const;
     bool contains(int64_t index) const { return m_pictures.count(index) != 0; }
+    // Lets go of every picture before `index`.
+    void dropBefore(int64_t index);
     void clear();
 
     // A picture of `width` x `height` dropped from the cache and used nowhere else, to draw the

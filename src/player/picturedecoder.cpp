@@ -93,11 +93,14 @@ public:
         now.format = withoutFullRange(AVPixelFormat(frame->format), now.fullRange);
         now.matrix = colourMatrixOf(frame);
         if (!m_sws || !(now == m_source)) {
-            // Bicubic, as mpv scales (only stretched pictures are scaled); without the accurate
-            // rounding flags libswscale takes its fast unscaled path from YUV to RGB.
-            m_sws = sws_getCachedContext(m_sws, now.width, now.height, now.format, now.to.width(),
-                                         now.to.height(), AV_PIX_FMT_BGR0, SWS_BICUBIC, nullptr,
-                                         nullptr, nullptr);
+            // At the display size: bicubic, as mpv scales (only stretched pictures are scaled);
+            // without the accurate rounding flags libswscale takes its fast unscaled path from
+            // YUV to RGB. Made smaller for the screen while playing: bilinear, a third of the
+            // time of bicubic for a moving picture that stays on screen for 33 ms.
+            const bool smaller = now.to.width() < now.width && now.to.height() < now.height;
+            m_sws = sws_getCachedContext(
+                m_sws, now.width, now.height, now.format, now.to.width(), now.to.height(),
+                AV_PIX_FMT_BGR0, smaller ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (!m_sws) return false;
             // An RGB source takes no matrix; libswscale says so with an error that means nothing
             // here.
@@ -147,12 +150,18 @@ int64_t RawPictureBytes(const RawPicture& raw) {
     return bytes;
 }
 
+// One set-up per thread: the workers and the GUI thread convert at once.
+thread_local Converter t_converter;
+
 QImage ConvertPicture(const RawPicture& raw, QSize size) {
-    // One set-up per thread: the worker and the GUI thread convert at once.
-    thread_local Converter converter;
     QImage image(size, QImage::Format_RGB32);
-    if (image.isNull() || !converter.convert(raw.frame, image)) return {};
+    if (image.isNull() || !t_converter.convert(raw.frame, image)) return {};
     return image;
+}
+
+bool ConvertPictureInto(const RawPicture& raw, QImage& into) {
+    return !into.isNull() && into.format() == QImage::Format_RGB32 &&
+           t_converter.convert(raw.frame, into);
 }
 
 struct PictureDecoder::Impl {

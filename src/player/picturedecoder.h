@@ -31,6 +31,10 @@ int64_t RawPictureBytes(const RawPicture& raw);
 // colour matrix and range. Safe to call on several threads at once. A null image when libswscale
 // cannot convert the picture's pixel format.
 QImage ConvertPicture(const RawPicture& raw, QSize size);
+// The same into `into` (Format_RGB32, detached, any size: the picture is scaled to fill it), so
+// that a caller can reuse its memory. False when `into` is not such an image or libswscale cannot
+// convert the picture.
+bool ConvertPictureInto(const RawPicture& raw, QImage& into);
 
 struct Picture {
     int64_t index = -1; // 0-based picture of the file; -1: none (past the end)

@@ -69,6 +69,7 @@ void VideoEngine::startDecoder() {
         };
     };
     m_worker = std::make_unique<DecodeWorker>(m_path, m_index, deliver(false));
+    m_worker->setPlaySize(m_screenSize);
     m_backWorker = std::make_unique<DecodeWorker>(m_path, m_index, deliver(true));
 }
 
@@ -163,9 +164,47 @@ void VideoEngine::close() {
     m_ahead.clear();
     m_shown = m_want = m_resumeAt = m_toldKept = -1;
     m_picture = {};
+    m_shownRaw.reset();
+    m_fullPicture = {};
     m_pictures.clear();
     ++m_openCount; // deliveries still on their way are dropped
     setState(ps_Closed);
+    emit pictureChanged();
+}
+
+// How many pictures before a held one are decoded into memory: as many as a third of the budget
+// holds (the rest keeps those shown after it), at most kMostKeptBefore.
+int64_t VideoEngine::keptSpan() const {
+    const PictureCache::Kept* kept = m_pictures.find(m_shown);
+    int64_t bytes = kept ? kept->bytes : m_shownRaw ? RawPictureBytes(*m_shownRaw) : 0;
+    if (bytes <= 0 && m_worker) {
+        // Nothing decoded yet: a picture of 4:2:0 at the display size.
+        const QSize size = m_worker->displaySize();
+        bytes = int64_t(size.width()) * size.height() * 3 / 2;
+    }
+    return std::min(kMostKeptBefore, m_pictures.budget() / 3 / std::max<int64_t>(1, bytes));
+}
+
+const QImage& VideoEngine::picture() const {
+    if (!m_shownRaw || !m_worker || m_picture.size() == m_worker->displaySize()) return m_picture;
+    // Played for a smaller screen: the picture itself is converted when asked for.
+    if (m_fullPicture.isNull())
+        m_fullPicture = ConvertPicture(*m_shownRaw, m_worker->displaySize());
+    return m_fullPicture.isNull() ? m_picture : m_fullPicture;
+}
+
+void VideoEngine::setScreenSize(QSize size) {
+    m_screenSize = size;
+    if (m_worker) m_worker->setPlaySize(size);
+}
+
+// Held after playing: the picture on screen at its full size again.
+void VideoEngine::sharpen() {
+    if (!m_shownRaw || !m_worker || m_picture.size() == m_worker->displaySize()) return;
+    const QImage full = picture();
+    if (full.size() != m_worker->displaySize()) return;
+    m_picture = full;
+    m_fullPicture = {};
     emit pictureChanged();
 }
 
@@ -208,7 +247,7 @@ void VideoEngine::request(int64_t index) {
         const QImage image = kept->image.isNull()
                                  ? ConvertPicture(*kept->raw, m_worker->displaySize())
                                  : kept->image;
-        show(index, image);
+        show(index, image, kept->raw);
         if (wasPlaying)
             startPlaying(m_playSpeed, m_state);
         else
@@ -218,13 +257,13 @@ void VideoEngine::request(int64_t index) {
     m_want = index;
     m_resumeAt = wasPlaying ? index : -1;
     stopFilling(); // the processor goes to what the user asked for
-    const int64_t bytes = std::max<int64_t>(1, m_picture.sizeInBytes() * 3 / 8);
-    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
-    m_worker->show(++m_job, index, std::max<int64_t>(0, index - span));
+    m_worker->show(++m_job, index, std::max<int64_t>(0, index - keptSpan()));
 }
 
-void VideoEngine::show(int64_t index, const QImage& image) {
+void VideoEngine::show(int64_t index, const QImage& image, const RawPictureRef& raw) {
     m_picture = image;
+    m_shownRaw = raw;
+    m_fullPicture = {};
     m_shown = index;
     emit pictureChanged();
     // Pictures passed over while playing late are reported, in order, after the picture that
@@ -248,7 +287,7 @@ void VideoEngine::received(const Delivery& d) {
         keep(out.picture.index, out.picture);
         if (!current || out.picture.index != m_want) return;
         m_want = -1;
-        show(out.picture.index, out.picture.image);
+        show(out.picture.index, out.picture.image, out.picture.raw);
         if (m_resumeAt >= 0) {
             m_resumeAt = -1;
             if (playing()) {
@@ -271,10 +310,13 @@ void VideoEngine::received(const Delivery& d) {
         }
         return;
     case DecodeWorker::Kind::Played:
-        // Kept as played: a step back after a pause takes them from memory.
+        // Kept as played: a step back after a pause takes them from memory. Only the last few:
+        // the decoder's memory of those dropped is used again for the next, where new memory
+        // for each picture would cost more than decoding it.
         keep(out.picture.index, out.picture);
+        m_pictures.dropBefore(out.picture.index - kKeptWhilePlaying);
         if (!current || !playing()) return;
-        m_ahead.push_back({out.picture.index, out.picture.image});
+        m_ahead.push_back({out.picture.index, out.picture.image, out.picture.raw});
         presentDue();
         return;
     case DecodeWorker::Kind::Ended:
@@ -322,11 +364,7 @@ void VideoEngine::prefetch(bool now) {
     for (int64_t i = at + 1; i <= std::min(at + kKeptAhead, frameCount() - 1); ++i)
         if (!m_pictures.contains(i)) wanted.push_back(i);
     const bool ahead = !wanted.empty();
-    const PictureCache::Kept* kept = m_pictures.find(at);
-    const int64_t bytes =
-        std::max<int64_t>(1, kept ? kept->bytes : m_picture.sizeInBytes() * 3 / 8);
-    const int64_t span = std::min(kMostKeptBefore, m_pictures.budget() / 3 / bytes);
-    const int64_t first = std::max<int64_t>(0, at - span);
+    const int64_t first = std::max<int64_t>(0, at - keptSpan());
     std::vector<int64_t> back;
     // On an estimate of the times the pictures are decoded again once the scan ends.
     if (m_index.exact)
@@ -382,6 +420,7 @@ void VideoEngine::presentDue() {
     auto due = [&](int64_t i) { return m_index.times[i] - m_index.times[m_playFrom]; };
     int64_t showIndex = -1;
     QImage image;
+    RawPictureRef raw;
     while (!m_ahead.empty() && due(m_ahead.front().index) <= now &&
            m_ahead.front().index <= stopAt) {
         Ahead a = std::move(m_ahead.front());
@@ -390,13 +429,14 @@ void VideoEngine::presentDue() {
         if (showIndex >= 0) m_passed.push_back(showIndex);
         showIndex = a.index;
         image = std::move(a.image);
+        raw = std::move(a.raw);
         if (image.isNull()) {
             // Passed over by the decoder: reported with the next picture put on screen.
             m_passed.push_back(showIndex);
             showIndex = -1;
         }
     }
-    if (showIndex >= 0) show(showIndex, image);
+    if (showIndex >= 0) show(showIndex, image, raw);
     const bool atStop = m_shown >= stopAt || (!m_ahead.empty() && m_ahead.front().index > stopAt);
     if (atStop || (m_ahead.empty() && m_playEnded)) {
         reachedEnd(stopAt);
@@ -416,7 +456,10 @@ void VideoEngine::presentDue() {
 void VideoEngine::reachedEnd(int64_t last) {
     stopPlaying();
     setState(ps_Paused);
-    if (m_shown != last) request(last);
+    if (m_shown != last)
+        request(last);
+    else
+        sharpen();
     prefetch();
 }
 
@@ -448,6 +491,7 @@ void VideoEngine::pause() {
     if (playing()) stopPlaying();
     m_resumeAt = -1;
     setState(ps_Paused);
+    sharpen();
     prefetch();
 }
 

@@ -91,7 +91,13 @@ public:
     void setVolume(double percent); // mpv's cubic scale, 0..100
 
     TPlayerState state() const { return m_state; }
-    const QImage& picture() const { return m_picture; }
+    // The picture on screen at the display size (null when none is shown).
+    const QImage& picture() const;
+    // The picture as the screen gets it: while playing, at the screen size when that is smaller.
+    const QImage& screenPicture() const { return m_picture; }
+    // The size the view shows pictures at (device pixels), empty when unknown. Played pictures
+    // are converted at it when it is smaller than the display size; held ones never are.
+    void setScreenSize(QSize size);
 
     // True while a requested picture has not yet reached the screen.
     bool isSeeking() const { return isOpen() && (m_want >= 0 || m_shown < 0); }
@@ -112,6 +118,8 @@ public:
     static constexpr int kPrefetchDelayMs = 150;
     // Pictures decoded ahead of the screen while playing (each a converted picture in memory).
     static constexpr int kPlayAhead = 6;
+    // Played pictures kept in memory behind the one playing: a pause and a step back find them.
+    static constexpr int64_t kKeptWhilePlaying = 30;
 
 signals:
     void frameShown(const zuka::TFrameInfo& info);
@@ -131,7 +139,9 @@ private:
     void startDecoder();
     void stopFilling();
     void received(const Delivery& d);
-    void show(int64_t index, const QImage& image);
+    void show(int64_t index, const QImage& image, const RawPictureRef& raw);
+    int64_t keptSpan() const;
+    void sharpen();
     void request(int64_t index);
     void startPlaying(double speed, TPlayerState state);
     void stopPlaying();
@@ -165,17 +175,21 @@ private:
 
     std::unique_ptr<DecodeWorker> m_worker;     // what the user asks for (see startDecoder)
     std::unique_ptr<DecodeWorker> m_backWorker; // fills in the pictures before a held one
-    uint64_t m_job = 0;      // the newest job asked of m_worker; older deliveries only fill memory
-    uint64_t m_backJob = 0;  // the same for m_backWorker
-    int64_t m_shown = -1;    // the picture on screen, 0-based, -1 none
-    int64_t m_want = -1;     // the picture asked for and not yet on screen, -1 none
-    int64_t m_resumeAt = -1; // playing resumes from here once the picture asked for is shown
-    QImage m_picture;
+    uint64_t m_job = 0;       // the newest job asked of m_worker; older deliveries only fill memory
+    uint64_t m_backJob = 0;   // the same for m_backWorker
+    int64_t m_shown = -1;     // the picture on screen, 0-based, -1 none
+    int64_t m_want = -1;      // the picture asked for and not yet on screen, -1 none
+    int64_t m_resumeAt = -1;  // playing resumes from here once the picture asked for is shown
+    QImage m_picture;         // on screen, as the screen got it
+    RawPictureRef m_shownRaw; // the picture on screen as decoded
+    mutable QImage m_fullPicture; // m_shownRaw at the display size, made when asked for
+    QSize m_screenSize;
 
     // Playing: the pictures decoded ahead, in order, and the clock that puts them on screen.
     struct Ahead {
         int64_t index;
         QImage image; // null: passed over by the decoder (too late to convert)
+        RawPictureRef raw;
     };
     std::deque<Ahead> m_ahead;
     std::vector<int64_t> m_passed; // passed over, reported with the next picture shown

@@ -12,8 +12,11 @@ TVideoGrabber::TVideoGrabber(QObject* parent, const VideoEngineOptions& options)
     : IVideoPlayer(parent), m_engine(std::make_unique<VideoEngine>(options)) {
     connect(m_engine.get(), &VideoEngine::frameShown, this, &IVideoPlayer::OnFrameProgress2);
     connect(m_engine.get(), &VideoEngine::stateChanged, this, &IVideoPlayer::OnPlayerStateChanged);
-    connect(m_engine.get(), &VideoEngine::pictureChanged, this,
-            [this] { drawPicture(m_engine->picture()); });
+    connect(m_engine.get(), &VideoEngine::pictureChanged, this, [this] {
+        drawPicture(m_engine->screenPicture());
+        // Played pictures are converted at the size the view draws them at.
+        m_engine->setScreenSize(view() ? view()->drawnSize() : QSize());
+    });
     // The scan of a file without a table of its pictures runs while it plays: the status line
     // says so, and that the frame numbers are estimates until it ends.
     connect(m_engine.get(), &VideoEngine::indexProgress, this, [this](int percent) {

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,9 @@ namespace {
 struct TestView : IVideoView {
     explicit TestView(IVideoPlayer* player) { player->setView(this); }
     void showPicture(const QImage& p) override { picture = p; }
+    QSize drawnSize() const override { return drawn; }
     QImage picture;
+    QSize drawn; // the size the view says it draws at; empty: none said
 };
 
 // A player with everything it reports written down.
@@ -28,6 +32,7 @@ struct Player {
     TestView view{&grabber};
     std::vector<int64_t> reports;
     std::vector<int64_t> onScreen; // the picture on screen at each report
+    std::vector<QSize> viewSizes;  // the size of the view's picture at each report
     std::vector<std::pair<TPlayerState, TPlayerState>> states;
 
     Player() {
@@ -36,6 +41,7 @@ struct Player {
             EXPECT_EQ(f.CurrentState, cs_Playback);
             reports.push_back(f.FrameNumber);
             onScreen.push_back(picture());
+            viewSizes.push_back(view.picture.size());
         });
         QObject::connect(&grabber, &IVideoPlayer::OnPlayerStateChanged,
                          [this](TPlayerState o, TPlayerState n) { states.emplace_back(o, n); });
@@ -62,6 +68,7 @@ struct Player {
     void clear() {
         reports.clear();
         onScreen.clear();
+        viewSizes.clear();
         states.clear();
     }
     bool waitForState(TPlayerState state, int ms = 10000) {
@@ -147,12 +154,19 @@ TEST_P(WhilePlaying, ReportedFrameIsThePictureOnScreen) {
     const TestVideo& v = Video(GetParam());
     Player p;
     p.open(v);
+    // The view draws pictures at half their size: played ones come at that size, and the picture
+    // the player holds (a still frame, a measurement) stays whole.
+    const QSize display = p.grabber.GetLastFrameAsTBitmap().size();
+    p.view.drawn = display / 2;
     p.clear();
     p.grabber.RunPlayer();
     ASSERT_TRUE(WaitFor([&] { return p.reports.size() >= 40; }));
     p.grabber.PausePlayer();
     ASSERT_TRUE(p.settle());
     WaitFor([] { return false; }, 200); // anything still on its way arrives
+    EXPECT_NE(std::count(p.viewSizes.begin(), p.viewSizes.end(), display / 2), 0);
+    EXPECT_EQ(p.view.picture.size(), display) << "held after playing, the view gets it whole";
+    EXPECT_EQ(p.grabber.GetLastFrameAsTBitmap().size(), display);
 
     // Pictures are reported in order, each once (the first may be picture 1 again: mpv draws it
     // anew when it starts playing), never ahead of the screen, and each new picture on screen is

@@ -20,19 +20,36 @@ void TVideoView::showPicture(const QImage& picture) {
     update();
 }
 
+QRect TVideoView::target() const {
+    const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
+    return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+}
+
+QSize TVideoView::drawnSize() const {
+    if (m_picture.isNull() || !isVisible()) return {};
+    return (QSizeF(target().size()) * devicePixelRatioF()).toSize();
+}
+
 void TVideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (m_picture.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    const QSize size = m_picture.size().scaled(this->size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const QRect target = this->target();
     // Only the bars are filled: the picture covers the rest, 30 times a second while playing.
     const QRegion bars = QRegion(rect()).subtracted(target);
     for (const QRect& bar : bars)
         painter.fillRect(bar, Qt::black);
-    painter.drawImage(target, m_picture);
+    // A picture played at the size drawn is copied as it is (scaling it costs more than
+    // converting it did).
+    if ((QSizeF(target.size()) * devicePixelRatioF()).toSize() == m_picture.size()) {
+        QImage picture = m_picture;
+        picture.setDevicePixelRatio(devicePixelRatioF());
+        painter.drawImage(target.topLeft(), picture);
+    } else {
+        painter.drawImage(target, m_picture);
+    }
 }
 
 } // namespace zuka

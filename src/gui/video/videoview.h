@@ -18,6 +18,7 @@ public:
     ~TVideoView() override;
 
     void showPicture(const QImage& picture) override;
+    QSize drawnSize() const override;
     const QImage& picture() const { return m_picture; }
 
     QSize sizeHint() const override { return {320, 240}; }
@@ -26,6 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect target() const; // where the picture goes, in the widget's pixels
     QPointer<IVideoPlayer> m_player;
     QImage m_picture;
 };
