@@ -6,6 +6,7 @@
 #include "common/numtext.h"
 #include "data/bdfexport.h"
 #include "data/biomechdata.h"
+#include "data/bdftables.h"
 #include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
@@ -257,6 +258,7 @@ int exportCommand(const QStringList& args) {
                           {"--channel", 1},
                           {"--range", 2},
                           {"--smooth", 1},
+                          {"--format", 1},
                           {"--derivative", 0},
                           {"--double-derivative", 0},
                           {"--fps", 1}},
@@ -265,6 +267,8 @@ int exportCommand(const QStringList& args) {
     if (p->files.size() != 1 || !p->has("-o"))
         return usage(QStringLiteral("bdf export needs FILE and -o OUT"));
     FilterFlags flags;
+    TableFormat format = TableFormat::Text;
+    if (auto r = formatOption(*p, format)) return *r;
     if (auto r = filterOptions(*p, flags)) return *r;
     TimeBase tb;
     if (auto r = fpsOption(*p, tb)) return *r;
@@ -286,8 +290,17 @@ int exportCommand(const QStringList& args) {
         const TZKTHeaderInfo h = NonSegmentHeader(file, ChannelEntry(d, ch),
                                                   ChannelUnitText(d.ChannelUnitName(ch), flags),
                                                   ranged, int32_t(start), int32_t(end));
-        CreateNonSegmentFile(out, d, ch, int32_t(start), int32_t(end), h, flags,
-                             UserDecimalSeparator(), {}, tb);
+        if (format == TableFormat::Text)
+            CreateNonSegmentFile(out, d, ch, int32_t(start), int32_t(end), h, flags,
+                                 UserDecimalSeparator(), {}, tb);
+        else
+            WriteDataExportTable(
+                format, out, DataExportKind::NonSegmented, h.Line[2],
+                ValueHeading(h.Line[2], ChannelUnitText(d.ChannelUnitName(ch), flags)),
+                [&](const QString& text) {
+                    CreateNonSegmentFile(text, d, ch, int32_t(start), int32_t(end), h, flags, u'.',
+                                         {}, tb);
+                });
     } catch (const Error& e) {
         return fail(e.message());
     }
@@ -301,6 +314,7 @@ int segment(const QStringList& args) {
                           {"--record", 1},
                           {"--event", 1},
                           {"--channel", 1},
+                          {"--format", 1},
                           {"--smooth", 1},
                           {"--derivative", 0},
                           {"--double-derivative", 0},
@@ -310,6 +324,8 @@ int segment(const QStringList& args) {
     if (p->files.size() != 2 || !p->has("-o") || !p->has("--record") || !p->has("--event"))
         return usage(QStringLiteral("bdf segment needs FILE, DOC, -o OUT, --record and --event"));
     FilterFlags flags;
+    TableFormat format = TableFormat::Text;
+    if (auto r = formatOption(*p, format)) return *r;
     if (auto r = filterOptions(*p, flags)) return *r;
     TimeBase tb;
     if (auto r = fpsOption(*p, tb)) return *r;
@@ -359,7 +375,15 @@ int segment(const QStringList& args) {
         const TZKTHeaderInfo h =
             SegmentHeader(docPath, file, doc.RecordLabel(int(record)),
                           doc.EventName(int(record), int(event)), ChannelEntry(d, ch));
-        CreateSegmentFile(out, doc, d, h, int(event), int(record), ch, flags, {}, tb);
+        if (format == TableFormat::Text)
+            CreateSegmentFile(out, doc, d, h, int(event), int(record), ch, flags, {}, tb);
+        else
+            WriteDataExportTable(
+                format, out, DataExportKind::Segmented, h.Line[5] + u' ' + h.Line[4],
+                ValueHeading(h.Line[5], ChannelUnitText(d.ChannelUnitName(ch), flags)),
+                [&](const QString& text) {
+                    CreateSegmentFile(text, doc, d, h, int(event), int(record), ch, flags, {}, tb);
+                });
     } catch (const Error& e) {
         return fail(e.message());
     }

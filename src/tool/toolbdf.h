@@ -20,6 +20,8 @@
     "      element E of record R (both from 0) of the task-analysis document DOC.\n"               \
     "      R: pictures per second of the video, a number with a point, more than 0 and less\n"     \
     "      than 1000 (default 30); derivatives are per second at ChInt * R samples a second.\n"    \
+    "      --format text|csv|xlsx: the text analysis file (default), a CSV file (UTF-8, comma,\n"  \
+    "      point; one row a sample under a heading row) or an XLSX workbook.\n"                    \
     "  zukatool bdf save FILE OUT [--name C=TEXT] [--unit C=TEXT] [--slope C=VALUE]\n"             \
     "                    [--intercept C=VALUE] [--resync V D]\n"                                   \
     "      Saves FILE with the edits, in the order given, as OUT. --resync moves the data's\n"     \

@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "reports/reportexport.h"
 #include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
 #include "taskdoc/taskfile.h"
@@ -46,7 +47,10 @@ const char* const kUsageText =
     "                        milliseconds, seconds, minutes, Frames;\n"
     "                        events/milliseconds, events/seconds, events/minutes\n"
     "      --range START END only breakpoints in these frames (default: all)\n"
-    "      --header          the header lines first\n"
+    "      --header          the header lines first (text only)\n"
+    "      --format text|csv|xlsx  the table as text (default), as CSV (UTF-8, comma, point)\n"
+    "                        or as an XLSX workbook (needs -o)\n"
+    "      -o FILE           write FILE (replaced whole) instead of standard output\n"
     "      --fps R           pictures per second of the video, a number with a point,\n"
     "                        more than 0 and less than 1000 (default 30)\n"
     "      time-study and frequency only:\n"
@@ -313,10 +317,12 @@ int report(const QStringList& args) {
     s.unitIndex = kind == u"frequency" ? DefaultFrequencyUnit() : DefaultTimeUnit();
     int record = 0;
     bool header = false;
+    TableFormat format = TableFormat::Text;
+    QString outPath;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const auto value = [&](int count) { return i + count < args.size(); };
-        if (!a.startsWith(u"--")) {
+        if (!a.startsWith(u"--") && a != u"-o") {
             if (!path.isEmpty()) return usage(QStringLiteral("report takes one DOC"));
             path = a;
         } else if (a == u"--record") {
@@ -333,6 +339,13 @@ int report(const QStringList& args) {
             i += 2;
         } else if (a == u"--header") {
             header = true;
+        } else if (a == u"--format") {
+            const auto f = value(1) ? TableFormatFromName(args[++i]) : std::nullopt;
+            if (!f) return usage(QStringLiteral("--format needs text, csv or xlsx"));
+            format = *f;
+        } else if (a == u"-o") {
+            if (!value(1)) return usage(QStringLiteral("-o needs a file name"));
+            outPath = args[++i];
         } else if (a == u"--fps") {
             if (!value(1)) return usage(QStringLiteral("--fps needs a value"));
             QString problem;
@@ -362,6 +375,9 @@ int report(const QStringList& args) {
         }
     }
     if (path.isEmpty()) return usage(QStringLiteral("report needs DOC"));
+    if (format == TableFormat::Xlsx && outPath.isEmpty())
+        return fail(QStringLiteral("an XLSX workbook cannot go to standard output; name the file "
+                                   "with -o FILE"));
 
     const QChar sep = decimalSeparator();
     TBKEvent doc;
@@ -385,11 +401,26 @@ int report(const QStringList& args) {
         return fail(QStringLiteral("%1: %2").arg(path, e.message()));
     }
     QByteArray out;
-    if (header)
-        for (const QString& line : t.header)
-            AppendLine(out, line);
-    out += t.savedText();
-    writeOut(out);
+    if (format == TableFormat::Csv) {
+        out = ReportCsvBytes(t, sep);
+    } else if (format == TableFormat::Text) {
+        if (header)
+            for (const QString& line : t.header)
+                AppendLine(out, line);
+        out += t.savedText();
+    }
+    if (outPath.isEmpty()) {
+        writeOut(out);
+        return kOk;
+    }
+    try {
+        if (format == TableFormat::Xlsx)
+            WriteReportTable(t, sep, format, outPath);
+        else
+            WriteFileAtomically(outPath, out);
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
     return kOk;
 }
 

@@ -174,7 +174,12 @@ public:
     int BKMaxEvent(int CurList) const;
     void ChangeAllEvent(int BKList, int OldEvt, int NewEvt);
     void RemoveDupEvts();
+    // A copy shares the breakpoint chunks with the original until either changes them, so it
+    // costs little more than the record and element lists.
     void Clone(TBKEvent& A) const;
+    // True when both hold the same records, parent marks, elements and breakpoint strings (letter
+    // case included); the file name is not compared.
+    bool SameContent(const TBKEvent& other) const;
     int ProcessEventKey(int RecordIndex, uint16_t Key) const;
     void ShiftFrame(int FrameShift);
 

@@ -211,6 +211,15 @@ void TBKEvent::Clone(TBKEvent& A) const {
     A.BKLookUp = BKLookUp;
 }
 
+bool TBKEvent::SameContent(const TBKEvent& other) const {
+    if (m_recordLabels != other.m_recordLabels || m_parentList != other.m_parentList ||
+        EventInfoLookUp != other.EventInfoLookUp || BKLookUp.size() != other.BKLookUp.size())
+        return false;
+    for (size_t r = 0; r < BKLookUp.size(); ++r)
+        if (!BKLookUp[r].sameAs(other.BKLookUp[r])) return false;
+    return true;
+}
+
 int TBKEvent::ProcessEventKey(int RecordIndex, uint16_t Key) const {
     // 0 is an element's "no hot key", never a key that was pressed: a key without a code (a
     // modifier alone, say) must not reach the elements that have none.

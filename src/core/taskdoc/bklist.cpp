@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zuka {
 
@@ -158,8 +159,7 @@ const BKEntry& TBKList::at(qsizetype i) const {
 TBKList::Pos TBKList::locate(qsizetype i) const {
     if (i < 0 || i >= m_count) throw ListIndexError(i);
     size_t c = m_lastChunk;
-    if (c >= m_chunks.size() || i < m_starts[c] ||
-        i >= m_starts[c] + static_cast<qsizetype>(m_chunks[c].size())) {
+    if (c >= m_chunks.size() || i < m_starts[c] || i >= m_starts[c] + m_chunks[c].size()) {
         const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), i);
         c = static_cast<size_t>(it - m_starts.begin()) - 1;
         m_lastChunk = c;
@@ -178,7 +178,7 @@ TBKList::Pos TBKList::lowerBound(const BKEntry& e, bool& found) const {
         else
             hi = mid;
     }
-    if (lo == m_chunks.size()) return {lo - 1, m_chunks[lo - 1].size()};
+    if (lo == m_chunks.size()) return {lo - 1, static_cast<size_t>(m_chunks[lo - 1].size())};
     const auto& chunk = m_chunks[lo];
     const auto it =
         std::lower_bound(chunk.begin(), chunk.end(), e,
@@ -189,7 +189,7 @@ TBKList::Pos TBKList::lowerBound(const BKEntry& e, bool& found) const {
 
 void TBKList::renumberFrom(size_t chunk) {
     for (size_t c = chunk; c < m_chunks.size(); ++c)
-        m_starts[c] = c == 0 ? 0 : m_starts[c - 1] + static_cast<qsizetype>(m_chunks[c - 1].size());
+        m_starts[c] = c == 0 ? 0 : m_starts[c - 1] + m_chunks[c - 1].size();
 }
 
 qsizetype TBKList::AddEntry(BKEntry e) {
@@ -204,11 +204,13 @@ qsizetype TBKList::AddEntry(BKEntry e) {
         return 0;
     }
     // Coding runs forward through the video and files come sorted: the end is the usual place.
-    const int toLast = CompareBK(m_chunks.back().back(), e);
+    // Read through a const view: a write to a shared chunk copies it, and only the chunk that
+    // changes is to be copied.
+    const int toLast = CompareBK(std::as_const(m_chunks).back().back(), e);
     if (toLast == 0) return m_count - 1;
     if (toLast < 0) {
-        if (m_chunks.back().size() >= kChunkMax) {
-            m_chunks.emplace_back().reserve(kChunkMax);
+        if (static_cast<size_t>(m_chunks.back().size()) >= kChunkMax) {
+            m_chunks.emplace_back().reserve(qsizetype(kChunkMax));
             m_starts.push_back(m_count);
         }
         m_chunks.back().push_back(std::move(e));
@@ -223,9 +225,9 @@ qsizetype TBKList::AddEntry(BKEntry e) {
     const qsizetype index = indexOf(p);
     ++m_count;
     m_rawCount += raw;
-    if (chunk.size() > kChunkMax) {
-        std::vector<BKEntry> tail;
-        tail.reserve(kChunkMax);
+    if (static_cast<size_t>(chunk.size()) > kChunkMax) {
+        Chunk tail;
+        tail.reserve(qsizetype(kChunkMax));
         const auto half = chunk.begin() + static_cast<ptrdiff_t>(chunk.size() / 2);
         std::move(half, chunk.end(), std::back_inserter(tail));
         chunk.erase(half, chunk.end());
@@ -309,6 +311,27 @@ bool TBKList::HasDamaged() const {
     bool any = false;
     forEach([&](const BKEntry& e) { any = any || (e.raw && e.damaged()); });
     return any;
+}
+
+bool TBKList::sameAs(const TBKList& other) const {
+    if (m_count != other.m_count) return false;
+    const auto same = [](const BKEntry& a, const BKEntry& b) {
+        return a.raw == b.raw && a.blank == b.blank && a.tc == b.tc && a.ev == b.ev &&
+               a.text == b.text;
+    };
+    if (m_starts == other.m_starts) {
+        // Cut alike (a copy and its changes usually are): chunk by chunk, shared ones skipped.
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const Chunk& a = m_chunks[c];
+            const Chunk& b = other.m_chunks[c];
+            if (a.isSharedWith(b)) continue;
+            if (!std::equal(a.begin(), a.end(), b.begin(), b.end(), same)) return false;
+        }
+        return true;
+    }
+    for (qsizetype i = 0; i < m_count; ++i)
+        if (!same(at(i), other.at(i))) return false;
+    return true;
 }
 
 std::vector<BKEntry> TBKList::entries() const {
@@ -398,8 +421,9 @@ void TBKList::assign(std::vector<BKEntry> entries) {
             for (size_t i : order) {
                 BKEntry& e = entries[i];
                 if (last && CompareBK(*last, e) == 0) continue;
-                if (m_chunks.empty() || m_chunks.back().size() >= kChunkMax / 2) {
-                    m_chunks.emplace_back().reserve(kChunkMax / 2);
+                if (m_chunks.empty() ||
+                    static_cast<size_t>(m_chunks.back().size()) >= kChunkMax / 2) {
+                    m_chunks.emplace_back().reserve(qsizetype(kChunkMax / 2));
                     m_starts.push_back(m_count);
                 }
                 m_chunks.back().push_back(std::move(e));
@@ -424,7 +448,7 @@ void TBKList::assignSorted(std::vector<BKEntry>&& sorted) {
     for (size_t i = 0; i < sorted.size(); i += per) {
         const size_t end = std::min(sorted.size(), i + per);
         auto& chunk = m_chunks.emplace_back();
-        chunk.reserve(end - i);
+        chunk.reserve(static_cast<qsizetype>(end - i));
         m_starts.push_back(static_cast<qsizetype>(i));
         for (size_t k = i; k < end; ++k) {
             m_rawCount += sorted[k].raw;

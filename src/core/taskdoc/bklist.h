@@ -10,8 +10,13 @@
 // string in the usual layout is held as its numbers (and its annotation) rather than as text, and
 // the list is cut into chunks so that inserting or deleting moves at most one chunk. A string that
 // does not fit the layout (only a damaged file holds one) is kept verbatim and read the slow way.
+//
+// The chunks are shared between copies of a list and copied on the first write: a copy costs a
+// pointer per chunk, and a change to a copy copies only the chunks it touches. The undo history
+// keeps a hundred earlier states of a large document this way at the price of what changed.
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -97,7 +102,12 @@ public:
     // Takes entries in any order; sorts them and keeps the first of equal strings.
     void assign(std::vector<BKEntry> entries);
 
+    // True when the two lists hold the same strings, letter case included; chunks the two share
+    // are not read.
+    bool sameAs(const TBKList& other) const;
+
 private:
+    using Chunk = QList<BKEntry>;
     static constexpr size_t kChunkMax = 1024;
 
     struct Pos {
@@ -111,7 +121,7 @@ private:
     void renumberFrom(size_t chunk);
     void assignSorted(std::vector<BKEntry>&& sorted);
 
-    std::vector<std::vector<BKEntry>> m_chunks;
+    std::vector<Chunk> m_chunks;
     std::vector<qsizetype> m_starts; // index of each chunk's first entry
     qsizetype m_count = 0;
     qsizetype m_rawCount = 0;

@@ -359,6 +359,7 @@ int TEventForm::currentFrame() const {
 // ---- the polling cycle
 
 void TEventForm::UpdateForm() {
+    UpdateUndoActions();
     UpDateEventWindow();
     LoopEvent();
     if (AnnotationPanel->isVisible()) AnnotationUpdate();

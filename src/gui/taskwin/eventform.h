@@ -5,6 +5,7 @@
 // the timeline; commands change the document and raise ReDrawBKPlot, and the next tick redraws.
 
 #include "taskdoc/bkevent.h"
+#include "taskdoc/undohistory.h"
 
 #include <QImage>
 #include <QPointer>
@@ -54,9 +55,9 @@ public:
     explicit TEventForm(QWidget* parent = nullptr);
     ~TEventForm() override;
 
-    // The document and its one-level undo copy.
+    // The document and the states it went through, for undo and redo.
     TBKEvent MA;
-    TBKEvent UndoMA;
+    UndoHistory History;
     QString PathName = QStringLiteral("Untitled");
     bool Modified = false;
 
@@ -103,6 +104,7 @@ public:
     QMenu* Breakpoint1;
     QMenu* Reports1;
     QAction* UndoLast1;
+    QAction* Redo1;
     QAction* Loop1;
     QAction* Save1;
     QAction* SaveAs1;
@@ -158,6 +160,9 @@ public:
     void LoopEvent();
     void SaveUndo();
     void RecallUndo();
+    void Redo();
+    // Undo and Redo enabled as the history allows.
+    void UpdateUndoActions();
     void ShiftTime(int RecordIndex);
     void REAlignVideoData1Click();
     void RemoveDuplicateEvents1Click();
@@ -249,6 +254,10 @@ private:
     QString
         m_unstoredAnnotation; // typed text that found no breakpoint, given back on the next click
     void markChanged();
+    // The document as it was last read or saved: undo back to it clears the unsaved mark.
+    void markSaved();
+    void afterHistoryMove();
+    TBKEvent m_saved;
     void buttonPressed(QToolButton* button, Qt::MouseButton mouse, Qt::KeyboardModifiers modifiers);
     void buildLayout();
     void buildMenus();

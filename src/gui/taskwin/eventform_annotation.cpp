@@ -108,6 +108,7 @@ void TEventForm::AnnotationEditClick() {
 
 void TEventForm::AnnotationInsertBtnClick() {
     const QString text = AnnotationEdit->text();
+    SaveUndo();
     const bool stored =
         MA.IsRecord(ANCurList) && StoreAnnotation(MA, ANCurList, ANCurBKIndex, ANCurFrame, text);
     AnnotationEdit->setReadOnly(true);

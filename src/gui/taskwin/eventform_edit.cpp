@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <algorithm>
 
 namespace zuka {
 
@@ -39,10 +40,15 @@ void TEventForm::buildEditMenus() {
     Loop1->setCheckable(true);
 
     Breakpoint1 = new QMenu(QStringLiteral("&Breakpoint"), this);
-    UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"),
-                                       QKeySequence(Qt::CTRL | Qt::Key_Insert), this,
+    UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"), this,
                                        guarded([](TEventForm* w) { w->RecallUndo(); }));
+    UndoLast1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence::Undo});
     UndoLast1->setEnabled(false);
+    Redo1 = Breakpoint1->addAction(QStringLiteral("&Redo"), this,
+                                   guarded([](TEventForm* w) { w->Redo(); }));
+    Redo1->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Redo1->setEnabled(false);
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("&Assign New Breakpoint"), this,
                            guarded([](TEventForm* w) {
@@ -306,13 +312,44 @@ void TEventForm::LoopEvent() {
 // ---- undo and bulk edits
 
 void TEventForm::SaveUndo() {
-    MA.Clone(UndoMA);
+    History.checkpoint(MA);
+    // The command is about to change the document; should it change nothing, undo passes over the
+    // checkpoint and the next tick disables the item again.
     UndoLast1->setEnabled(true);
+    Redo1->setEnabled(History.canRedo(MA));
 }
 
 void TEventForm::RecallUndo() {
-    UndoMA.Clone(MA);
+    if (History.undo(MA)) afterHistoryMove();
+    UpdateUndoActions();
+}
+
+void TEventForm::Redo() {
+    if (History.redo(MA)) afterHistoryMove();
+    UpdateUndoActions();
+}
+
+void TEventForm::afterHistoryMove() {
+    // The record shown stays shown where it still exists.
+    const int row = ListLblListBox->currentRow();
     UpdateEventForm();
+    if (MA.RecordCount() > 0) {
+        ListLblListBox->setCurrentRow(std::clamp(row, 0, MA.RecordCount() - 1));
+        CurList = ListLblListBox->currentRow();
+        LoadEventLabels(CurList);
+    }
+    Modified = !MA.SameContent(m_saved);
+    ReDrawBKPlot = true;
+}
+
+void TEventForm::UpdateUndoActions() {
+    UndoLast1->setEnabled(History.canUndo(MA));
+    Redo1->setEnabled(History.canRedo(MA));
+}
+
+void TEventForm::markSaved() {
+    Modified = false;
+    MA.Clone(m_saved);
 }
 
 void TEventForm::ShiftTime(int RecordIndex) {
@@ -322,7 +359,9 @@ void TEventForm::ShiftTime(int RecordIndex) {
     if (!prompt().inputBox(this, QStringLiteral("Time Offset"),
                            QStringLiteral("Enter Time Offset in Frames"), answer))
         return;
-    ShiftRecord(MA, RecordIndex, StrToInt(answer));
+    const int offset = StrToInt(answer);
+    SaveUndo();
+    ShiftRecord(MA, RecordIndex, offset);
     markChanged();
 }
 

@@ -64,19 +64,23 @@ void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
     SelectFirstLabel->clear();
     SearchCursor = -1;
     LoopDone = true;
-    Modified = false;
+    markSaved();
     ZoomComboBox->setCurrentIndex(ZoomIndex);
     ReDrawBKPlot = true;
+    History.clear();
+    UpdateUndoActions();
 }
 
 bool TEventForm::Open(const QString& AFileName) {
     if (!MA.Open(AFileName, UserDecimalSeparator())) return false;
     LoadRecordLabels();
     LoadEventLabels(ListLblListBox->currentRow());
-    Modified = false;
+    markSaved();
     SelectFirstLabel->clear();
     PathName = AFileName;
     setCaption();
+    History.clear();
+    UpdateUndoActions();
     return true;
 }
 
@@ -133,7 +137,7 @@ void TEventForm::Save1Click() {
     }
     BackupFile(PathName);
     Save(PathName);
-    Modified = false;
+    markSaved();
     if (FrameForm) FrameForm->AddRecentFile(PathName);
     MRUDisplay();
 }
@@ -157,7 +161,7 @@ void TEventForm::SaveAs1Click() {
         setCaption();
         BackupFile(PathName);
         SaveOldVersion(PathName);
-        Modified = false;
+        markSaved();
         if (FrameForm) FrameForm->AddRecentFile(PathName);
         MRUDisplay();
         break;

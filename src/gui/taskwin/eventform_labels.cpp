@@ -32,8 +32,8 @@ void TEventForm::buildLabelCommands() {
                                w->SaveUndo();
                                w->GetNewRecordName();
                            })),
-        Record1->addAction(QStringLiteral("Delete Record"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-                           this, guarded([](TEventForm* w) {
+        // Ctrl+Y is Redo's.
+        Record1->addAction(QStringLiteral("Delete Record"), this, guarded([](TEventForm* w) {
                                w->SaveUndo();
                                w->DeleteRecordLabel();
                            })),
@@ -157,6 +157,7 @@ bool TEventForm::eventListPress(QMouseEvent* e) {
 // ---- records
 
 void TEventForm::GetNewRecordName() {
+    SaveUndo();
     QString name;
     if (!prompt().inputBox(this, QStringLiteral("Record Label Entry"),
                            QStringLiteral("Enter New Record Label Name"), name))
@@ -170,6 +171,7 @@ void TEventForm::GetNewRecordName() {
 }
 
 void TEventForm::EditRecordLabel() {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     if (!MA.IsRecord(r)) return;
     QString name = MA.RecordLabel(r);
@@ -183,6 +185,7 @@ void TEventForm::EditRecordLabel() {
 }
 
 void TEventForm::DeleteRecordLabel() {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     if (!MA.IsRecord(r)) return;
     if (MA.RecordCount() == 1) {
@@ -230,6 +233,7 @@ void TEventForm::SetDefaultEvents1Click() {
 // ---- elements
 
 void TEventForm::GetNewEventName() {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     if (!MA.IsRecord(r)) return;
     if (MA.CountEventInfo(r) >= kMaxElements) {
@@ -251,6 +255,7 @@ void TEventForm::GetNewEventName() {
 }
 
 void TEventForm::EditEventLabel() {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     const int k = EventLblListBox->currentRow();
     // The Null entry is no element.
@@ -264,6 +269,7 @@ void TEventForm::EditEventLabel() {
 }
 
 void TEventForm::DeleteEventLabel() {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     const int k = EventLblListBox->currentRow();
     if (!MA.IsRecord(r) || k < 0 || k >= MA.CountEventInfo(r)) return;
@@ -276,6 +282,7 @@ void TEventForm::DeleteEventLabel() {
 // ---- dragging
 
 void TEventForm::Interaction() {
+    SaveUndo();
     QList<int> rows;
     for (const QModelIndex& i : ListLblListBox->selectionModel()->selectedRows())
         rows << i.row();
@@ -286,6 +293,7 @@ void TEventForm::Interaction() {
 }
 
 void TEventForm::ListLblListBoxDragDrop(int from, int target) {
+    SaveUndo();
     if (!MA.IsRecord(from)) return;
     const bool gathered = ListLblListBox->selectionMode() == QAbstractItemView::MultiSelection &&
                           ListLblListBox->selectionModel()->selectedRows().size() == 2;
@@ -315,6 +323,7 @@ void TEventForm::ListLblListBoxDragDrop(int from, int target) {
 }
 
 void TEventForm::EventLblListBoxDragDrop(int from, int target) {
+    SaveUndo();
     const int r = ListLblListBox->currentRow();
     if (!MA.IsRecord(r)) return;
     const int count = MA.CountEventInfo(r);

@@ -2,6 +2,7 @@
 // window: hot keys, the held frame, change, Null, delete, navigation, loop, undo, shifts.
 
 #include "common/errors.h"
+#include "common/numtext.h"
 #include "common/textfile.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -138,12 +140,13 @@ TEST(Coding, ShiftClickOnDeleteChangesTheElementAndUndoTakesItBack) {
     c.at(125);
     c.click(c.form->DeleteButton, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120  2 ", "00000150  1"}));
-    // Undo restores the last snapshot; a second undo changes nothing further.
+    // Undo takes back the change; a second undo goes one command further back (the last hot key).
     c.key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
     c.key(Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
+    EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99"}));
     EXPECT_TRUE(c.form->UndoLast1->isEnabled());
+    EXPECT_TRUE(c.form->Redo1->isEnabled());
 }
 
 TEST(Coding, NavigationAndThePredictedNextStart) {
@@ -291,4 +294,119 @@ TEST(Coding, ModifierKeysAloneAssignNothing) {
     EXPECT_FALSE(form->UndoLast1->isEnabled());
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(ReadFileBytes(saved).endsWith("Event 1\t0\t0\t0.000\tUnit\r\n0\r\n"));
+}
+
+// Every kind of command through the window's own keys, menus and mouse; the document saved after
+// each; then undo all the way back and redo all the way forward, each step equal to its saved file.
+TEST(Coding, UndoAndRedoGoThroughEveryCommandComparedWithTheSavedFiles) {
+    Coding c;
+    std::vector<QByteArray> saved;
+    const auto save = [&] {
+        const QString name = c.dir.filePath(QStringLiteral("step%1.mdf3").arg(saved.size()));
+        c.form->Save(name);
+        saved.push_back(ReadFileBytes(name));
+        EXPECT_TRUE(c.form->UndoLast1->isEnabled() || saved.size() == 1);
+    };
+    const auto menu = [&](QMenu* m, const QString& text) {
+        for (QAction* a : m->actions())
+            if (a->text() == text) {
+                a->trigger();
+                c.form->UpdateForm();
+                c.consistent();
+                return;
+            }
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+    };
+    save();
+    for (auto [f, k] : {std::pair{100, Qt::Key_R}, {120, Qt::Key_G}, {150, Qt::Key_R}}) {
+        c.at(f);
+        c.key(k);
+        save();
+    }
+    c.at(125);
+    c.key(Qt::Key_R, Qt::ShiftModifier); // change
+    save();
+    c.at(140);
+    c.key(Qt::Key_F, Qt::ControlModifier); // forward re-align
+    save();
+    c.prompts.answers = {QMessageBox::Ok};
+    c.at(155);
+    c.key(Qt::Key_Delete);
+    save();
+    c.prompts.inputs = {"7"}; // a time shift by Ctrl with the right button
+    const QRect first = c.form->ListLblListBox->visualItemRect(c.form->ListLblListBox->item(0));
+    QTest::mouseClick(c.form->ListLblListBox->viewport(), Qt::RightButton, Qt::ControlModifier,
+                      first.center());
+    save();
+    c.prompts.inputs = {"Feet"};
+    c.key(Qt::Key_R, Qt::ControlModifier); // new record
+    save();
+    c.prompts.inputs = {"Both Feet"};
+    menu(c.form->Record1, QStringLiteral("Edit Record..."));
+    save();
+    c.prompts.inputs = {"4"}; // a random-interval record over the first record's span
+    menu(c.form->Record1, QStringLiteral("Add \"Random Event\" Record..."));
+    const int random = c.form->MA.RecordCount() - 1;
+    ASSERT_EQ(c.form->MA.RecordLabel(random), u"Random Interval");
+    save();
+    c.form->ListLblListBox->setCurrentRow(0);
+    // The annotation: Insert opens the field, its button stores the text.
+    c.form->Annotation1->trigger();
+    c.at(110);
+    c.key(Qt::Key_Insert);
+    c.form->AnnotationEdit->setText(QStringLiteral("lift"));
+    QTest::mouseClick(c.form->AnnotationInsertBtn, Qt::LeftButton);
+    c.consistent();
+    ASSERT_TRUE(c.bks().contains("00000107  0 lift")) << c.bks().join(u',').toStdString();
+    save();
+    ASSERT_EQ(saved.size(), 12u);
+    for (size_t i = 1; i < saved.size(); ++i)
+        ASSERT_NE(saved[i], saved[i - 1]) << "step " << i << " changed nothing";
+
+    // Back, alternating the two keys of each.
+    for (size_t i = saved.size() - 1; i > 0; --i) {
+        c.key(i % 2 ? Qt::Key_Z : Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved[i - 1])
+            << "undo to step " << i - 1;
+    }
+    EXPECT_FALSE(c.form->UndoLast1->isEnabled());
+    c.key(Qt::Key_Z, Qt::ControlModifier); // nothing further back
+    EXPECT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved.front());
+    for (size_t i = 1; i < saved.size(); ++i) {
+        if (i % 2)
+            c.key(Qt::Key_Y, Qt::ControlModifier);
+        else
+            c.key(Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved[i])
+            << "redo to step " << i;
+    }
+    EXPECT_FALSE(c.form->Redo1->isEnabled());
+    c.key(Qt::Key_S, Qt::ControlModifier);
+    // Saved last as it now is: nothing unsaved. One undo marks it unsaved, a redo clears the mark.
+    EXPECT_FALSE(c.form->Modified);
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(c.form->Modified);
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(c.form->Modified);
+    // A new command after an undo ends the way forward.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    c.at(500);
+    c.key(Qt::Key_R);
+    EXPECT_FALSE(c.form->Redo1->isEnabled());
+}
+
+// A hundred and more hot keys: the first hundred presses back are all undone one by one.
+TEST(Coding, AHundredLevelsOfUndo) {
+    Coding c;
+    for (int i = 0; i < 130; ++i) {
+        c.at(10 + i * 3);
+        c.key(i % 2 ? Qt::Key_R : Qt::Key_G);
+    }
+    for (int i = 0; i < 100; ++i)
+        c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.bks().size(), 30);
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.bks().size(), 30);
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(c.bks().size(), 31);
 }

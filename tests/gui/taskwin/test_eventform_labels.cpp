@@ -316,7 +316,7 @@ TEST(Labels, NewElementsByMenuAndRightClick) {
     EXPECT_EQ(s.form->MA.EventKey(1, 1), 'B');
     s.undo();
     EXPECT_EQ(s.form->MA.CountEventInfo(1), 1);
-    // A right click below the last item adds one too (no snapshot: the mouse versions take none).
+    // A right click below the last item adds one too.
     s.prompts.dialogs.push_back([](QDialog* d) {
         QTest::mouseClick(static_cast<TEventInfoForm*>(d)->OKBtn, Qt::LeftButton);
         return d->result();
@@ -372,17 +372,21 @@ TEST(Labels, RecordsAddedRenamedDeletedWithUndo) {
     menuItem(s.form->Record1, QStringLiteral("Edit Record..."))->trigger();
     EXPECT_EQ(s.form->MA.RecordLabel(0), u"Both Hands");
     EXPECT_EQ(s.prompts.inputPrompts.last(), u"Enter New Record Label Name");
-    s.undo(); // the menu's snapshot was taken before its Cancel
+    // The cancelled edit changed nothing and costs no undo press: undo takes back the rename, and
+    // redo brings it again.
+    s.undo();
+    EXPECT_EQ(s.form->MA.RecordLabel(0), u"Hands");
+    s.key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(s.form->MA.RecordLabel(0), u"Both Hands");
 
     // Delete asks first; Cancel keeps the record, OK deletes it and selects the first.
     s.selectRecord(2);
-    s.key(Qt::Key_Y, Qt::ControlModifier);
+    menuItem(s.form->Record1, QStringLiteral("Delete Record"))->trigger();
     EXPECT_EQ(s.prompts.questions.last(),
               u"Deleting Record will cause all data for this record to be lost!");
     EXPECT_EQ(s.form->MA.RecordCount(), 4);
     s.prompts.answers = {QMessageBox::Ok};
-    s.key(Qt::Key_Y, Qt::ControlModifier);
+    menuItem(s.form->Record1, QStringLiteral("Delete Record"))->trigger();
     EXPECT_EQ(s.form->MA.RecordLabels(), (QStringList{"Both Hands", "Mid", "Right Hand"}));
     EXPECT_EQ(s.form->ListLblListBox->currentRow(), 0);
     s.undo();
@@ -392,7 +396,7 @@ TEST(Labels, RecordsAddedRenamedDeletedWithUndo) {
 TEST(Labels, TheOnlyRecordStays) {
     Study one("Motion Analysis File 3\r\n1\r\nOnly|N\r\n0\r\n0\r\n");
     one.prompts.answers = {QMessageBox::Ok};
-    one.key(Qt::Key_Y, Qt::ControlModifier);
+    menuItem(one.form->Record1, QStringLiteral("Delete Record"))->trigger();
     EXPECT_EQ(one.form->MA.RecordCount(), 1);
     ASSERT_EQ(one.prompts.messages.size(), 1);
     EXPECT_TRUE(one.prompts.questions.isEmpty());
