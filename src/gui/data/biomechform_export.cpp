@@ -7,6 +7,7 @@
 #include "data/bdfexport.h"
 #include "data/biomechdialogs.h"
 #include "data/biomechform.h"
+#include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
 #include "taskdoc/bkevent.h"
@@ -79,6 +80,7 @@ void TBioMechForm::CreateNonSegment1Click() {
     checkNotExporting();
     QString name;
     if (!saveAsFilter(name, 2, QStringLiteral("BTF"))) return;
+    CheckOutputOfWindow(name);
     const bool selected = SelectAvail;
     const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
     const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
@@ -105,6 +107,8 @@ void TBioMechForm::NonSegBatchClick() {
     const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
     const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
     const FilterFlags flags = Filters;
+    for (int ch : channels)
+        CheckOutputOfWindow(BatchNonSegmentFileName(entries.value(ch)));
     int written = 0;
     runExport([&] {
         for (int ch : channels) {
@@ -129,6 +133,7 @@ void TBioMechForm::CreateSegmentDataClick() {
     if (!task.doc) return;
     QString name;
     if (!saveAsFilter(name, 3, QStringLiteral("BSF"))) return;
+    CheckOutputOfWindow(name);
     if (task.record < 0) throw ListIndexError(task.record);
     if (task.event < 0) throw ListIndexError(task.event);
     // The export works on a copy: the task-analysis window stays usable while it runs.
@@ -164,6 +169,10 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
     if (events.empty() || channels.empty() || prefix.isEmpty() || record < 0) return;
     const QString recordLabel = dialog.RecordCB->currentText();
     const FilterFlags flags = Filters;
+    for (int e : events)
+        for (int ch : channels)
+            CheckOutputOfWindow(BatchSegmentFileName(prefix, recordLabel, doc.EventName(record, e),
+                                                     entries.value(ch)));
     int written = 0;
     runExport([&] {
         for (int e : events) {

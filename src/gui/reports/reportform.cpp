@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "reports/reportsettingform.h"
 
@@ -309,6 +310,7 @@ void TReportForm::SaveAs1Click() {
                                          QStringLiteral("*.txt (*.txt)"));
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    CheckOutputOfWindow(name);
     SaveFile(name);
 }
 

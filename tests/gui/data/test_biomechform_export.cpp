@@ -150,6 +150,39 @@ TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
     EXPECT_TRUE(readAll(out).contains("\r\n122\r\n"));
 }
 
+TEST(BioMechFormExport, AnExportNamingAnOpenFileIsRefusedAndLosesNothing) {
+    DataWindow w(counting(1000), 600);
+    const QString doc = openTask(w, "2\r\n00000100  2\r\n00000160  0\r\n");
+    ASSERT_NE(EventForm, nullptr);
+    EventForm->ListLblListBox->setCurrentRow(1);
+    EventForm->ListLblListBoxChange();
+    EventForm->EventLblListBox->setCurrentRow(2);
+    w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
+    w.form->FormActivate();
+    const QByteArray data = readAll(w.path), task = readAll(doc);
+    const QString dotData = QFileInfo(w.path).path() + "/./" + QFileInfo(w.path).fileName();
+    const struct {
+        QAction* action;
+        QString name;
+        QString input;
+    } cases[] = {{w.form->CreateNonSegment1, w.path, w.path},
+                 {w.form->CreateNonSegment1, dotData, w.path},
+                 {w.form->CreateNonSegment1, doc, doc},
+                 {w.form->CreateSegmentData, doc, doc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        w.fx.prompts.messages.clear();
+        w.fx.prompts.fileNames = {c.name};
+        c.action->trigger();
+        ASSERT_EQ(w.fx.prompts.messages.size(), 1);
+        EXPECT_TRUE(w.fx.prompts.messages[0].contains(c.input))
+            << w.fx.prompts.messages[0].toStdString();
+        EXPECT_EQ(readAll(w.path), data);
+        EXPECT_EQ(readAll(doc), task);
+        EXPECT_FALSE(w.form->Exporting);
+    }
+}
+
 TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZukatool) {
     DataWindow w(counting(1000), 600);
     const QString doc = openTask(

@@ -1,0 +1,30 @@
+#pragma once
+// The files the windows hold open as inputs (the task-analysis document, the data file), for the
+// check that no save or export writes over one of them.
+
+#include "common/outputfile.h"
+#include "data/biomechform.h"
+#include "frame/windows.h"
+#include "taskwin/eventform.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace zuka {
+
+// The open document's and the open data file's paths, those that name a file on the disk.
+inline QStringList OpenInputFiles(bool document = true, bool data = true) {
+    QStringList files;
+    if (document && EventForm && QFileInfo::exists(EventForm->PathName))
+        files << EventForm->PathName;
+    if (data && BioMechForm && QFileInfo::exists(BioMechForm->PathName))
+        files << BioMechForm->PathName;
+    return files;
+}
+
+// Throws FileError (the window shows it) when `output` cannot be written or is an open input.
+inline void CheckOutputOfWindow(const QString& output, bool document = true, bool data = true) {
+    CheckOutput(output, OpenInputFiles(document, data));
+}
+
+} // namespace zuka
