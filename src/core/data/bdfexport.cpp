@@ -4,6 +4,7 @@
 #include "common/filenames.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "data/conditioning.h"
 #include "taskdoc/bkevent.h"
 
 #include <QFileInfo>
@@ -162,7 +163,6 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
     // sample sets per frame that would be a single frame and nothing would be written, so a
     // block then spans two frames and writes the second.
     const int64_t blockFrames = std::max(2, 100 / chInt);
-    const float rate = float(tb.sampleRate(chInt));
     const QByteArray sep = EncodeAnsi(QString(decimalSeparator));
     const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
     // The longest line: sign and 19 digits of a frame, a point, 5 digits of a sub-frame, a tab,
@@ -173,9 +173,11 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
     for (;;) {
         int64_t cnt = 0;
         Data.ReadData2(c, c + blockFrames, Ch, cnt);
-        // ReadData2 leaves DataValue(i) at BDFData[i].
+        // ReadData2 leaves DataValue(i) at BDFData[i]. Conditioned values come from the whole
+        // channel's neighbours, so a block's edges carry no edge values.
         values.assign(Data.BDFData.begin(), Data.BDFData.begin() + cnt);
-        ApplyFilters(values.data(), values.size(), rate, flags);
+        if (flags.any())
+            ReadConditioned(Data, Ch, SampleIndexOf(Data, c), cnt, flags, tb, values.data());
         // Frame c gives the smoothers and derivatives their context; its samples and the block's
         // last one are written by the neighbouring blocks.
         for (int64_t d = chInt; d <= cnt - 2; ++d) {
@@ -221,7 +223,6 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
     CreateTextFile(FileName, F, Header);
 
     const int chInt = Data.ChInt;
-    const float rate = float(tb.sampleRate(chInt));
     const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
     const int count = int(list->Count());
     std::vector<float> values;
@@ -236,7 +237,9 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
             values.resize(std::size_t(cnt));
             for (int64_t i = 0; i < cnt; ++i)
                 values[std::size_t(i)] = Data.DataValue(i);
-            ApplyFilters(values.data(), values.size(), rate, flags);
+            if (flags.any())
+                ReadConditioned(Data, Ch, SampleIndexOf(Data, c - 2), cnt, flags, tb,
+                                values.data());
             times.clear();
             kept.clear();
             for (int64_t i = 0; i < cnt; ++i) {

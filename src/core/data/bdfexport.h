@@ -63,8 +63,9 @@ void WriteSegmentData(TTextFile& F, const double* Times, const float* Values, st
 void CloseTextFile(TTextFile& F);
 
 // Channel Ch of Data from the first sample of frame StartFrame + 1 on, to the end of the data
-// (StartFrame below 0) or through the block that passes EndFrame, conditioned by `flags` at
-// ChInt * R samples per second (R from `tb`), in blocks of max(2, 100 div ChInt) frames. Lines are
+// (StartFrame below 0) or through the block that passes EndFrame, in blocks of max(2, 100 div
+// ChInt) frames, conditioned by `flags` at ChInt * R samples per second (R from `tb`) as the
+// whole channel would be (ReadConditioned), so block seams carry no edge values. Lines are
 // "%8.8d.%3.3d<tab>%1.4f" with `decimalSeparator`. `progress` gets percentages and the text
 // "Creating Text Analysis File: <NAME>", then -1.
 void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
@@ -74,7 +75,8 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
 
 // One block per breakpoint of record RecordIndex whose element is EventIndex (the record's last
 // breakpoint excepted): the samples of channel Ch from its frame through the next breakpoint's
-// frame, conditioned with two frames of margin on each side.
+// frame (a segment whose two frames of margin reach before the data is written empty), each value
+// conditioned as the whole channel would be (ReadConditioned).
 void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,
                        const TZKTHeaderInfo& Header, int EventIndex, int RecordIndex, int Ch,
                        const FilterFlags& flags, const TBDCallBack& progress = {},

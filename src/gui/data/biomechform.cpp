@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
+#include "data/conditioning.h"
 #include "frame/documentwindow.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
@@ -536,11 +537,12 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
             Filters.DoubleDerivative = DoubleDerivativeRadio->isChecked();
         }
         if (Conditioned()) {
+            // Conditioned from the samples beyond the screen too, as the whole channel would be,
+            // so the curve's ends and every export agree with it.
             std::vector<float> values(static_cast<std::size_t>(fcnt));
-            for (int i = 0; i < fcnt; ++i)
-                values[std::size_t(i)] = BA->DataValue(i);
-            ApplyFilters(values.data(), values.size(), float(CurrentTimeBase().sampleRate(ChInt)),
-                         Filters);
+            if (BA->MaxCh > 0)
+                ReadConditioned(*BA, DisplayChannel, SampleIndexOf(*BA, DStart), fcnt, Filters,
+                                CurrentTimeBase(), values.data());
             for (int i = 0; i < fcnt; ++i)
                 BA->SetAltArrayValue(i, values[std::size_t(i)]);
         }
@@ -717,16 +719,13 @@ void TBioMechForm::CalcSummary() {
             values.push_back(ScreenValue(i));
     } else if (BA->MaxCh > 0) {
         // A typed range beyond the screen: its samples are read from the file and conditioned
-        // as the screen is, with two frames of context on each side.
-        const int64_t firstSet = (int64_t(DStart) - BA->DataStartTC) * ChInt + a;
-        const int64_t margin = 2 * int64_t(ChInt);
+        // as the screen is.
         if (e - a > 100'000'000)
             throw Error(QStringLiteral("The selection is too long for a summary."));
-        std::vector<float> raw(std::size_t(e - a + 1 + 2 * margin));
-        BA->ReadChannel(DisplayChannel, firstSet - margin, int64_t(raw.size()), raw.data());
-        ApplyFilters(raw.data(), raw.size(), float(CurrentTimeBase().sampleRate(ChInt)), Filters);
-        for (int64_t i = margin; i < int64_t(raw.size()) - margin; ++i)
-            values.push_back(raw[std::size_t(i)]);
+        std::vector<float> raw(std::size_t(e - a + 1));
+        ReadConditioned(*BA, DisplayChannel, SampleIndexOf(*BA, DStart) + a, int64_t(raw.size()),
+                        Conditioned() ? Filters : FilterFlags{}, CurrentTimeBase(), raw.data());
+        values.assign(raw.begin(), raw.end());
     }
     const auto labels = SummaryLabels(::zuka::CalcSummary(values, ChInt, CurrentTimeBase()),
                                       UnitLabel->text(), UserDecimalSeparator());

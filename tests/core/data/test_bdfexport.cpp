@@ -123,9 +123,10 @@ TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
     EXPECT_EQ(x.nonSegment(-1, 0)[6], "-00000011.000\t2.0000");
 }
 
-TEST(NonSegmentExport, BlocksShowWhereADerivativeLosesItsContext) {
+TEST(NonSegmentExport, BlockSeamsDoNotShowInADerivative) {
     // ChInt 3: blocks of 33 frames (100 samples), 32 frames written per block. A ramp's derivative
-    // is 90 per second except at the last written sample of each block, which keeps its input.
+    // is 90 per second everywhere, block seams included; only the data's own last two samples keep
+    // their input (the very last is never written).
     BdfFile f;
     f.chInt = 3;
     f.startTC = 0;
@@ -138,8 +139,7 @@ TEST(NonSegmentExport, BlocksShowWhereADerivativeLosesItsContext) {
     QList<std::pair<int, int>> kept;
     for (qsizetype i = 6; i < lines.size(); ++i)
         if (!lines[i].endsWith("\t90.0000")) kept << place(lines[i]);
-    EXPECT_EQ(kept, (QList<std::pair<int, int>>{
-                        {32, 2}, {64, 2}, {96, 2}, {128, 2}, {160, 2}, {192, 2}, {199, 1}}));
+    EXPECT_EQ(kept, (QList<std::pair<int, int>>{{199, 1}}));
 }
 
 TEST(NonSegmentExport, ValuesRoundHalfAwayWithTheGivenSeparator) {
