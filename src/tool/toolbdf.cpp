@@ -1,4 +1,5 @@
 #include "toolbdf.h"
+#include "toolstudy.h"
 
 #include "toolargs.h"
 
@@ -469,6 +470,31 @@ int save(const QStringList& args) {
     return kOk;
 }
 
+int elementStatsCommand(const QStringList& args) {
+    QString problem;
+    const auto p = parse(args,
+                         {{"--record", 1},
+                          {"--channel", 1},
+                          {"--smooth", 1},
+                          {"--derivative", 0},
+                          {"--double-derivative", 0},
+                          {"--fps", 1}},
+                         problem);
+    if (!p) return usage(problem);
+    if (p->files.size() != 2 || !p->has("--record") || !p->has("--channel"))
+        return usage(QStringLiteral("bdf element-stats needs FILE, DOC, --record and --channel"));
+    FilterFlags flags;
+    if (auto r = filterOptions(*p, flags)) return *r;
+    TimeBase tb;
+    if (auto r = fpsOption(*p, tb)) return *r;
+    int64_t record = 0, channel = 0;
+    if (!toInt(p->get("--record")->first(), record) || record < 0 || record > 0x7fffffff)
+        return usage(QStringLiteral("--record needs a record number from 0"));
+    if (!toInt(p->get("--channel")->first(), channel) || channel < 0)
+        return usage(QStringLiteral("--channel needs a channel number from 0"));
+    return elementStats(p->files[0], p->files[1], int(record), channel, flags, tb);
+}
+
 } // namespace
 
 int bdfCommand(const QStringList& args) {
@@ -481,6 +507,7 @@ int bdfCommand(const QStringList& args) {
     if (sub == u"export") return exportCommand(rest);
     if (sub == u"segment") return segment(rest);
     if (sub == u"save") return save(rest);
+    if (sub == u"element-stats") return elementStatsCommand(rest);
     return usage(QStringLiteral("unknown bdf command '%1'").arg(sub));
 }
 

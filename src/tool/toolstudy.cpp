@@ -2,12 +2,16 @@
 
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "common/timebase.h"
+#include "data/biomechdata.h"
+#include "data/conditioning.h"
+#include "data/elementstats.h"
 #include "reports/agreement.h"
 #include "reports/exposure.h"
 #include "reports/resulttext.h"
 #include "taskdoc/bkevent.h"
 
-#include <QRegularExpression>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
@@ -65,14 +69,6 @@ std::optional<int> loadDocument(const QString& path, TBKEvent& doc) {
     return std::nullopt;
 }
 
-// --fps R: a decimal number with a point, 0 < R < 1000.
-bool parseFps(const QString& text, double& fps) {
-    static const QRegularExpression kNumber(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!kNumber.match(text).hasMatch()) return false;
-    fps = text.toDouble();
-    return fps > 0 && fps < 1000;
-}
-
 int writeTable(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
             static_cast<size_t>(bytes.size()) ||
@@ -124,7 +120,7 @@ int exposure(const QStringList& args) {
     QString path, list;
     int record = -1;
     int start = 0, end = kFullRangeEnd;
-    double fps = 30;
+    TimeBase tb;
     bool haveList = false;
     const auto problem = [](const QString& text) { return usage(text, ZUKA_TOOL_STUDY_USAGE); };
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -142,9 +138,11 @@ int exposure(const QStringList& args) {
                 return problem(QStringLiteral("--range needs two frame numbers"));
             i += 2;
         } else if (a == u"--fps") {
-            if (!value || !parseFps(args[++i], fps))
-                return fail(QStringLiteral("--fps needs pictures per second, a number with a "
-                                           "point above 0 and below 1000"));
+            if (!value) return problem(QStringLiteral("--fps needs a value"));
+            QString why;
+            const auto parsed = TimeBase::parse(args[++i], &why);
+            if (!parsed) return fail(QStringLiteral("--fps: ") + why);
+            tb = *parsed;
         } else if (a.startsWith(u"--")) {
             return problem(QStringLiteral("exposure has no option '%1'").arg(a));
         } else if (path.isEmpty()) {
@@ -165,10 +163,52 @@ int exposure(const QStringList& args) {
     QByteArray text;
     try {
         const std::vector<int> exertions = ExertionElements(doc, record, list);
-        const ExposureResult r = Exposure(doc, record, exertions, start, end, fps);
-        text = TabSeparatedText(ExposureTable(doc, record, r, exertions, start, end, fps, u'.'));
+        const ExposureResult r = Exposure(doc, record, exertions, start, end, tb);
+        text = TabSeparatedText(ExposureTable(doc, record, r, exertions, start, end, tb, u'.'));
     } catch (const Error& e) {
         return fail(QStringLiteral("%1: %2").arg(path, e.message()));
+    }
+    return writeTable(text);
+}
+
+int elementStats(const QString& dataFile, const QString& docFile, int record, int64_t channel,
+                 const FilterFlags& flags, TimeBase tb) {
+    TBKEvent doc;
+    if (auto r = loadDocument(docFile, doc)) return *r;
+    if (!doc.IsRecord(record))
+        return fail(QStringLiteral("%1 has no record %2 (it has %3, counted from 0)")
+                        .arg(docFile)
+                        .arg(record)
+                        .arg(doc.RecordCount()));
+    TBiomechData data;
+    try {
+        data.Open(dataFile);
+    } catch (const Error& e) {
+        return fail(e.message());
+    }
+    if (channel >= data.MaxCh)
+        return fail(QStringLiteral("%1 has no channel %2 (it has %3, counted from 0)")
+                        .arg(dataFile)
+                        .arg(channel)
+                        .arg(data.MaxCh));
+    const int ch = static_cast<int>(channel);
+    QByteArray text;
+    try {
+        const ChannelSpan span{data.DataStartTC, data.ChInt, data.ChannelSamples(ch)};
+        const ElementStatsResult r = ElementStats(
+            doc, record, span,
+            [&](int64_t first, int64_t count, float* out) {
+                ReadConditioned(data, ch, first, count, flags, tb, out);
+            },
+            tb);
+        if (r.framesOutside > 0)
+            printErr(QStringLiteral("warning: %1 frames of record %2 lie outside the data file; "
+                                    "their samples are left out")
+                         .arg(r.framesOutside)
+                         .arg(record));
+        text = TabSeparatedText(ElementStatsTable(r, {}, u'.'));
+    } catch (const Error& e) {
+        return fail(QStringLiteral("%1 and %2: %3").arg(dataFile, docFile, e.message()));
     }
     return writeTable(text);
 }

@@ -1,11 +1,17 @@
 // zukatool agree, exposure and bdf element-stats as users run them: the real program on
 // documents and data files written here.
 
+#include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
+#include "core/data/bdffixture.h"
 #include "core/taskdoc/docfixtures.h"
 #include "qtprint.h"
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "toolrun.h"
 #include <gtest/gtest.h>
@@ -133,5 +139,144 @@ TEST(ZukatoolExposure, PrintsTheTableAndRefusesARecordWithoutExertions) {
         EXPECT_EQ(x.code, c.code);
         EXPECT_TRUE(x.out.isEmpty()) << x.out.constData();
         EXPECT_TRUE(x.err.contains(c.message)) << x.err.constData();
+    }
+}
+
+namespace {
+
+// The statistics of one element as written out here: mean, sd (n - 1), rms, min, max and the
+// type 7 percentiles, from plain sorted doubles.
+std::vector<double> referenceStats(std::vector<double> x) {
+    std::sort(x.begin(), x.end());
+    const double n = double(x.size());
+    double sum = 0, sq = 0;
+    for (double v : x) {
+        sum += v;
+        sq += v * v;
+    }
+    const double mean = sum / n;
+    double dev = 0;
+    for (double v : x)
+        dev += (v - mean) * (v - mean);
+    const auto pct = [&](double p) {
+        const double pos = 1 + (n - 1) * p;
+        const size_t j = size_t(std::floor(pos));
+        return j >= x.size() ? x.back() : x[j - 1] + (pos - double(j)) * (x[j] - x[j - 1]);
+    };
+    return {mean,
+            x.size() < 2 ? 0 : std::sqrt(dev / (n - 1)),
+            std::sqrt(sq / n),
+            x.front(),
+            x.back(),
+            pct(0.1),
+            pct(0.5),
+            pct(0.9)};
+}
+
+} // namespace
+
+TEST(ZukatoolElementStats, AgreesWithAnIndependentComputation) {
+    // One channel of random raw values scaled by 0.5, 4 sample sets a frame from frame 10.
+    bdftest::BdfFile f;
+    f.chInt = 4;
+    f.startTC = 10;
+    f.channels = {{"EMG", "uV", {0x80, 0, 0, 0, 0, 0}, bdftest::kZero}};
+    QRandomGenerator rng(26);
+    const int sets = 4 * 300;
+    for (int i = 0; i < sets; ++i)
+        f.samples.push_back(uint16_t(rng.bounded(4000)));
+    Dir d;
+    const QString data = d.dir.filePath("emg.bdf");
+    ASSERT_TRUE(f.write(data));
+    TBKEvent doc;
+    const int r = doc.Add(QStringLiteral("Right"));
+    for (const char* n : {"Reach", "Grasp", "Move"})
+        doc.AddEventInfo(r, zuka::test::element(QString::fromLatin1(n)));
+    const std::vector<std::pair<int, int>> bks = {{20, 0},  {47, 1},  {60, 2},   {95, 99}, {120, 0},
+                                                  {150, 1}, {151, 2}, {250, 99}, {290, 1}};
+    for (auto [tc, ev] : bks)
+        doc.AddBK(r, tc, ev);
+    const QString docPath = d.save(doc, "emg.mdf3");
+
+    struct Case {
+        QStringList options;
+        FilterFlags flags;
+        double fps;
+    };
+    FilterFlags smoothDerivative;
+    smoothDerivative.Smooth = true;
+    smoothDerivative.Derivative = true;
+    smoothDerivative.Smooth3 = true;
+    for (const Case& c :
+         {Case{{}, {}, 30},
+          Case{{"--smooth", "1,3", "--derivative", "--fps", "25"}, smoothDerivative, 25}}) {
+        SCOPED_TRACE(c.options.join(u' ').toStdString());
+        // The whole channel conditioned at once.
+        std::vector<float> values;
+        for (uint16_t raw : f.samples)
+            values.push_back(float(0.5 * raw));
+        ApplyFilters(values.data(), values.size(), float(4 * c.fps), c.flags);
+        std::map<int, std::vector<double>> perElement;
+        for (size_t i = 0; i + 1 < bks.size(); ++i)
+            for (int frame = bks[i].first; frame < bks[i + 1].first; ++frame)
+                for (int sub = 0; sub < 4; ++sub)
+                    perElement[bks[i].second].push_back(values[size_t((frame - 10) * 4 + sub)]);
+
+        const ToolRun run = RunZukatool(
+            QStringList{"bdf", "element-stats", data, docPath, "--record", "0", "--channel", "0"} +
+            c.options);
+        ASSERT_EQ(run.code, 0) << run.err.constData();
+        const QList<QByteArray> out = lines(run.out);
+        ASSERT_EQ(out.size(), 5) << run.out.constData();
+        EXPECT_EQ(out[0], "element\toccurrences\tsamples\tseconds\tmean\tsd\trms\tmin\tmax\t"
+                          "p10\tp50\tp90\r");
+        const std::vector<std::pair<const char*, int>> names = {
+            {"Reach", 0}, {"Grasp", 1}, {"Move", 2}, {"NULL", 99}};
+        for (size_t k = 0; k < names.size(); ++k) {
+            const QList<QByteArray> cells = out[int(k) + 1].trimmed().split('\t');
+            ASSERT_EQ(cells.size(), 12);
+            EXPECT_EQ(cells[0], names[k].first);
+            const std::vector<double>& x = perElement[names[k].second];
+            EXPECT_EQ(cells[1].toInt(), 2);
+            EXPECT_EQ(cells[2].toLongLong(), qint64(x.size()));
+            EXPECT_NEAR(cells[3].toDouble(), x.size() / (4 * c.fps), 0.0005);
+            const std::vector<double> ref = referenceStats(x);
+            for (size_t i = 0; i < ref.size(); ++i)
+                EXPECT_NEAR(cells[int(i) + 4].toDouble(), ref[i], 0.0005 + 1e-6 * std::abs(ref[i]))
+                    << names[k].first << " column " << i + 4;
+        }
+    }
+}
+
+TEST(ZukatoolElementStats, ADataFileNotCoveringTheRecordIsRefused) {
+    bdftest::BdfFile f;
+    f.startTC = 1000;
+    f.counting(100);
+    Dir d;
+    const QString data = d.dir.filePath("late.bdf");
+    ASSERT_TRUE(f.write(data));
+    TBKEvent doc;
+    zuka::test::cycleDoc(doc);
+    const QString docPath = d.save(doc, "cycle.mdf3");
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{data, docPath, "--record", "0", "--channel", "0"}, 1, "does not cover record 0"},
+        {{data, docPath, "--record", "0", "--channel", "3"}, 1, "no channel 3"},
+        {{data, docPath, "--record", "2", "--channel", "0"}, 1, "no record 2"},
+        {{data, docPath, "--record", "0"}, 2, "--channel"},
+        {{data, docPath, "--record", "0", "--channel", "0", "--derivative", "--double-derivative"},
+         2,
+         "exclude each other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ToolRun r = RunZukatool(QStringList{"bdf", "element-stats"} + c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.constData();
     }
 }

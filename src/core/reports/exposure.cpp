@@ -63,12 +63,12 @@ std::vector<int> ExertionElements(const TBKEvent& doc, int record, const QString
 }
 
 ExposureResult Exposure(const TBKEvent& doc, int record, const std::vector<int>& exertions,
-                        int startTC, int endTC, double fps) {
+                        int startTC, int endTC, TimeBase tb) {
     if (!doc.IsRecord(record))
         throw Error(QStringLiteral("There is no record %1 (the document has %2, counted from 0)")
                         .arg(record)
                         .arg(doc.RecordCount()));
-    if (!(fps > 0)) throw Error(QStringLiteral("The frame rate must be above 0"));
+    const double fps = tb.fps();
     const int E = doc.CountEventInfo(record);
     std::map<int, ExposureRow> byEvent; // Null (99) sorts last
     bool have = false;
@@ -144,22 +144,22 @@ ExposureResult Exposure(const TBKEvent& doc, int record, const std::vector<int>&
 }
 
 ReportTable ExposureTable(const TBKEvent& doc, int record, const ExposureResult& r,
-                          const std::vector<int>& exertions, int startTC, int endTC, double fps,
+                          const std::vector<int>& exertions, int startTC, int endTC, TimeBase tb,
                           QChar sep) {
     ReportTable t;
     t.caption = QStringLiteral("Exposure");
     QStringList names;
     for (int e : exertions)
         names << doc.EventName(record, e);
-    t.header << QStringLiteral("Exposure")
-             << QStringLiteral("File Name : ") + QFileInfo(doc.MAFFileName).fileName()
-             << QStringLiteral("Record : ") + doc.RecordLabel(record)
-             << (endTC >= kFullRangeEnd && startTC <= 0
-                     ? QStringLiteral("Range : Full")
-                     : QStringLiteral("Range : %1 to %2").arg(startTC).arg(endTC))
-             << QStringLiteral("Exertions : ") + names.join(QStringLiteral(", "))
-             << QStringLiteral("Frame Rate : %1 frames per second")
-                    .arg(QString::number(fps, 'g', 10).replace(u'.', sep));
+    t.header
+        << QStringLiteral("Exposure")
+        << QStringLiteral("File Name : ") + QFileInfo(doc.MAFFileName).fileName()
+        << QStringLiteral("Record : ") + doc.RecordLabel(record)
+        << (endTC >= kFullRangeEnd && startTC <= 0
+                ? QStringLiteral("Range : Full")
+                : QStringLiteral("Range : %1 to %2").arg(startTC).arg(endTC))
+        << QStringLiteral("Exertions : ") + names.join(QStringLiteral(", "))
+        << QStringLiteral("Frame Rate : %1 frames per second").arg(tb.text().replace(u'.', sep));
     const QStringList cols = {QStringLiteral("element"),      QStringLiteral("count"),
                               QStringLiteral("per_minute"),   QStringLiteral("duty_percent"),
                               QStringLiteral("mean_seconds"), QStringLiteral("max_seconds")};

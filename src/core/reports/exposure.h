@@ -10,6 +10,7 @@
 // occurrence before it. The Null event counts as an element ("NULL"), so the duty cycles of all
 // rows sum to 100. Occurrences of no length (two breakpoints on one frame) are not counted.
 
+#include "common/timebase.h"
 #include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
 
@@ -44,11 +45,11 @@ struct ExposureResult {
 // held to 0..10; 0 when F or D is not above 0.
 double HandActivityLevel(double F, double D);
 
-// `exertions`: element indices of the record. `fps`: video pictures per second. Throws Error with
+// `exertions`: element indices of the record; `tb` turns frames into seconds. Throws Error with
 // a readable message when the record has no occurrence in the range, none of an exertion element,
 // or a breakpoint of an element it does not have.
 ExposureResult Exposure(const TBKEvent& doc, int record, const std::vector<int>& exertions,
-                        int startTC, int endTC, double fps);
+                        int startTC, int endTC, TimeBase tb);
 
 // The element indices of comma-separated element names of the record (blanks around a name are
 // ignored; an exact name comes first, else the one name equal but for letter case). Throws Error
@@ -58,7 +59,7 @@ std::vector<int> ExertionElements(const TBKEvent& doc, int record, const QString
 // Columns element, count, per_minute, duty_percent, mean_seconds, max_seconds, one row per
 // element, then the row HAL, F, D, value. Counts as integers, the rest with 3 decimals.
 ReportTable ExposureTable(const TBKEvent& doc, int record, const ExposureResult& r,
-                          const std::vector<int>& exertions, int startTC, int endTC, double fps,
+                          const std::vector<int>& exertions, int startTC, int endTC, TimeBase tb,
                           QChar sep);
 
 } // namespace zuka

@@ -267,6 +267,8 @@ TBioMechForm::TBioMechForm(QWidget* parent)
                                   guarded(&TBioMechForm::Smoothing1Click));
     for (QAction* a : {Summary1, Filter1, Smoothing1})
         a->setCheckable(true);
+    StatisticsByElement1 = Data1->addAction(QStringLiteral("Statistics by &Element..."), this,
+                                            guarded(&TBioMechForm::StatisticsByElement1Click));
     connect(Data1, &QMenu::aboutToShow, this,
             [this] { Segmented1->setEnabled(EventForm != nullptr); });
 

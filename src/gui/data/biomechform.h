@@ -128,6 +128,7 @@ public:
     QAction* Summary1;
     QAction* Filter1;
     QAction* Smoothing1;
+    QAction* StatisticsByElement1;
 
     // The menus the frame shows while this window is active, after its own File menu.
     QList<QMenu*> mergedMenus() const;
@@ -180,6 +181,8 @@ public:
     void CreateSegmentDataBatchClick();
     void SetScaling1Click();
     void ResyncVideoData1Click();
+    // The shown channel per element of the record chosen in the task-analysis window.
+    void StatisticsByElement1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -441,6 +441,10 @@ void TFrameForm::RunMagnitudeReport(const TBKEvent& doc) {
     MagnitudeReport(this, doc);
 }
 
+void TFrameForm::ShowResultTable(const ReportTable& table) {
+    (new TReportForm(m_mdi))->ShowTable(table);
+}
+
 void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
     auto* edit = new TVideoEditForm;
     edit->FrameNum = frame;

@@ -16,6 +16,7 @@ class TBKEvent;
 class TEventForm;
 enum class ReportKind;
 class TBioMechForm;
+struct ReportTable;
 
 // What the other windows need of the video window, the program's clock.
 class VideoWindow {
@@ -88,6 +89,8 @@ public:
     virtual void RunReport(ReportKind kind, int record, const TBKEvent& doc) = 0;
     // The magnitude report: asks for records and prefix, then writes its files.
     virtual void RunMagnitudeReport(const TBKEvent& doc) = 0;
+    // A finished table (a study result) in a new report window.
+    virtual void ShowResultTable(const ReportTable& table) { (void)table; }
     // A measurement window on the picture on the clipboard: frame `frame` of `videoFile`.
     virtual void OpenMeasurementWindow(int frame, const QString& videoFile) = 0;
 };

@@ -18,7 +18,7 @@
 
 namespace zuka {
 
-TExposureForm::TExposureForm(const TBKEvent& doc, int record, double fps, QWidget* parent)
+TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidget* parent)
     : QDialog(parent), m_doc(doc) {
     setWindowTitle(QStringLiteral("Exposure"));
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +58,7 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, double fps, QWidge
     connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { fillElements(); });
 
     auto* rate = new QFormLayout;
-    FpsEdit = new QLineEdit(FormatFixed(fps, 3, UserDecimalSeparator()));
+    FpsEdit = new QLineEdit(tb.text().replace(u'.', UserDecimalSeparator()));
     rate->addRow(QStringLiteral("Frames per second"), FpsEdit);
     layout->addLayout(rate);
 
@@ -101,7 +101,7 @@ std::vector<int> TExposureForm::exertions() const {
     return out;
 }
 
-double TExposureForm::fps() const {
+TimeBase TExposureForm::timeBase() const {
     const QString text = FpsEdit->text().trimmed();
     double v = 0;
     try {
@@ -109,11 +109,11 @@ double TExposureForm::fps() const {
     } catch (const ConvertError&) {
         v = StrToFloat(text, u'.');
     }
-    if (!(v > 0 && v < 1000))
+    if (!TimeBase::valid(v))
         throw ConvertError(
             QStringLiteral("'%1' is not a number of frames per second above 0 and below 1000")
                 .arg(text));
-    return v;
+    return TimeBase(v);
 }
 
 } // namespace zuka

@@ -2,6 +2,7 @@
 // TExposureForm: what the exposure result asks before it fills its report window: the record,
 // the range of frames, which elements are exertions, and the video's pictures per second.
 
+#include "common/timebase.h"
 #include "taskdoc/bkevent.h"
 
 #include <QDialog>
@@ -19,7 +20,7 @@ namespace zuka {
 class TExposureForm : public QDialog {
     Q_OBJECT
 public:
-    TExposureForm(const TBKEvent& doc, int record, double fps, QWidget* parent = nullptr);
+    TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidget* parent = nullptr);
 
     QComboBox* RecordCB;
     QRadioButton* FullRB;
@@ -38,7 +39,7 @@ public:
     std::vector<int> exertions() const;
     // Pictures per second as typed: a number with a point or the user's separator, above 0 and
     // below 1000. Throws ConvertError for anything else.
-    double fps() const;
+    TimeBase timeBase() const;
 
 private:
     void fillElements();

@@ -1,5 +1,6 @@
 // The study results in report windows: agreement with a second coding and exposure measures.
 
+#include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "frame/prompts.h"
@@ -42,14 +43,14 @@ bool TReportForm::AgreementReport(int CurList, const TBKEvent& MA) {
 }
 
 bool TReportForm::ExposureReport(int CurList, const TBKEvent& MA) {
-    TExposureForm dialog(MA, CurList, 30, this);
+    TExposureForm dialog(MA, CurList, CurrentTimeBase(), this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return true;
     const int record = dialog.record();
     const std::vector<int> exertions = dialog.exertions();
     if (exertions.empty()) throw Error(QStringLiteral("Tick the elements that are exertions"));
-    const double fps = dialog.fps();
-    const ExposureResult r = Exposure(MA, record, exertions, dialog.startTC(), dialog.endTC(), fps);
-    fill(ExposureTable(MA, record, r, exertions, dialog.startTC(), dialog.endTC(), fps,
+    const TimeBase tb = dialog.timeBase();
+    const ExposureResult r = Exposure(MA, record, exertions, dialog.startTC(), dialog.endTC(), tb);
+    fill(ExposureTable(MA, record, r, exertions, dialog.startTC(), dialog.endTC(), tb,
                        UserDecimalSeparator()));
     return false;
 }

@@ -20,10 +20,10 @@ namespace {
 QStringList tableLines(const TBKEvent& doc, const QString& exertions, int start = 0,
                        int end = kFullRangeEnd, double fps = 30) {
     const std::vector<int> ex = ExertionElements(doc, 0, exertions);
-    const ExposureResult r = Exposure(doc, 0, ex, start, end, fps);
-    QStringList l =
-        QString::fromUtf8(TabSeparatedText(ExposureTable(doc, 0, r, ex, start, end, fps, u'.')))
-            .split(QStringLiteral("\r\n"));
+    const ExposureResult r = Exposure(doc, 0, ex, start, end, TimeBase(fps));
+    QStringList l = QString::fromUtf8(TabSeparatedText(ExposureTable(doc, 0, r, ex, start, end,
+                                                                     TimeBase(fps), u'.')))
+                        .split(QStringLiteral("\r\n"));
     l.removeLast();
     return l;
 }
@@ -77,7 +77,7 @@ TEST(Exposure, NullIsAnElementAndDutyCyclesSumTo100) {
         std::vector<int> ex;
         try {
             ex = ExertionElements(doc, r, QStringLiteral("grasp"));
-            const ExposureResult x = Exposure(doc, r, ex, 0, kFullRangeEnd, 29.97);
+            const ExposureResult x = Exposure(doc, r, ex, 0, kFullRangeEnd, TimeBase(29.97));
             int64_t sum = 0;
             for (const ExposureRow& row : x.rows)
                 sum += row.dutyThousandths;
@@ -117,7 +117,7 @@ TEST(Exposure, RecordsWithoutWhatIsAskedForAreRefused) {
         SCOPED_TRACE(c.exertions);
         try {
             Exposure(doc, 0, ExertionElements(doc, 0, QString::fromLatin1(c.exertions)), c.start,
-                     c.end, 30);
+                     c.end, TimeBase());
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message)))

@@ -1,0 +1,110 @@
+// Data > Statistics by Element... as a user reaches it: a data window beside a task analysis, the
+// record chosen there, the shown channel with its conditioning, the table in a report window equal
+// to zukatool's.
+
+#include "gui/data/biomechwindowfixture.h"
+#include "qtprint.h"
+#include "reports/reportform.h"
+#include "taskwin/eventform.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTableWidget>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// Two channels of distinct values at ChInt 2 from frame 0.
+bdftest::BdfFile twoChannels() {
+    bdftest::BdfFile f;
+    f.channels = {{"Grip", "N"}, {"EMG", "uV"}};
+    f.counting(1200);
+    return f;
+}
+
+QString openTask(DataWindow& w) {
+    const QString doc = w.fx.write(
+        "task.mdf3",
+        "Motion Analysis File 3\r\n2\r\nOther|N\r\nLeft Hand|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+        "0\r\n3\r\nReach\t255\t0\t0.000\t\r\nGrasp\t255\t0\t0.000\t\r\nMove\t255\t0\t0.000\t\r\n"
+        "5\r\n00000100  2\r\n00000160  0\r\n00000220  2\r\n00000300  1\r\n00000400 99\r\n");
+    w.fx.frame->OpenFile(doc);
+    return doc;
+}
+
+std::vector<TReportForm*> reportWindows(const DataWindow& w) {
+    std::vector<TReportForm*> out;
+    for (QMdiSubWindow* s : w.fx.frame->mdiArea()->subWindowList())
+        if (auto* r = qobject_cast<TReportForm*>(s->widget())) out.push_back(r);
+    return out;
+}
+
+// The table as zukatool prints it, from the report window's grid.
+QByteArray tableText(const TReportForm* f) {
+    const QTableWidget* g = f->ReportGrid;
+    QByteArray out = f->table().cell(0, 0).toUtf8();
+    for (int c = 0; c < g->columnCount(); ++c)
+        out += '\t' + g->horizontalHeaderItem(c)->text().toUtf8();
+    out += "\r\n";
+    for (int r = 0; r < g->rowCount(); ++r) {
+        out += g->verticalHeaderItem(r)->text().toUtf8();
+        for (int c = 0; c < g->columnCount(); ++c)
+            out += '\t' + (g->item(r, c) ? g->item(r, c)->text().toUtf8() : QByteArray());
+        out += "\r\n";
+    }
+    return out;
+}
+
+QByteArray zukatool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZUKATOOL_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
+    DataWindow w(twoChannels(), 600);
+    const QString doc = openTask(w);
+    ASSERT_NE(EventForm, nullptr);
+    EventForm->ListLblListBox->setCurrentRow(1);
+    EventForm->ListLblListBoxChange();
+    w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
+    w.form->FormActivate();
+    // The second channel, smoothed as shown.
+    w.form->ChannelComboBoxChange(1);
+    w.form->Smoothing1->trigger();
+    QTest::mouseClick(w.form->SmoothCheckBox, Qt::LeftButton);
+    w.tick(200);
+    ASSERT_TRUE(w.form->Filters.Smooth);
+
+    w.form->StatisticsByElement1->trigger();
+    ASSERT_TRUE(w.fx.prompts.messages.isEmpty()) << w.fx.prompts.messages.join('\n').toStdString();
+    const auto reports = reportWindows(w);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0]->frameWindow()->windowTitle(), u"Statistics by Element");
+    const QString memo = reports[0]->Memo1->toPlainText();
+    EXPECT_TRUE(memo.contains("Record : Left Hand")) << memo.toStdString();
+    EXPECT_TRUE(memo.contains("Conditioning : Smooth")) << memo.toStdString();
+    EXPECT_EQ(tableText(reports[0]), zukatool({"bdf", "element-stats", w.path, doc, "--record", "1",
+                                               "--channel", "1", "--smooth", "1"}));
+}
+
+TEST(BioMechFormStats, WithoutAChosenRecordItSaysSo) {
+    DataWindow w(twoChannels(), 600);
+    w.form->StatisticsByElement1->trigger();
+    ASSERT_EQ(w.fx.prompts.messages.size(), 1);
+    EXPECT_TRUE(w.fx.prompts.messages[0].contains("task-analysis document"));
+    openTask(w);
+    EventForm->ListLblListBox->setCurrentItem(nullptr);
+    w.form->StatisticsByElement1->trigger();
+    ASSERT_EQ(w.fx.prompts.messages.size(), 2);
+    EXPECT_TRUE(reportWindows(w).empty());
+}
