@@ -284,8 +284,12 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     GetPreference();
     BioMechFormTimer = new QTimer(this);
     BioMechFormTimer->setInterval(50);
-    connect(BioMechFormTimer, &QTimer::timeout, this,
-            [this] { RunGuarded(this, [this] { UpdateBioMechForm(); }); });
+    connect(BioMechFormTimer, &QTimer::timeout, this, [this] {
+        RunGuarded(this, [this] {
+            UpdateBioMechForm();
+            ShowUnsavedMark(this, Modified);
+        });
+    });
     BioMechFormTimer->start();
 }
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,27 @@ bool AskToSaveChanges(QWidget* window, bool modified, const QString& path,
         return !stillModified();
     }
     return true;
+}
+
+void ShowUnsavedMark(QWidget* window, bool modified) {
+    const QString placeholder = QStringLiteral("[*]");
+    QList<QWidget*> targets{window};
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) targets << sub;
+    for (QWidget* w : targets) {
+        QString title = w->windowTitle();
+        if (!title.contains(placeholder)) {
+            const qsizetype dash = title.lastIndexOf(QStringLiteral(" - "));
+            title.insert(dash < 0 ? 0 : dash + 3, placeholder);
+            w->setWindowTitle(title);
+        }
+        if (w->isWindowModified() != modified) w->setWindowModified(modified);
+    }
+}
+
+QString ShownTitle(const QWidget* window) {
+    QString title = window->windowTitle();
+    return title.replace(QStringLiteral("[*]"),
+                         window->isWindowModified() ? QStringLiteral("*") : QString());
 }
 
 void DocumentWindowClosed() {

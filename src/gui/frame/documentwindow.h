@@ -19,6 +19,13 @@ bool AskToSaveChanges(QWidget* window, bool modified, const QString& path,
                       const std::function<void()>& save,
                       const std::function<bool()>& stillModified);
 
+// Shows whether a document window holds unsaved changes the desktop way: "*" before the file name
+// in its caption (Qt's "[*]" placeholder after the caption's last " - "), on the window and on
+// its MDI frame. Cheap when nothing changed, so the windows call it on every tick.
+void ShowUnsavedMark(QWidget* window, bool modified);
+// A window's caption as the desktop shows it: the "[*]" placeholder as "*" or nothing.
+QString ShownTitle(const QWidget* window);
+
 // A document window has closed: the frame refreshes its recent-file items.
 void DocumentWindowClosed();
 

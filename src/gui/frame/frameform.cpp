@@ -256,7 +256,7 @@ void TFrameForm::fillWindowList() {
     m_windowListActions << Windows1->addSeparator();
     int n = 1;
     for (QMdiSubWindow* sub : subs) {
-        QAction* a = Windows1->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()),
+        QAction* a = Windows1->addAction(QStringLiteral("&%1 %2").arg(n++).arg(ShownTitle(sub)),
                                          this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());

@@ -2,6 +2,7 @@
 
 #include "app/timebasestore.h"
 #include "common/numtext.h"
+#include "frame/documentwindow.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
 #include "reports/reporttables.h"
@@ -360,6 +361,7 @@ int TEventForm::currentFrame() const {
 
 void TEventForm::UpdateForm() {
     UpdateUndoActions();
+    ShowUnsavedMark(this, Modified);
     UpDateEventWindow();
     LoopEvent();
     if (AnnotationPanel->isVisible()) AnnotationUpdate();

@@ -2,6 +2,7 @@
 // navigation from breakpoint to breakpoint, loop play over one element, time shifts and undo.
 
 #include "common/numtext.h"
+#include "frame/documentwindow.h"
 #include "frame/presswatch.h"
 #include "frame/prompts.h"
 #include "frame/virtualkeys.h"
@@ -162,6 +163,7 @@ void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse,
 void TEventForm::markChanged() {
     Modified = true;
     ReDrawBKPlot = true;
+    ShowUnsavedMark(this, true);
 }
 
 // ---- breakpoints
@@ -350,6 +352,7 @@ void TEventForm::UpdateUndoActions() {
 void TEventForm::markSaved() {
     Modified = false;
     MA.Clone(m_saved);
+    ShowUnsavedMark(this, false);
 }
 
 void TEventForm::ShiftTime(int RecordIndex) {

@@ -48,9 +48,11 @@ QString withExtension(const QString& name, const QString& ext) {
 } // namespace
 
 void TEventForm::setCaption() {
-    const QString caption = QStringLiteral("Task Analysis - ") + QFileInfo(PathName).fileName();
+    // "[*]" shows as "*" while the document has unsaved changes.
+    const QString caption = QStringLiteral("Task Analysis - [*]") + QFileInfo(PathName).fileName();
     setWindowTitle(caption);
     if (auto* sub = subWindow()) sub->setWindowTitle(caption);
+    ShowUnsavedMark(this, Modified);
 }
 
 void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {

@@ -37,7 +37,7 @@ const QByteArray kDoc =
 QStringList titles(const TFrameForm& f) {
     QStringList out;
     for (QMdiSubWindow* s : f.mdiArea()->subWindowList())
-        out << s->windowTitle();
+        out << ShownTitle(s);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // search marker, sizing, and the window's file commands.
 
 #include "common/textfile.h"
+#include "frame/documentwindow.h"
 #include "gui/frame/framefixture.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
@@ -193,7 +194,7 @@ TEST(EventForm, SaveSaveAsBackupsAndTheCloseQuestion) {
     fx.prompts.filterChoices = {0};
     f->Save1Click();
     EXPECT_EQ(f->PathName, work + ".MDF3");
-    EXPECT_EQ(f->windowTitle(), u"Task Analysis - work.MDF3");
+    EXPECT_EQ(ShownTitle(f), u"Task Analysis - work.MDF3");
     EXPECT_FALSE(f->Modified);
     EXPECT_EQ(ReadFileBytes(work + ".MD~"), QByteArray("old version\r\n"));
     const QByteArray first = ReadFileBytes(work + ".MDF3");

@@ -4,6 +4,8 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "frame/documentwindow.h"
+#include "frame/frameform.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 #include "taskwin/realignform.h"
@@ -409,4 +411,40 @@ TEST(Coding, AHundredLevelsOfUndo) {
     EXPECT_EQ(c.bks().size(), 30);
     c.key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(c.bks().size(), 31);
+}
+
+// The caption marks unsaved changes with "*" before the file name, on the window, its frame and
+// in the Windows menu; saving, and undo back to the saved state, take the mark away.
+TEST(Coding, CaptionsMarkUnsavedChanges) {
+    Coding c;
+    QMdiSubWindow* sub = c.form->subWindow();
+    ASSERT_NE(sub, nullptr);
+    const auto shown = [&] {
+        EXPECT_EQ(ShownTitle(c.form), ShownTitle(sub));
+        return ShownTitle(sub);
+    };
+    EXPECT_EQ(shown(), u"Task Analysis - coding.mdf3");
+    EXPECT_FALSE(sub->isWindowModified());
+    c.at(10);
+    c.key(Qt::Key_R);
+    EXPECT_EQ(shown(), u"Task Analysis - *coding.mdf3");
+    EXPECT_TRUE(sub->isWindowModified());
+    // The Windows menu lists it as the desktop shows it.
+    c.frame->Windows1->aboutToShow();
+    QStringList items;
+    for (QAction* a : c.frame->Windows1->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains(u"&1 Task Analysis - *coding.mdf3"))
+        << items.join(u'|').toStdString();
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shown(), u"Task Analysis - coding.mdf3");
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(shown(), u"Task Analysis - *coding.mdf3");
+    c.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(shown(), u"Task Analysis - coding.mdf3");
+    // A time shift, an annotation: every change marks it.
+    c.prompts.inputs = {"3"};
+    c.form->ShiftTime(0);
+    c.form->UpdateForm();
+    EXPECT_EQ(shown(), u"Task Analysis - *coding.mdf3");
 }
