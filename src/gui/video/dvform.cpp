@@ -361,6 +361,12 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
 void TDVForm::VideoClose() {
     VideoGrabber1->setPlayerFileName(QString());
     VideoGrabber1->ClosePlayer();
+    // No picture, no frame: the read-outs (and the task window, which reads them) say so.
+    VideoOpened = false;
+    CurrentVideoFrameIntValue = 0;
+    CurrentVideoFrameText = QStringLiteral("00000000");
+    CurrentVideoFrameSMPTE = QStringLiteral("00:00:00.00");
+    showPosition();
 }
 
 QString TDVForm::DocumentBeside(const QString& video) {

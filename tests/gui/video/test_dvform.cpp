@@ -350,15 +350,22 @@ TEST(DVForm, AfterTheTrackBarTheKeyboardGoesBackToTheDocuments) {
 TEST(DVForm, ReadOutsAndFrameNumberBeforeAndAfterAFailedLoad) {
     VideoInFrame w;
     w.fx.frame->NewFileClick(0);
-    QTest::qWait(120); // two ticks of the task-analysis window's 50 ms timer
-    EXPECT_EQ(EventForm->FrameIndex->text(), u"00000000");
+    // The task window reads the frame on its timer: what it shows once a tick has come.
+    const auto frameReads = [](const char* text) {
+        for (int i = 0; i < 1000 && EventForm->FrameIndex->text() != QLatin1String(text); ++i)
+            QTest::qWait(10);
+        return EventForm->FrameIndex->text().toStdString();
+    };
+    w.v.open();
+    w.v.player->setFrame(57);
+    EXPECT_EQ(frameReads("00000057"), "00000057");
+    // A file that cannot be opened leaves no frame behind, in either window.
     w.v.player->setOpenSucceeds(false);
     w.fx.prompts.fileNames = {w.fx.write("broken.avi", "not a video")};
     w.v.form->LoadTapeBtnClick();
     EXPECT_EQ(w.v.form->VideoModeLabel->text(), u"STOPPED");
     EXPECT_EQ(w.v.form->VideoPositionLabel->text(), u"00000000");
-    QTest::qWait(120);
-    EXPECT_EQ(EventForm->FrameIndex->text(), u"00000000");
+    EXPECT_EQ(frameReads("00000000"), "00000000");
 }
 
 namespace {
