@@ -116,6 +116,16 @@ int StrToInt(QStringView text) {
     return v;
 }
 
+QString FormatExact(double value, QChar decimalSeparator) {
+    if (value == 0) return QStringLiteral("0"); // no "-0"
+    // Without a precision, to_chars gives the shortest text that reads back as the same double.
+    char buf[400]; // the longest fixed double: 309 integer digits or 17 significant after 307 zeros
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    QString t = QString::fromLatin1(buf, int(r.ptr - buf));
+    t.replace(u'.', decimalSeparator);
+    return t;
+}
+
 double StrToFloat(QStringView text, QChar decimalSeparator) {
     QStringView t = text.trimmed();
     std::string s;

@@ -20,6 +20,10 @@ QString FormatFixed(long double value, int decimals, QChar decimalSeparator = u'
 // The same, right-aligned in a field of `width` characters ("%*.3f").
 QString FormatFixedWidth(long double value, int width, int decimals, QChar decimalSeparator = u'.');
 
+// The fewest decimal digits in fixed notation that read back (StrToFloat) as exactly `value`:
+// 0.0078125, 2.5, 1234, 0.1. For values a user edits and that must survive unedited.
+QString FormatExact(double value, QChar decimalSeparator = u'.');
+
 // Integer text: optional leading blanks, an optional sign, decimal digits, nothing after them;
 // the value must fit in 32 bits. Anything else throws ConvertError naming the text.
 int StrToInt(QStringView text);

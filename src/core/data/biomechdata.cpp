@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -108,6 +109,24 @@ Real48 DoubleToReal48(double value) {
         r[i] = uint8_t((f >> (8 * (i - 1))) & 0xff);
     r[5] = uint8_t((f >> 32) & 0x7f) | (value < 0 ? 0x80 : 0);
     return r;
+}
+
+QString Real48Text(const Real48& r, QChar decimalSeparator) {
+    const double v = Real48ToDouble(r);
+    // 40 significant bits need at most 13 decimal digits; 17 reproduce any double.
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buf[64];
+        const auto e =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
+        double x = 0;
+        std::from_chars(buf, e.ptr, x);
+        try {
+            if (DoubleToReal48(x) == r) return FormatExact(x, decimalSeparator);
+        } catch (const ConvertError&) {
+            // Rounded past the largest 6-byte real: more digits.
+        }
+    }
+    return FormatExact(v, decimalSeparator);
 }
 
 TBiomechData::TBiomechData() = default;

@@ -35,6 +35,9 @@ double Real48ToDouble(const Real48& r);
 // smallest the format holds (2^-128) become 0; magnitudes that round beyond the largest
 // (about 1.7e38), infinities and NaN throw ConvertError.
 Real48 DoubleToReal48(double value);
+// The fewest significant digits, in fixed notation with `decimalSeparator`, that read back
+// (StrToFloat, DoubleToReal48) as exactly this 6-byte real: 0.1, 0.0078125, -1234.5678.
+QString Real48Text(const Real48& r, QChar decimalSeparator = u'.');
 
 constexpr int kBdfNameBytes = 40; // characters of a name or unit in the file's 8-bit code page
 

@@ -80,9 +80,16 @@ void TSetEquationForm::CreateSetEquationWindow(const TBiomechData& BA) {
         label(c.GB, 5, 17, 40, QStringLiteral(" Name:"));
         c.NameEdit = placed(c.GB, 50, 15, 230, BA.ChannelName(i));
         label(c.GB, 5, 42, 40, QStringLiteral(" Slope:"));
-        c.SlopeEdit = placed(c.GB, 50, 40, 70, FormatFixed(BA.ChannelSlope(i), 3, sep));
+        c.SlopeShown = Real48Text(BA.ChannelData[std::size_t(i)].slope, sep);
+        c.SlopeEdit = placed(c.GB, 50, 40, 70, c.SlopeShown);
         label(c.GB, 150, 42, 60, QStringLiteral(" Intercept:"));
-        c.InterceptEdit = placed(c.GB, 210, 40, 70, FormatFixed(BA.ChannelIntercept(i), 3, sep));
+        c.InterceptShown = Real48Text(BA.ChannelData[std::size_t(i)].intercept, sep);
+        c.InterceptEdit = placed(c.GB, 210, 40, 70, c.InterceptShown);
+        // A long number shows its leading digits; the tooltip shows it whole.
+        for (QLineEdit* e : {c.SlopeEdit, c.InterceptEdit}) {
+            e->setCursorPosition(0);
+            e->setToolTip(e->text());
+        }
         label(c.GB, 5, 67, 40, QStringLiteral(" Unit:"));
         c.UnitEdit = placed(c.GB, 50, 65, 230, BA.ChannelUnitName(i));
         Channel.push_back(c);

@@ -27,10 +27,14 @@ public:
         QLineEdit* SlopeEdit;
         QLineEdit* InterceptEdit;
         QLineEdit* UnitEdit;
+        // Slope and intercept as shown: OK keeps a value whose text is unchanged exactly as it
+        // was, and reads an edited one as typed.
+        QString SlopeShown;
+        QString InterceptShown;
     };
     explicit TSetEquationForm(QWidget* parent = nullptr);
-    // Builds the groups, filled with the channels' current values (three decimals, the user's
-    // decimal separator).
+    // Builds the groups, filled with the channels' current values: slope and intercept with as
+    // many decimals as they need to read back exactly, in the user's decimal separator.
     void CreateSetEquationWindow(const TBiomechData& BA);
 
     std::vector<TChannelRec> Channel;

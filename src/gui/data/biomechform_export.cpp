@@ -204,8 +204,11 @@ void TBioMechForm::SetScaling1Click() {
     for (int i = 0; i < int(dialog.Channel.size()); ++i) {
         const auto& c = dialog.Channel[std::size_t(i)];
         BA->SetChannelName(i, c.NameEdit->text());
-        BA->SetChannelSlope(i, StrToFloat(c.SlopeEdit->text(), sep));
-        BA->SetChannelIntercept(i, StrToFloat(c.InterceptEdit->text(), sep));
+        // An unedited value stays exactly as stored; an edited one is read as typed.
+        if (c.SlopeEdit->text() != c.SlopeShown)
+            BA->SetChannelSlope(i, StrToFloat(c.SlopeEdit->text(), sep));
+        if (c.InterceptEdit->text() != c.InterceptShown)
+            BA->SetChannelIntercept(i, StrToFloat(c.InterceptEdit->text(), sep));
         BA->SetChannelUnitName(i, c.UnitEdit->text());
         if (FrameForm) FrameForm->SetSaveAsVisible(true);
         Modified = true;

@@ -229,7 +229,7 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
         }
 }
 
-TEST(BioMechFormExport, ScalingDialogGroupsAndRounding) {
+TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     bdftest::BdfFile file = counting(300);
     file.channels.push_back({"Third", "mm", real48(0.0012), real48(2.5)});
     file.samples.clear();
@@ -247,7 +247,8 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndRounding) {
     w.form->SetScaling1->trigger();
     EXPECT_EQ(tops, (std::vector<int>{10, 110, 210}));
     EXPECT_TRUE(w.form->Modified);
-    EXPECT_DOUBLE_EQ(w.form->BA->ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.001)));
+    // OK without an edit keeps the slope as stored, never rounded to three decimals.
+    EXPECT_EQ(w.form->BA->ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.0012)));
     EXPECT_EQ(w.form->BA->ChannelName(2), QString(40, u'x'));
     EXPECT_EQ(w.form->ChannelComboBox->itemText(1), ""); // names as stored
 
@@ -257,6 +258,63 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndRounding) {
     });
     w.form->SetScaling1->trigger();
     EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
+}
+
+TEST(BioMechFormExport, ScalingShowsEveryDigitAndStoresWhatIsShownOrTyped) {
+    bdftest::BdfFile file = counting(300);
+    file.channels = {{"Grip", "N", real48(0.0078125), real48(-1234.5678)},
+                     {"Angle", "deg", real48(0.1), real48(0)},
+                     {"Load", "kg", real48(1.0 / 3.0), real48(2.5)}};
+    file.samples.clear();
+    file.counting(300);
+    DataWindow w(file, 600);
+    const QChar sep = UserDecimalSeparator();
+    auto local = [&](QString t) { return t.replace(u'.', sep); };
+    const Real48 third = DoubleToReal48(1.0 / 3.0);
+    QStringList shown;
+    w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+        auto* s = static_cast<TSetEquationForm*>(d);
+        for (const auto& c : s->Channel)
+            shown << c.SlopeEdit->text() << c.InterceptEdit->text();
+        // The analyst types a new slope for channel 1 and a new intercept for channel 2, in the
+        // locale's decimal separator, and leaves everything else as shown.
+        QLineEdit* slope = s->Channel[1].SlopeEdit;
+        slope->setFocus();
+        slope->selectAll();
+        QTest::keyClicks(slope, local("0.0012345678"));
+        QLineEdit* intercept = s->Channel[2].InterceptEdit;
+        intercept->setFocus();
+        intercept->selectAll();
+        QTest::keyClicks(intercept, local("-0.001"));
+        return QDialog::Accepted;
+    });
+    w.form->SetScaling1->trigger();
+    // As many digits as each value needs to read back exactly.
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_EQ(shown[0], local("0.0078125"));
+    EXPECT_EQ(shown[1], local("-1234.5678")) << "read back from the file's 6-byte real";
+    EXPECT_EQ(shown[2], local("0.1")); // not the 0.1000000000003638 the 6-byte real holds
+    EXPECT_EQ(shown[3], "0");
+    EXPECT_EQ(DoubleToReal48(StrToFloat(shown[4], sep)), third);
+    EXPECT_GT(shown[4].size(), 12);
+    EXPECT_LT(shown[4].size(), 17);
+    for (const QString& t : shown)
+        EXPECT_FALSE(t.contains(sep == u'.' ? u',' : u'.')) << t.toStdString();
+
+    const TBiomechData& d = *w.form->BA;
+    EXPECT_EQ(d.ChannelData[0].slope, DoubleToReal48(0.0078125));
+    EXPECT_EQ(d.ChannelData[0].intercept, DoubleToReal48(-1234.5678));
+    EXPECT_EQ(d.ChannelData[1].slope, DoubleToReal48(0.0012345678)); // as typed
+    EXPECT_EQ(d.ChannelData[1].intercept, DoubleToReal48(0));
+    EXPECT_EQ(d.ChannelData[2].slope, third); // unedited: bit for bit as before
+    EXPECT_EQ(d.ChannelData[2].intercept, DoubleToReal48(-0.001));
+    EXPECT_TRUE(w.form->Modified);
+
+    // A second round without edits changes nothing at all.
+    const auto before = d.ChannelData;
+    w.fx.prompts.dialogs.push_back([](QDialog*) { return QDialog::Accepted; });
+    w.form->SetScaling1->trigger();
+    EXPECT_EQ(d.ChannelData, before);
 }
 
 TEST(BioMechFormExport, ResyncMovesTheDataAndSurvivesSaving) {
