@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
+#include "data/bdftables.h"
 #include "data/biomechdialogs.h"
 #include "data/biomechform.h"
 #include "frame/openinputs.h"
@@ -28,7 +29,8 @@ namespace zuka {
 namespace {
 const QString kExportFilter =
     QStringLiteral("Biomechanical Data Files (*.BDF);;Biomechanical Analysis Files (*.BAF);;"
-                   "Biomechanical Text Files (*.BTF);;Biomechanical Segmented File (*.BSF)");
+                   "Biomechanical Text Files (*.BTF);;Biomechanical Segmented File (*.BSF);;"
+                   "CSV (comma-separated) (*.csv);;Excel workbook (*.xlsx)");
 } // namespace
 
 bool TBioMechForm::saveAsFilter(QString& name, int filterIndex, const QString& extension) {
@@ -36,7 +38,11 @@ bool TBioMechForm::saveAsFilter(QString& name, int filterIndex, const QString& e
     name =
         prompt().saveFileName(this, QStringLiteral("Save As"), QString(), kExportFilter, &chosen);
     if (name.isEmpty()) return false;
-    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + extension;
+    // A spreadsheet filter chosen in the dialog gives its own extension.
+    const QString ext = chosen.contains(QStringLiteral("*.csv"))    ? QStringLiteral("csv")
+                        : chosen.contains(QStringLiteral("*.xlsx")) ? QStringLiteral("xlsx")
+                                                                    : extension;
+    if (QFileInfo(name).suffix().isEmpty()) name += u'.' + ext;
     return true;
 }
 
@@ -89,9 +95,18 @@ void TBioMechForm::CreateNonSegment1Click() {
                          unitText(), selected, start, end);
     const int ch = DisplayChannel;
     const FilterFlags flags = Filters;
+    const auto text = [&](const QString& path, QChar sep) {
+        CreateNonSegmentFile(path, *BA, ch, start, end, header, flags, sep, exportProgress(this),
+                             CurrentTimeBase());
+    };
     runExport([&] {
-        CreateNonSegmentFile(name, *BA, ch, start, end, header, flags, UserDecimalSeparator(),
-                             exportProgress(this), CurrentTimeBase());
+        const TableFormat format = TableFormatFromPath(name);
+        if (format == TableFormat::Text)
+            text(name, UserDecimalSeparator());
+        else
+            WriteDataExportTable(format, name, DataExportKind::NonSegmented, header.Line[2],
+                                 ValueHeading(header.Line[2], unitText()),
+                                 [&](const QString& path) { text(path, u'.'); });
     });
 }
 
@@ -144,9 +159,18 @@ void TBioMechForm::CreateSegmentDataClick() {
                       task.recordLabel, task.eventLabel, ChannelComboBox->itemText(DisplayChannel));
     const int ch = DisplayChannel;
     const FilterFlags flags = Filters;
-    runExport([&] {
-        CreateSegmentFile(name, doc, *BA, header, task.event, task.record, ch, flags,
+    const auto text = [&](const QString& path) {
+        CreateSegmentFile(path, doc, *BA, header, task.event, task.record, ch, flags,
                           exportProgress(this), CurrentTimeBase());
+    };
+    runExport([&] {
+        const TableFormat format = TableFormatFromPath(name);
+        if (format == TableFormat::Text)
+            text(name);
+        else
+            WriteDataExportTable(format, name, DataExportKind::Segmented,
+                                 header.Line[5] + u' ' + header.Line[4],
+                                 ValueHeading(header.Line[5], unitText()), text);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "common/textfile.h"
 #include "frame/openinputs.h"
 #include "frame/prompts.h"
+#include "reports/reportexport.h"
 #include "reports/reportsettingform.h"
 
 #include <QAbstractButton>
@@ -266,7 +267,8 @@ int TReportForm::columnWidth(int c) const {
 }
 
 void TReportForm::SaveFile(const QString& FileName) const {
-    WriteFileAtomically(FileName, m_table.savedText());
+    // ".csv" and ".xlsx" save the table for spreadsheets; any other name the tab-separated text.
+    WriteReportTable(m_table, UserDecimalSeparator(), TableFormatFromPath(FileName), FileName);
 }
 
 QStringList TReportForm::PrintLines() const {
@@ -306,10 +308,19 @@ void TReportForm::Print(QPrinter& printer) const {
 }
 
 void TReportForm::SaveAs1Click() {
+    const QStringList filters = {QStringLiteral("*.txt (*.txt)"),
+                                 TableFormatFilter(TableFormat::Csv),
+                                 TableFormatFilter(TableFormat::Xlsx)};
+    QString chosen = filters.first();
     QString name = prompt().saveFileName(this, QStringLiteral("Save As"), QStringLiteral("*.txt"),
-                                         QStringLiteral("*.txt (*.txt)"));
+                                         filters.join(QStringLiteral(";;")), &chosen);
     if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".txt");
+    if (QFileInfo(name).suffix().isEmpty()) {
+        const qsizetype f = filters.indexOf(chosen);
+        name += u'.' + TableFormatSuffix(f == 1   ? TableFormat::Csv
+                                         : f == 2 ? TableFormat::Xlsx
+                                                  : TableFormat::Text);
+    }
     CheckOutputOfWindow(name);
     SaveFile(name);
 }
