@@ -150,6 +150,20 @@ TEST(StudyReports, ExposureFromTheReportsMenu) {
                            "Reach|1|20.000|33.333|1.000|1.000", "Move|1|20.000|50.000|1.500|1.500",
                            "Hold|1|20.000|16.667|0.500|0.500", "HAL|0.667|83.333|5.946"}));
     EXPECT_TRUE(reports[0]->Memo1->toPlainText().contains("Exertions : Reach, Move"));
+
+    // Saved for a spreadsheet: the HAL row keeps its four cells, numbers as numbers.
+    s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("exposure"));
+    s.fx.prompts.filterChoices.push_back(1);
+    reports[0]->SaveAs1Click();
+    const QByteArray csv = ReadFileBytes(s.fx.dir.filePath("exposure.csv"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "element,count,per_minute,duty_percent,mean_seconds,"
+                               "max_seconds\r\nReach,1,20.000,33.333,1.000,1.000\r\n"))
+        << csv.constData();
+    EXPECT_TRUE(csv.contains("\r\nHAL,0.667,83.333,5.946")) << csv.constData();
+    s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("exposure.xlsx"));
+    reports[0]->SaveAs1Click();
+    EXPECT_TRUE(ReadFileBytes(s.fx.dir.filePath("exposure.xlsx")).startsWith("PK"));
 }
 
 TEST(StudyReports, ExposureWithoutExertionsTicked) {
