@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <clocale>
 #include <cstdio>
@@ -85,7 +86,7 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
         return out;
     };
     double worstOff = 0, sumOff = 0, sumSigned = 0, sumReported = 0;
-    int presses = 0, unreadable = 0;
+    int presses = 0, unreadable = 0, unrecorded = 0, again = 0;
     for (auto _ : state) {
         QTest::qWait(150 + (presses * 97) % 250); // playback runs between presses
         if (video->VideoGrabber1->PlayerState() != ps_Playing) {
@@ -100,8 +101,15 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
         QTest::keyClick(EventForm->ListLblListBox, Qt::Key_R);
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
         const std::vector<int> after = frames();
-        if (onScreen <= 0 || after.size() == before.size()) {
+        if (onScreen <= 0) {
             ++unreadable;
+            continue;
+        }
+        if (after.size() == before.size()) {
+            // A press on a frame coded already (playing started over, or the picture stood
+            // still) sets that breakpoint again.
+            const int shown = static_cast<int>(onScreen);
+            ++(std::count(before.begin(), before.end(), shown) ? again : unrecorded);
             continue;
         }
         // The breakpoint just added is where the two lists first differ.
@@ -123,7 +131,9 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
     // Positive: the frame recorded (or last reported by the player) is ahead of the picture.
     state.counters["recorded_minus_shown_mean"] = presses ? sumSigned / presses : 0;
     state.counters["reported_minus_shown_mean"] = presses ? sumReported / presses : 0;
-    state.counters["unreadable"] = unreadable;
+    state.counters["unreadable"] = unreadable; // no number could be read from the picture
+    state.counters["unrecorded"] = unrecorded; // the key set no breakpoint
+    state.counters["again"] = again;           // the key set a breakpoint coded already
     EventForm->Modified = false;
     frame.reset();
     UseSettingsFile({});
