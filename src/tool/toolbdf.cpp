@@ -6,8 +6,9 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
-#include "data/biomechdata.h"
 #include "data/bdftables.h"
+#include "data/biomechdata.h"
+#include "data/exportrange.h"
 #include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
@@ -86,13 +87,13 @@ std::optional<Parsed> parse(const QStringList& args, const std::map<QString, int
     return p;
 }
 
+// Numbers on the command line take the full 64-bit range: frames past 2^31 - 1 can be reached.
 bool toInt(const QString& s, int64_t& v) {
-    try {
-        v = StrToInt(s);
-        return true;
-    } catch (const ConvertError&) {
-        return false;
-    }
+    return ToFrame(s, v);
+}
+
+void warn(const QString& text) {
+    printErr(QStringLiteral("zukatool: warning: ") + text);
 }
 
 QString channelProblem(const TBiomechData& d, const QString& file, int64_t c) {
@@ -212,11 +213,41 @@ int values(const QStringList& args) {
     int64_t from = 0, to = 0;
     if (!toInt(p->get("--from")->first(), from) || !toInt(p->get("--to")->first(), to))
         return usage(QStringLiteral("--from and --to need frame numbers"));
+    if (from > to) return usage(QStringLiteral("--from %1 comes after --to %2").arg(from).arg(to));
     const QString& file = p->files[0];
     TBiomechData d;
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
+    {
+        // The frames asked for, cut to the data's (with a warning), before any arithmetic on them.
+        const int64_t sets = d.SampleSets();
+        const int64_t firstFrame = d.DataStartTC;
+        const int64_t lastFrame = firstFrame + (sets - 1) / std::max<int64_t>(1, d.ChInt);
+        // G's first sample ends the print, so G one past the last frame still prints all of it.
+        const int64_t f = std::max(from, firstFrame), t = std::min(to, lastFrame + 1);
+        if (sets <= 0 || f > t || f > lastFrame)
+            return fail(QStringLiteral("%1: the frames %2 to %3 hold no samples (the data's frames "
+                                       "are %4)")
+                            .arg(file)
+                            .arg(from)
+                            .arg(to)
+                            .arg(sets <= 0
+                                     ? QStringLiteral("none")
+                                     : QStringLiteral("%1 to %2").arg(firstFrame).arg(lastFrame)));
+        if (f != from || t != to)
+            warn(QStringLiteral("%1: the frames %2 to %3 reach outside the data's frames (%4 to "
+                                "%5); printing frames %6 to %7")
+                     .arg(file)
+                     .arg(from)
+                     .arg(to)
+                     .arg(firstFrame)
+                     .arg(lastFrame)
+                     .arg(f)
+                     .arg(std::min(t, lastFrame)));
+        from = f;
+        to = t;
+    }
 
     // Read and print in blocks, so that a long range needs no more memory than a short one.
     const int64_t total = d.ReadData2Count(from, to, ch);
@@ -258,8 +289,8 @@ int exportCommand(const QStringList& args) {
                          {{"-o", 1},
                           {"--channel", 1},
                           {"--range", 2},
-                          {"--smooth", 1},
                           {"--format", 1},
+                          {"--smooth", 1},
                           {"--derivative", 0},
                           {"--double-derivative", 0},
                           {"--fps", 1}},
@@ -267,9 +298,9 @@ int exportCommand(const QStringList& args) {
     if (!p) return usage(problem);
     if (p->files.size() != 1 || !p->has("-o"))
         return usage(QStringLiteral("bdf export needs FILE and -o OUT"));
-    FilterFlags flags;
     TableFormat format = TableFormat::Text;
     if (auto r = formatOption(*p, format)) return *r;
+    FilterFlags flags;
     if (auto r = filterOptions(*p, flags)) return *r;
     TimeBase tb;
     if (auto r = fpsOption(*p, tb)) return *r;
@@ -278,6 +309,11 @@ int exportCommand(const QStringList& args) {
     if (const auto v = p->get("--range")) {
         if (!toInt(v->at(0), start) || !toInt(v->at(1), end))
             return usage(QStringLiteral("--range needs two frame numbers"));
+        if (start > end)
+            return usage(
+                QStringLiteral("--range %1 %2 runs backwards: START must not come after END")
+                    .arg(start)
+                    .arg(end));
         ranged = true;
     }
     const QString& file = p->files[0];
@@ -287,20 +323,23 @@ int exportCommand(const QStringList& args) {
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
+    const ExportRange range = CheckNonSegmentRange(d, ranged, start, end);
+    if (!range.ok()) return fail(QStringLiteral("%1: %2").arg(file, range.error));
+    if (!range.warning.isEmpty()) warn(QStringLiteral("%1: %2").arg(file, range.warning));
+    start = range.start;
+    end = range.end;
     try {
-        const TZKTHeaderInfo h = NonSegmentHeader(file, ChannelEntry(d, ch),
-                                                  ChannelUnitText(d.ChannelUnitName(ch), flags),
-                                                  ranged, int32_t(start), int32_t(end));
+        const TZKTHeaderInfo h =
+            NonSegmentHeader(file, ChannelEntry(d, ch),
+                             ChannelUnitText(d.ChannelUnitName(ch), flags), ranged, start, end);
         if (format == TableFormat::Text)
-            CreateNonSegmentFile(out, d, ch, int32_t(start), int32_t(end), h, flags,
-                                 UserDecimalSeparator(), {}, tb);
+            CreateNonSegmentFile(out, d, ch, start, end, h, flags, UserDecimalSeparator(), {}, tb);
         else
             WriteDataExportTable(
                 format, out, DataExportKind::NonSegmented, h.Line[2],
                 ValueHeading(h.Line[2], ChannelUnitText(d.ChannelUnitName(ch), flags)),
                 [&](const QString& text) {
-                    CreateNonSegmentFile(text, d, ch, int32_t(start), int32_t(end), h, flags, u'.',
-                                         {}, tb);
+                    CreateNonSegmentFile(text, d, ch, start, end, h, flags, u'.', {}, tb);
                 });
     } catch (const Error& e) {
         return fail(e.message());
@@ -314,8 +353,8 @@ int segment(const QStringList& args) {
                          {{"-o", 1},
                           {"--record", 1},
                           {"--event", 1},
-                          {"--channel", 1},
                           {"--format", 1},
+                          {"--channel", 1},
                           {"--smooth", 1},
                           {"--derivative", 0},
                           {"--double-derivative", 0},
@@ -324,9 +363,9 @@ int segment(const QStringList& args) {
     if (!p) return usage(problem);
     if (p->files.size() != 2 || !p->has("-o") || !p->has("--record") || !p->has("--event"))
         return usage(QStringLiteral("bdf segment needs FILE, DOC, -o OUT, --record and --event"));
-    FilterFlags flags;
     TableFormat format = TableFormat::Text;
     if (auto r = formatOption(*p, format)) return *r;
+    FilterFlags flags;
     if (auto r = filterOptions(*p, flags)) return *r;
     TimeBase tb;
     if (auto r = fpsOption(*p, tb)) return *r;
@@ -439,12 +478,15 @@ int save(const QStringList& args) {
     if (auto r = openData(d, file)) return *r;
     for (const Edit& e : edits) {
         if (e.option == u"--resync") {
-            const int64_t tc = int64_t(d.DataStartTC) + (e.v - e.dd);
-            if (tc < std::numeric_limits<int32_t>::min() ||
+            int64_t shift = 0, tc = 0;
+            if (__builtin_sub_overflow(e.v, e.dd, &shift) ||
+                __builtin_add_overflow(int64_t(d.DataStartTC), shift, &tc) ||
+                tc < std::numeric_limits<int32_t>::min() ||
                 tc > std::numeric_limits<int32_t>::max())
-                return usage(QStringLiteral("--resync moves the start to frame %1, beyond the "
-                                            "frames a data file can hold")
-                                 .arg(tc));
+                return usage(QStringLiteral("--resync %1 %2 moves the start beyond the frames a "
+                                            "data file can hold")
+                                 .arg(e.v)
+                                 .arg(e.dd));
             d.DataStartTC = int32_t(tc);
             continue;
         }

@@ -66,12 +66,15 @@ TEST(ZukatoolBdf, ValuesPrintsFrameSubFrameAndValue) {
 
     r = zukatool({"values", x.data, "--channel", "1", "--from", "0", "--to", "5"});
     EXPECT_EQ(r.out, "0\t0\t13\n0\t1\t15\n1\t0\t17\n");
-    // No sample: no output.
-    for (const QStringList& range : {QStringList{"-4", "0"}, QStringList{"2", "9"}}) {
-        r = zukatool({"values", x.data, "--channel", "0", "--from", range[0], "--to", range[1]});
-        EXPECT_EQ(r.code, 0);
-        EXPECT_TRUE(r.out.isEmpty());
-    }
+    // A range reaching before the data is cut to it, with a warning; one past the data gives no
+    // sample: an error and no output.
+    r = zukatool({"values", x.data, "--channel", "0", "--from", "-4", "--to", "-3"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "-3\t0\t1\n");
+    EXPECT_TRUE(r.err.contains("printing frames -3 to -3")) << r.err.toStdString();
+    r = zukatool({"values", x.data, "--channel", "0", "--from", "2", "--to", "9"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.isEmpty());
     // Nine significant digits whatever LC_NUMERIC says.
     BdfFile fine = twoChannels(2);
     fine.channels[0].slope = {0x7E, 0x12, 0x34, 0x56, 0x78, 0x11}; // 0.1417...

@@ -146,8 +146,8 @@ void CloseTextFile(TTextFile& F) {
     F.close();
 }
 
-void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
-                          int32_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
+void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int64_t StartFrame,
+                          int64_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
                           QChar decimalSeparator, const TBDCallBack& progress, TimeBase tb) {
     auto report = [&](int pct, const QString& text) {
         if (progress) progress(pct, text);
@@ -268,8 +268,8 @@ QString ChannelUnitText(const QString& unit, const FilterFlags& flags) {
 }
 
 TZKTHeaderInfo NonSegmentHeader(const QString& dataFileName, const QString& channelEntry,
-                                const QString& unitText, bool selected, int32_t startFrame,
-                                int32_t endFrame) {
+                                const QString& unitText, bool selected, int64_t startFrame,
+                                int64_t endFrame) {
     TZKTHeaderInfo h;
     h.Line[0] = kZKTTitle;
     h.Line[1] = QFileInfo(dataFileName).fileName();

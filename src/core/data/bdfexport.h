@@ -68,8 +68,8 @@ void CloseTextFile(TTextFile& F);
 // whole channel would be (ReadConditioned), so block seams carry no edge values. Lines are
 // "%8.8d.%3.3d<tab>%1.4f" with `decimalSeparator`. `progress` gets percentages and the text
 // "Creating Text Analysis File: <NAME>", then -1.
-void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int32_t StartFrame,
-                          int32_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
+void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int64_t StartFrame,
+                          int64_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
                           QChar decimalSeparator, const TBDCallBack& progress = {},
                           TimeBase tb = {});
 
@@ -90,8 +90,8 @@ QString ChannelUnitText(const QString& unit, const FilterFlags& flags);
 // Single and batch non-segmented exports: title, data file name (without folder), channel entry,
 // "Unit = " and the unit text, then "Selected Range" and "Range A to B", or "All Data" and "".
 TZKTHeaderInfo NonSegmentHeader(const QString& dataFileName, const QString& channelEntry,
-                                const QString& unitText, bool selected, int32_t startFrame,
-                                int32_t endFrame);
+                                const QString& unitText, bool selected, int64_t startFrame,
+                                int64_t endFrame);
 // Segmented exports: title, document file name and data file name (both without folder), the
 // record label, the element's name, the channel entry.
 TZKTHeaderInfo SegmentHeader(const QString& docFileName, const QString& dataFileName,

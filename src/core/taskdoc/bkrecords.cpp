@@ -3,6 +3,7 @@
 #include "common/errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -171,11 +172,13 @@ int Interaction(TBKEvent& doc, int recordA, int recordB) {
                             .arg(doc.RecordLabel(r)));
     }
     const int n = doc.CountEventInfo(A), m = doc.CountEventInfo(B);
-    if (n * m > kMaxElements)
+    // In 64 bits: two records of 46,341 elements would overflow an int here.
+    const int64_t pairs = int64_t(n) * int64_t(m);
+    if (pairs > kMaxElements)
         throw Error(
             QStringLiteral("%1 x %2 would have %3 elements (%4 x %5); a record holds at most %6.")
                 .arg(doc.RecordLabel(A), doc.RecordLabel(B))
-                .arg(n * m)
+                .arg(pairs)
                 .arg(n)
                 .arg(m)
                 .arg(kMaxElements));
