@@ -4,6 +4,7 @@
 // the right. A 50 ms timer polls the video window for the current frame and moves a cursor over
 // the timeline; commands change the document and raise ReDrawBKPlot, and the next tick redraws.
 
+#include "common/timebase.h"
 #include "taskdoc/bkevent.h"
 #include "taskdoc/undohistory.h"
 
@@ -59,6 +60,10 @@ public:
     TBKEvent MA;
     UndoHistory History;
     QString PathName = QStringLiteral("Untitled");
+    // The file a recovered document was autosaved from; empty once it is saved anew (and for
+    // every document not recovered). The caption says "Recovered: NAME" and Save asks where.
+    QString RecoveredFrom;
+    void StartRecovered(const QString& originalPath);
     bool Modified = false;
 
     // View state.
@@ -67,13 +72,16 @@ public:
     int CurBKIndex = -1;
     quint8 ZoomIndex = 0;
     bool ReDrawBKPlot = true;
+    // The time base the timeline was last drawn at; a change redraws it and is remembered for
+    // the document.
+    TimeBase ShownTimeBase;
     int BKStart = 0, BKEnd = 0; // frames
     double BKStep = 1;          // pixels per frame
     int BKCursor = 0, BKPrevCursor = 0;
     int SearchCursor = -1; // pixel column; -1 when no marker is shown
     bool LoopDone = true;
     int LoopStart = 0, LoopEnd = 0; // frames
-    QString SelectFirst;            // the held frame as eight digits, or empty
+    int SelectFirst = -1;           // the frame held by Escape for the next element, -1 none
     QImage BKBitMap;
 
     // Controls.
@@ -121,6 +129,8 @@ public:
 
     // The polling cycle and the timeline.
     void UpdateForm();
+    // The timeline and the document follow a change of the time base (video loaded, rate set).
+    void followTimeBase();
     void UpDateEventWindow();
     void GetCurrentBK();
     void UpDateTimeLine();

@@ -172,17 +172,17 @@ void TEventForm::AssignEvent() {
     if (!MA.IsRecord(CurList)) return;
     SaveUndo();
     if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
-    QString tc;
-    if (!SelectFirst.isEmpty()) {
-        tc = SelectFirst;
+    int frame;
+    if (SelectFirst >= 0) {
+        frame = SelectFirst;
         SelectFirstLabel->clear();
     } else {
-        tc = DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000");
+        frame = currentFrame();
         SelectFirstLabel->setText(QStringLiteral("*"));
     }
-    SelectFirst.clear();
+    SelectFirst = -1;
     // The Null entry, and no selection at all (a record without elements), assign Null.
-    MA.AddBK(CurList, StrToInt(tc), EventOfRow(MA, CurList, CurEvent));
+    MA.AddBK(CurList, frame, EventOfRow(MA, CurList, CurEvent));
     QApplication::beep();
     markChanged();
 }
@@ -353,6 +353,11 @@ void TEventForm::markSaved() {
     Modified = false;
     MA.Clone(m_saved);
     ShowUnsavedMark(this, false);
+    // Saved anew: no longer the recovered copy.
+    if (!RecoveredFrom.isEmpty()) {
+        RecoveredFrom.clear();
+        setCaption();
+    }
 }
 
 void TEventForm::ShiftTime(int RecordIndex) {
@@ -396,7 +401,7 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
     bool annotate = false;
     switch (key) {
     case vk::Escape:
-        SelectFirst = DVForm ? DVForm->CurrentVideoFrame() : QStringLiteral("00000000");
+        SelectFirst = currentFrame();
         SelectFirstLabel->setText(QStringLiteral("F"));
         break;
     case vk::End:

@@ -2,6 +2,7 @@
 // files, printing and preferences.
 
 #include "app/settings.h"
+#include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
@@ -49,7 +50,10 @@ QString withExtension(const QString& name, const QString& ext) {
 
 void TEventForm::setCaption() {
     // "[*]" shows as "*" while the document has unsaved changes.
-    const QString caption = QStringLiteral("Task Analysis - [*]") + QFileInfo(PathName).fileName();
+    const QString name = RecoveredFrom.isEmpty()
+                             ? QFileInfo(PathName).fileName()
+                             : QStringLiteral("Recovered: ") + QFileInfo(RecoveredFrom).fileName();
+    const QString caption = QStringLiteral("Task Analysis - [*]") + name;
     setWindowTitle(caption);
     if (auto* sub = subWindow()) sub->setWindowTitle(caption);
     ShowUnsavedMark(this, Modified);
@@ -62,7 +66,7 @@ void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
     CurList = 0;
     LoadRecordLabels();
     LoadEventLabels(CurList);
-    SelectFirst.clear();
+    SelectFirst = -1;
     SelectFirstLabel->clear();
     SearchCursor = -1;
     LoopDone = true;
@@ -73,8 +77,23 @@ void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
     UpdateUndoActions();
 }
 
+void TEventForm::StartRecovered(const QString& originalPath) {
+    RecoveredFrom = originalPath == u"Untitled" ? QString() : originalPath;
+    // Nothing of it is saved: undo never reaches a state called saved.
+    m_saved = TBKEvent();
+    Modified = true;
+    setCaption();
+}
+
 bool TEventForm::Open(const QString& AFileName) {
     if (!MA.Open(AFileName, UserDecimalSeparator())) return false;
+    // A loaded video gives the rate and the document remembers it; without one, the document
+    // brings back the rate it was last used with, else 30.
+    if (TimeBaseFromVideo())
+        RememberRate(AFileName, CurrentTimeBase());
+    else
+        SetCurrentTimeBase(RememberedRate(AFileName).value_or(TimeBase()));
+    ShownTimeBase = CurrentTimeBase();
     LoadRecordLabels();
     LoadEventLabels(ListLblListBox->currentRow());
     markSaved();
@@ -146,7 +165,8 @@ void TEventForm::Save1Click() {
 
 void TEventForm::SaveAs1Click() {
     QString filter = saveFilters().first();
-    const QString name = prompt().saveFileName(this, QStringLiteral("Save As"), QString(),
+    // A recovered document is offered the place it was recovered from.
+    const QString name = prompt().saveFileName(this, QStringLiteral("Save As"), RecoveredFrom,
                                                saveFilters().join(QStringLiteral(";;")), &filter);
     if (name.isEmpty()) return;
     switch (std::max<qsizetype>(0, saveFilters().indexOf(filter))) {

@@ -150,7 +150,7 @@ TEST(Keyboard, AMenuOpenedWithAltKeepsItsKeys) {
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Escape, Qt::Key_Escape})
         type(k);
     EXPECT_EQ(p.at(), 100);
-    EXPECT_TRUE(EventForm->SelectFirst.isEmpty()) << "no frame held by an Esc meant for the menus";
+    EXPECT_EQ(EventForm->SelectFirst, -1) << "no frame held by an Esc meant for the menus";
     QApplication::processEvents();
     type(Qt::Key_Right);
     EXPECT_EQ(p.at(), 101);
@@ -231,7 +231,7 @@ TEST(Keyboard, EditFieldsKeepTheirKeys) {
                       Qt::Key_PageDown, Qt::Key_F2})
         type(k);
     EXPECT_EQ(p.at(), 250);
-    EXPECT_TRUE(EventForm->SelectFirst.isEmpty());
+    EXPECT_EQ(EventForm->SelectFirst, -1);
     EXPECT_EQ(p.bks(), kCoded);
     type(Qt::Key_Return);
     EXPECT_EQ(EventForm->MA.GetBKMessage(0, 0), u"a b");

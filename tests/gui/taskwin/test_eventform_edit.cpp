@@ -74,7 +74,7 @@ TEST(Coding, HotKeysAssignAtTheShownFrame) {
     c.key(Qt::Key_R);
     EXPECT_TRUE(c.bks().contains("00000200  0"));
     EXPECT_EQ(c.form->SelectFirstLabel->text(), u"");
-    EXPECT_TRUE(c.form->SelectFirst.isEmpty());
+    EXPECT_EQ(c.form->SelectFirst, -1);
     // Shift + hot key changes the current breakpoint's element instead of adding one.
     const int before = static_cast<int>(c.bks().size());
     c.at(210);
