@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev
   xvfb xauth fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
-  libxlsxwriter-dev desktop-file-utils dpkg-dev unzip python3
+  libxlsxwriter-dev desktop-file-utils dpkg-dev unzip python3 qt6-svg-dev
 )
 
 missing=()

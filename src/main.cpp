@@ -4,8 +4,15 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("zukascope " ZUKA_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("TNZUKA"));
     QApplication::setApplicationName(QStringLiteral("Zukascope Task Analysis Program"));

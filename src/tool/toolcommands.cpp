@@ -34,6 +34,7 @@ constexpr int kUsage = 2;
 const char* const kUsageText =
     "Usage:\n"
     "  zukatool convert IN OUT [--format mdf3|mdf|mdt|mdt-old]\n"
+    "  zukatool --version\n"
     "      Reads a task-analysis document or template and writes it in another format.\n"
     "      Without --format, OUT's extension decides: .MDF3 -> mdf3, .MDF or .MAF -> mdf,\n"
     "      .MDT or .DEF -> mdt.\n"
@@ -503,6 +504,10 @@ int dispatch(const QStringList& args) {
     if (cmd == u"agree") return agree(rest);
     if (cmd == u"exposure") return exposure(rest);
     if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
+    if (cmd == u"--version") {
+        writeOut("zukatool " ZUKA_VERSION "\n");
+        return kOk;
+    }
         writeOut(kUsageText);
         return kOk;
     }

@@ -33,7 +33,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 QString HelpWindow::guideFolder() {
     const QString app = QCoreApplication::applicationDirPath();
     // Installed beside the program, or in the source tree of a build.
-    const QStringList candidates = {app + QStringLiteral("/../share/zukascope/docs"),
+    const QStringList candidates = {app + QStringLiteral("/../share/doc/zukascope"),
+                                    app + QStringLiteral("/../share/zukascope/docs"),
                                     app + QStringLiteral("/docs"),
 #ifdef ZUKA_SOURCE_DOCS
                                     QStringLiteral(ZUKA_SOURCE_DOCS)
