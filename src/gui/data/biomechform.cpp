@@ -506,6 +506,12 @@ void TBioMechForm::xorCursor(int x, int y) {
 }
 
 void TBioMechForm::UpdateBioMechForm() {
+    // The time scale, derivatives and durations follow the video's rate.
+    if (CurrentTimeBase() != ShownTimeBase) {
+        ShownTimeBase = CurrentTimeBase();
+        RedrawPlot = true;
+        AmpRescaleFlag = AmpRescaleFlag || Conditioned();
+    }
     const int F = currentFrame();
     const QChar sep = UserDecimalSeparator();
     FrameNum->setText(SubFrameMode ? FormatFixedWidth(F + double(SubFrame) / ChInt, 8, 3, sep)

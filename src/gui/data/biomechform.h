@@ -5,6 +5,7 @@
 // when the frame leaves the screen. Conditioning panels, a range selection with its summary, the
 // text exports and the scaling and re-synchronisation dialogs hang off its Data menu.
 
+#include "common/timebase.h"
 #include "data/biomechdata.h"
 #include "data/filters.h"
 
@@ -73,6 +74,7 @@ public:
     bool Modified = false;
     int DisplayChannel = 0;
     bool RedrawPlot = true;
+    TimeBase ShownTimeBase; // the rate of the last drawing; a new one redraws
     bool RefreshPlot = false;
     quint8 ZoomIndex = 2;
     int AmpIndex = 50;

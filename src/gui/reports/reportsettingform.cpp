@@ -1,6 +1,7 @@
 #include "reports/reportsettingform.h"
 
 #include "app/timebasestore.h"
+#include "common/numtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,6 +68,17 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     unitLayout->addWidget(UnitComboBox);
     v->addWidget(unit);
 
+    auto* rate = new QGroupBox(QStringLiteral("Video"));
+    auto* rateLayout = new QFormLayout(rate);
+    FrameRateEdit = new QLineEdit;
+    FrameRateProblem = new QLabel;
+    FrameRateProblem->setWordWrap(true);
+    FrameRateProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    FrameRateProblem->hide();
+    rateLayout->addRow(QStringLiteral("Frames per second"), FrameRateEdit);
+    rateLayout->addRow(FrameRateProblem);
+    v->addWidget(rate);
+
     m_errorGroup = new QGroupBox(QStringLiteral("Error Percentage"));
     auto* errorLayout = new QVBoxLayout(m_errorGroup);
     ErrorPercentCB = new QComboBox;
@@ -86,11 +98,43 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(SelectedRangeRB, &QRadioButton::toggled, this, [this] { SelectedRangeRBClick(); });
     connect(DetailCheckBox, &QCheckBox::toggled, this, [this] { DetailCheckBoxClick(); });
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TReportSettingForm::showEvent(QShowEvent* event) {
+    FrameRateEdit->setText(CurrentTimeBase().text());
+    FrameRateProblem->hide();
+    QDialog::showEvent(event);
+}
+
+namespace {
+// The rate as typed: a point or the user's decimal separator.
+std::optional<TimeBase> typedRate(const QString& text, QString* problem) {
+    QString t = text;
+    t.replace(UserDecimalSeparator(), u'.');
+    return TimeBase::parse(t, problem);
+}
+} // namespace
+
+void TReportSettingForm::OKBtnClick() {
+    QString problem;
+    const auto tb = typedRate(FrameRateEdit->text(), &problem);
+    if (!tb) {
+        FrameRateProblem->setText(problem);
+        FrameRateProblem->show();
+        FrameRateEdit->setFocus();
+        return;
+    }
+    if (*tb != CurrentTimeBase()) {
+        // The analyst's rate holds until another video is loaded.
+        SetCurrentTimeBase(*tb);
+        SetTimeBaseFromVideo(false);
+    }
+    accept();
 }
 
 void TReportSettingForm::SelectedRangeRBClick() {
@@ -128,7 +172,7 @@ ReportSettings TReportSettingForm::settings() const {
     s.unitIndex = std::max(0, UnitComboBox->currentIndex());
     // Text typed into the box that is none of the four percentages selects nothing.
     s.errorIndex = ErrorPercentCB->findText(ErrorPercentCB->currentText());
-    s.timeBase = CurrentTimeBase();
+    s.timeBase = typedRate(FrameRateEdit->text(), nullptr).value_or(CurrentTimeBase());
     return s;
 }
 

@@ -8,6 +8,8 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -35,11 +37,20 @@ public:
     QSpinBox* EndTCSpinEdit;
     QComboBox* UnitComboBox;
     QComboBox* ErrorPercentCB;
+    // Pictures per second of the video: the program's current rate when the dialog shows; OK with
+    // a valid rate makes it the current one (remembered for the document).
+    QLineEdit* FrameRateEdit;
+    QLabel* FrameRateProblem;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 
     void SelectedRangeRBClick();
     void DetailCheckBoxClick();
+    // OK: refused, with the reason shown under the rate, while the rate is not a number.
+    void OKBtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QGroupBox* m_labelGroup;

@@ -360,11 +360,20 @@ int TEventForm::currentFrame() const {
 // ---- the polling cycle
 
 void TEventForm::UpdateForm() {
+    followTimeBase();
     UpdateUndoActions();
     ShowUnsavedMark(this, Modified);
     UpDateEventWindow();
     LoopEvent();
     if (AnnotationPanel->isVisible()) AnnotationUpdate();
+}
+
+void TEventForm::followTimeBase() {
+    const TimeBase tb = CurrentTimeBase();
+    if (tb == ShownTimeBase) return;
+    ShownTimeBase = tb;
+    RememberRate(PathName, tb);
+    ReDrawBKPlot = true;
 }
 
 void TEventForm::UpDateEventWindow() {

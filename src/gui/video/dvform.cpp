@@ -1,10 +1,12 @@
 #include "video/dvform.h"
 
 #include "app/settings.h"
+#include "app/timebasestore.h"
 #include "common/numtext.h"
 #include "frame/documentwindow.h"
 #include "frame/presswatch.h"
 #include "frame/prompts.h"
+#include "framerate.h"
 #include "video/videoview.h"
 #include "videograbber.h"
 
@@ -338,6 +340,10 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
     VideoGrabber1->setPlayerForcedCodec(
         ext == u"MPEG" || ext == u"MPG" ? QStringLiteral("CyberLink") : QString());
     const bool opened = VideoGrabber1->OpenPlayer();
+    // Every frame-to-time conversion of the program follows the video's own rate.
+    const double fps = NominalFrameRate(VideoFileName);
+    SetTimeBaseFromVideo(TimeBase::valid(fps));
+    if (TimeBase::valid(fps)) SetCurrentTimeBase(TimeBase(fps));
     if (VideoGrabber1->IsPlayerAudioStreamAvailable() == ts_True) {
         VideoGrabber1->setSpeakerControl(true);
         VolumeTrackBar->show();
