@@ -67,11 +67,31 @@ struct Offsets {
     int64_t onlyA = 0, onlyB = 0;
 };
 
+// As many pairs as the tolerance allows, keeping the order: each A breakpoint, earliest first,
+// takes the earliest free B breakpoint in reach. On a line this pairs the most breakpoints there
+// can be, so a coding shifted by s frames pairs every breakpoint at offset s however close two
+// breakpoints of the element lie.
+std::vector<int64_t> pairInOrder(const std::vector<int>& a, const std::vector<int>& b,
+                                 int tolerance) {
+    std::vector<int64_t> d;
+    size_t j = 0;
+    for (int x : a) {
+        while (j < b.size() && int64_t(b[j]) < int64_t(x) - tolerance)
+            ++j;
+        if (j < b.size() && int64_t(b[j]) <= int64_t(x) + tolerance)
+            d.push_back(int64_t(b[j++]) - x);
+    }
+    return d;
+}
+
 // Pairs the breakpoints of one element, nearest first. The nearest remaining pair of an A and a B
 // breakpoint always lies side by side in frame order (any breakpoint between them would make a
 // nearer pair), so a queue of neighbouring pairs finds them in n log n, whatever the tolerance.
+// Where nearest first leaves breakpoints unpaired that the pairing in order can pair (breakpoints
+// of the element closer together than the offsets), the pairing in order is taken.
 void pairElement(const std::vector<int>& a, const std::vector<int>& b, int tolerance,
                  Offsets& out) {
+    std::vector<int64_t> nearest;
     struct Node {
         int64_t frame;
         bool isA;
@@ -114,13 +134,19 @@ void pairElement(const std::vector<int>& a, const std::vector<int>& b, int toler
         Node& y = nodes[size_t(r)];
         if (!x.alive || !y.alive) continue;
         x.alive = y.alive = false;
-        out.d.push_back(fb - fa);
+        nearest.push_back(fb - fa);
         ++matched;
         const int p = x.prev, q = y.next;
         if (p >= 0) nodes[size_t(p)].next = q;
         if (q >= 0) nodes[size_t(q)].prev = p;
         consider(p, q);
     }
+    std::vector<int64_t> inOrder = pairInOrder(a, b, tolerance);
+    if (static_cast<int64_t>(inOrder.size()) > matched) {
+        matched = static_cast<int64_t>(inOrder.size());
+        nearest = std::move(inOrder);
+    }
+    out.d.insert(out.d.end(), nearest.begin(), nearest.end());
     out.onlyA += static_cast<int64_t>(a.size()) - matched;
     out.onlyB += static_cast<int64_t>(b.size()) - matched;
 }

@@ -5,7 +5,9 @@
 // Per record:
 // - Breakpoints of the same element (the Null event counting as an element of its own) are
 //   paired one to one when |frame_B - frame_A| <= tolerance, the nearest pairs first (equal
-//   distances: the earlier A breakpoint, then the earlier B breakpoint). Offsets are
+//   distances: the earlier A breakpoint, then the earlier B breakpoint); where that leaves
+//   breakpoints unpaired that pairing them in frame order would pair (breakpoints of one element
+//   closer together than the offsets), they are paired in frame order instead. Offsets are
 //   frame_B - frame_A; their mean, sample standard deviation (n - 1; 0 below two pairs), mean of
 //   the absolute offsets, and the limits of agreement mean -/+ 1.96 sd. Without pairs all five
 //   are 0.

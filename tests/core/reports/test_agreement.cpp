@@ -99,6 +99,19 @@ TEST(Agreement, PairsNearestFirstAndOneToOne) {
     EXPECT_NEAR(r.meanOffset, -1.0 / 3, 1e-12);
 }
 
+TEST(Agreement, AShiftedCopyPairsAllAlsoWhereAnElementRecursWithinTheShift) {
+    // X at 10 and 14: shifted by 3, nearest first would pair A 14 with B 13 and leave two alone.
+    TBKEvent a, b;
+    coding(a, {"X", "Y"}, {{10, 0}, {12, 1}, {14, 0}, {30, 99}});
+    coding(b, {"X", "Y"}, {{13, 0}, {15, 1}, {17, 0}, {33, 99}});
+    const AgreementRow r = RecordAgreement(a, b, 0, 5);
+    EXPECT_EQ(r.matched, 4);
+    EXPECT_EQ(r.onlyA, 0);
+    EXPECT_EQ(r.onlyB, 0);
+    EXPECT_DOUBLE_EQ(r.meanOffset, 3);
+    EXPECT_DOUBLE_EQ(r.sdOffset, 0);
+}
+
 TEST(Agreement, MismatchedCodingsAreRefusedWithAReason) {
     struct Case {
         const char* what;
