@@ -67,8 +67,8 @@ bool RecoveryStore::ensureFolder() {
     return true;
 }
 
-void RecoveryStore::Save(const QString& slot, const QByteArray& bytes,
-                         const QString& originalPath) {
+void RecoveryStore::Save(const QString& slot, const QByteArray& bytes, const QString& originalPath,
+                         const QString& videoPath) {
     if (!ensureFolder())
         throw FileError::cannotCreate(m_folder,
                                       QStringLiteral("the recovery folder cannot be made"));
@@ -78,6 +78,7 @@ void RecoveryStore::Save(const QString& slot, const QByteArray& bytes,
     QSettings info(infoFileOf(copy), QSettings::IniFormat);
     info.beginGroup(QStringLiteral("Recovery"));
     info.setValue(QStringLiteral("OriginalPath"), originalPath);
+    info.setValue(QStringLiteral("VideoPath"), videoPath);
     info.setValue(QStringLiteral("SavedAt"),
                   QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     info.endGroup();
@@ -120,6 +121,7 @@ QList<RecoveredDocument> RecoveryStore::Leftovers() {
             info.beginGroup(QStringLiteral("Recovery"));
             const QString path = info.value(QStringLiteral("OriginalPath")).toString();
             if (!path.isEmpty()) doc.originalPath = path;
+            doc.videoPath = info.value(QStringLiteral("VideoPath")).toString();
             const QDateTime at = QDateTime::fromString(
                 info.value(QStringLiteral("SavedAt")).toString(), Qt::ISODateWithMs);
             if (at.isValid()) doc.savedAt = at;

@@ -23,6 +23,7 @@ void UseRecoveryFolder(const QString& folder);
 struct RecoveredDocument {
     QString file;         // the autosaved copy
     QString originalPath; // where the user's document lies, or "Untitled"
+    QString videoPath;    // the video the work was coded on; empty when none was open
     QDateTime savedAt;
 };
 
@@ -36,7 +37,8 @@ public:
 
     // Writes the copy of the document in `slot` ("task", say) atomically, with where its original
     // lies. Throws FileError when that cannot be done; the previous copy then stays.
-    void Save(const QString& slot, const QByteArray& bytes, const QString& originalPath);
+    void Save(const QString& slot, const QByteArray& bytes, const QString& originalPath,
+              const QString& videoPath = {});
     void Remove(const QString& slot);
     // The program closes cleanly: every copy of this run goes.
     void RemoveAll();

@@ -139,6 +139,7 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     const QString last = ReadLastDir();
     if (!last.isEmpty() && QFileInfo(last).isDir()) QDir::setCurrent(last);
     qApp->installEventFilter(this);
+    startSessionWatch();
     m_keys = new KeyRouter(
         this, [this](QKeyEvent* key) { FormKeyDown(key); }, [this] { return keyboardHome(); });
 }
@@ -337,9 +338,10 @@ void TFrameForm::Autosave() {
     // The copy is written beside nothing of the user's, and the document stays modified.
     try {
         if (EventForm && EventForm->Modified)
-            m_recovery->Save(QStringLiteral("task"),
-                             EventForm->MA.DocumentBytes(false, UserDecimalSeparator()),
-                             EventForm->PathName);
+            m_recovery->Save(
+                QStringLiteral("task"), EventForm->MA.DocumentBytes(false, UserDecimalSeparator()),
+                EventForm->RecoveredFrom.isEmpty() ? EventForm->PathName : EventForm->RecoveredFrom,
+                DVForm ? DVForm->videoFile() : QString());
         else
             m_recovery->Remove(QStringLiteral("task"));
     } catch (const Error& e) {
@@ -370,7 +372,10 @@ void TFrameForm::OfferRecovery() {
                 // the original is never overwritten unasked.
                 restored.MAFFileName = doc.originalPath;
                 if (replaceEventForm(std::move(restored), QStringLiteral("Untitled"))) {
-                    EventForm->Modified = true;
+                    EventForm->StartRecovered(doc.originalPath);
+                    // The video it was coded on, when it is still there.
+                    if (DVForm && !doc.videoPath.isEmpty() && QFileInfo::exists(doc.videoPath))
+                        DVForm->openVideo(doc.videoPath);
                     Autosave();
                 }
             });
@@ -479,6 +484,7 @@ void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
 void TFrameForm::AddRecentFile(const QString& path) {
     zuka::AddRecentFile(RecentFiles, path);
     MRUDisplay();
+    WriteSessionState();
 }
 
 // ---- menu commands
@@ -686,6 +692,7 @@ QWidget* TFrameForm::keyboardHome() const {
 }
 
 bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
+    noteSessionChange(watched, event);
     // A window that fills the work area keeps filling it when the area changes size (the window
     // manager sizes the frame after the first document window is in it).
     if (event->type() == QEvent::Resize && watched == m_mdi->viewport()) {

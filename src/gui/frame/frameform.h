@@ -92,6 +92,12 @@ public:
     // At start: offers, one by one, the work that runs which did not end cleanly left behind.
     void OfferRecovery();
 
+    // The session's state as a crash should find it: the recent files and the placement of the
+    // frame and the document windows, written to the settings store (atomically) when they
+    // change. Moves and resizes are gathered for a moment, then written at once.
+    void WriteSessionState();
+    bool sessionStatePending() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -117,6 +123,9 @@ private:
     QString m_startDir; // the current folder when the program started
     std::unique_ptr<RecoveryStore> m_recovery;
     QTimer* m_autosaveTimer = nullptr;
+    QTimer* m_sessionTimer = nullptr;
+    void startSessionWatch();
+    void noteSessionChange(QObject* watched, QEvent* event);
     KeyRouter* m_keys = nullptr;
 };
 

@@ -46,6 +46,11 @@ public:
     virtual void FormActivate() {}
     virtual void GetPreference() {}
     virtual void SavePreference() {}
+    // The video on show; empty when none.
+    virtual QString videoFile() const { return {}; }
+    // Opens a video as the window's own Open does (the recovery opens the one the work was coded
+    // on again).
+    virtual void openVideo(const QString& path) { (void)path; }
 };
 
 // What the other windows ask of the main frame.

@@ -57,6 +57,8 @@ public:
     void VideoSearch(int frame) override;
     void FormKeyDown(QKeyEvent* event) override;
     void FormMouseWheel(QWheelEvent* event) override;
+    QString videoFile() const override { return VideoOpened ? Filename : QString(); }
+    void openVideo(const QString& path) override { OpenVideoFile(path); }
     void UpdateCurrentVideoFrameMode() override;
     void VideoPlayCmd() override;
     void VideoPauseCmd() override;

@@ -55,8 +55,10 @@ public:
                          QString*) override {
         return nextFileName();
     }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString& filter,
+    QStringList saveOffered; // the name each save dialog offered
+    QString saveFileName(QWidget*, const QString&, const QString& offered, const QString& filter,
                          QString* selectedFilter) override {
+        saveOffered << offered;
         if (selectedFilter && !filterChoices.empty()) {
             *selectedFilter = filter.split(QStringLiteral(";;")).value(filterChoices.front());
             filterChoices.pop_front();

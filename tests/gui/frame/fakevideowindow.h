@@ -24,6 +24,8 @@ public:
     void FormKeyDown(QKeyEvent* e) override { keys.push_back(e->key()); }
     void FormMouseWheel(QWheelEvent* e) override { frame += e->angleDelta().y() < 0 ? 1 : -1; }
     void SavePreference() override { ++preferencesSaved; }
+    QString videoFile() const override { return video; }
+    void openVideo(const QString& path) override { video = path; }
     void UpdateCurrentVideoFrameMode() override { ++refreshes; }
     void VideoPlayCmd() override {
         playing = true;
@@ -39,6 +41,7 @@ public:
     std::vector<int> seeks;
     std::vector<int> keys;
     int preferencesSaved = 0;
+    QString video; // the video "open"
     int refreshes = 0;
     bool playing = false;
     int plays = 0;

@@ -160,7 +160,8 @@ TEST(FrameForm, DamagedFileOpenedOverAnOpenDocumentLeavesIt) {
         EXPECT_EQ(form->PathName, study);
         EXPECT_EQ(form->MA.BKEvent(0)->Count(), 3);
         EXPECT_TRUE(form->Modified);
-        EXPECT_EQ(titles(f), QStringList{"Task Analysis - study.mdf3"});
+        form->UpdateForm(); // a tick of the window's timer
+        EXPECT_EQ(titles(f), QStringList{"Task Analysis - *study.mdf3"}); // still unsaved
         // That answer was for the replacement that failed: closing asks again.
         EXPECT_FALSE(form->FormCloseQuery());
         EXPECT_EQ(fx.prompts.questions.size(), 2);

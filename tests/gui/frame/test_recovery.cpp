@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ TEST(RecoveryChild, CodesAndWaitsToBeKilled) {
     const QString dir = qEnvironmentVariable("ZUKA_RECOVERY_CHILD");
     if (dir.isEmpty()) GTEST_SKIP() << "the kill test's child";
     ChildFrame child(dir);
+    child.video->openVideo(dir + QStringLiteral("/work.avi"));
     codeAt(child.video, 100);
     QElapsedTimer waited;
     waited.start();
@@ -102,6 +104,8 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         QFile s(dir.filePath("settings.ini"));
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         s.write("[MainFrame]\nAutosaveInterval=1\n");
+        QFile video(dir.filePath("work.avi"));
+        ASSERT_TRUE(video.open(QIODevice::WriteOnly));
     }
     const QString folder = dir.filePath("recovery");
 
@@ -122,13 +126,17 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(ReadFileBytes(study), kStudy) << "the user's file is never written by autosave";
+    // The recent-file list was written when the study was opened, not at an exit that never came.
+    EXPECT_TRUE(ReadFileBytes(dir.filePath("settings.ini")).contains(study.toUtf8()))
+        << ReadFileBytes(dir.filePath("settings.ini")).toStdString();
 
     // The next start offers the work; Yes restores it as a modified document.
     FakePrompts prompts;
     UseSettingsFile(dir.filePath("settings.ini"));
     UseRecoveryFolder(folder);
     {
-        TFrameForm frame([] { return new FakeVideoWindow; });
+        FakeVideoWindow* video = nullptr;
+        TFrameForm frame([&video] { return video = new FakeVideoWindow; });
         prompts.answers = {QMessageBox::Yes};
         frame.OfferRecovery();
         ASSERT_EQ(prompts.questions.size(), 1);
@@ -137,10 +145,24 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         ASSERT_NE(EventForm, nullptr);
         EXPECT_TRUE(EventForm->Modified);
         EXPECT_EQ(EventForm->PathName, u"Untitled");
+        // Shown under its own name, with the video it was coded on.
+        EXPECT_EQ(EventForm->subWindow()->windowTitle(),
+                  u"Task Analysis - [*]Recovered: study.mdf3");
+        EXPECT_TRUE(EventForm->subWindow()->isWindowModified());
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->video, dir.filePath("work.avi"));
+        EXPECT_EQ(frame.recentFiles().value(0), study);
         EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 2);
         EXPECT_EQ(EventForm->MA.GetBK(0, 1, bkTTime), 100);
         // Offered once: the dead run's copy is gone (the restored work has its own, this run's).
         EXPECT_TRUE(RecoveryStore::Leftovers().isEmpty());
+        // Save asks where, offering the file it was recovered from; saved, it is that file again.
+        prompts.fileNames = {study};
+        EventForm->Save1Click();
+        EXPECT_EQ(prompts.saveOffered.value(0), study);
+        EXPECT_EQ(EventForm->subWindow()->windowTitle(), u"Task Analysis - [*]study.MDF3");
+        EXPECT_FALSE(EventForm->Modified);
+        EXPECT_TRUE(ReadFileBytes(dir.filePath("study.MDF3")).contains("00000100  0"));
         prompts.answers = {QMessageBox::No};
         frame.close();
     }

@@ -1,0 +1,73 @@
+// The session's state written as it changes, so that a crash or a kill loses none of it: the
+// recent-file list at once, the placement of the frame and the document windows a moment after
+// the last move or resize (a drag sends many).
+
+#include "app/settings.h"
+#include "app/statusline.h"
+#include "data/biomechform.h"
+#include "frame/documentwindow.h"
+#include "frame/frameform.h"
+#include "taskwin/eventform.h"
+
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace zuka {
+
+namespace {
+
+constexpr int kGatherMs = 400; // a drag's moves are written once, this long after the last
+
+void writePlacementGroup(QSettings& s, const QString& group, const QWidget* window) {
+    s.beginGroup(group);
+    WritePlacement(s, window);
+    s.endGroup();
+}
+
+} // namespace
+
+void TFrameForm::startSessionWatch() {
+    m_sessionTimer = new QTimer(this);
+    m_sessionTimer->setSingleShot(true);
+    m_sessionTimer->setInterval(kGatherMs);
+    connect(m_sessionTimer, &QTimer::timeout, this, [this] { WriteSessionState(); });
+}
+
+bool TFrameForm::sessionStatePending() const {
+    return m_sessionTimer && m_sessionTimer->isActive();
+}
+
+void TFrameForm::noteSessionChange(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::WindowStateChange) return;
+    // Placement is restored from the store at the first show; until then nothing is the user's.
+    if (!m_placementRestored || !m_sessionTimer) return;
+    bool mine = watched == this;
+    if (!mine) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
+            mine = sub->mdiArea() == m_mdi && ((EventForm && sub->widget() == EventForm) ||
+                                               (BioMechForm && sub->widget() == BioMechForm));
+    }
+    if (mine) m_sessionTimer->start();
+}
+
+void TFrameForm::WriteSessionState() {
+    if (m_sessionTimer) m_sessionTimer->stop();
+    auto s = OpenSettings();
+    for (int i = 0; i < 4; ++i)
+        s->setValue(QStringLiteral("MRUFiles/%1").arg(i), RecentFiles.value(i));
+    writePlacementGroup(*s, QStringLiteral("MainFrame"), this);
+    if (EventForm && EventForm->subWindow())
+        writePlacementGroup(*s, QStringLiteral("EventFrame"), EventForm->subWindow());
+    if (BioMechForm && BioMechForm->parentWidget())
+        writePlacementGroup(*s, QStringLiteral("BioMechFrame"), BioMechForm->parentWidget());
+    // QSettings replaces the file whole (a new file renamed over the old), so a crash during the
+    // write leaves the previous state.
+    s->sync();
+    if (s->status() != QSettings::NoError)
+        SetStatusText(1, QStringLiteral("The settings could not be written: ") + s->fileName());
+}
+
+} // namespace zuka

@@ -1,0 +1,80 @@
+// The session's state is written as it changes, so that a kill loses none of it: the recent
+// files at once, the placement of the frame and the document windows when they move.
+
+#include "common/textfile.h"
+#include "data/biomechform.h"
+#include "frame/documentwindow.h"
+#include "framefixture.h"
+#include "taskwin/eventform.h"
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// The values of one group of the settings file as it lies on the disk.
+QMap<QString, QString> groupOnDisk(const QString& file, const QString& group) {
+    QMap<QString, QString> values;
+    bool in = false;
+    for (const QByteArray& raw : ReadFileBytes(file).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            in = line == u'[' + group + u']';
+        } else if (in && line.contains(u'=')) {
+            values[line.section(u'=', 0, 0)] = line.section(u'=', 1);
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(Session, RecentFilesAreOnTheDiskAsSoonAsAFileIsOpened) {
+    FrameFixture fx;
+    const QString a = fx.write("a.mdf3", "Motion Analysis File 3\r\n1\r\nL|N\r\n0\r\n0\r\n");
+    const QString b = fx.write("b.mdf3", "Motion Analysis File 3\r\n1\r\nR|N\r\n0\r\n0\r\n");
+    fx.frame->OpenFile(a);
+    fx.frame->OpenFile(b);
+    const auto mru = groupOnDisk(fx.dir.filePath("settings.ini"), QStringLiteral("MRUFiles"));
+    EXPECT_EQ(mru.value("0"), b);
+    EXPECT_EQ(mru.value("1"), a);
+    EXPECT_EQ(mru.value("2"), u"");
+}
+
+TEST(Session, PlacementIsWrittenWhenTheWindowsMove) {
+    FrameFixture fx;
+    QApplication::processEvents();
+    fx.frame->NewFileClick(0);
+    fx.frame->NewFileClick(2);
+    QApplication::processEvents();
+    fx.frame->WriteSessionState();
+    EXPECT_FALSE(fx.frame->sessionStatePending());
+
+    SetOuterBounds(fx.frame.get(), QRect(60, 50, 900, 640));
+    EventForm->subWindow()->setGeometry(10, 20, 500, 300);
+    BioMechForm->parentWidget()->setGeometry(30, 330, 480, 200);
+    QApplication::processEvents();
+    // Gathered: written once, a moment after the last move (the timer runs this).
+    EXPECT_TRUE(fx.frame->sessionStatePending());
+    fx.frame->WriteSessionState();
+    const QString ini = fx.dir.filePath("settings.ini");
+    const auto frame = groupOnDisk(ini, QStringLiteral("MainFrame"));
+    EXPECT_EQ(frame.value("Width"), u"900");
+    EXPECT_EQ(frame.value("Left"), u"60");
+    const auto task = groupOnDisk(ini, QStringLiteral("EventFrame"));
+    EXPECT_EQ(task.value("Top"), u"20");
+    EXPECT_EQ(task.value("Width"), u"500");
+    EXPECT_EQ(task.value("WindowState"), u"0");
+    const auto data = groupOnDisk(ini, QStringLiteral("BioMechFrame"));
+    EXPECT_EQ(data.value("Top"), u"330");
+    EXPECT_EQ(data.value("Height"), u"200");
+
+    // The next start puts them back.
+    fx.restart();
+    fx.frame->NewFileClick(0);
+    EXPECT_EQ(EventForm->subWindow()->geometry(), QRect(10, 20, 500, 300));
+}
