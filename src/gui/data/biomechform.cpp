@@ -746,4 +746,20 @@ void TBioMechForm::CalcSummary() {
         targets[i]->setText(labels[std::size_t(i)]);
 }
 
+void TBioMechForm::StartDocument(const QString& fileName) {
+    ZoomIndex = 2;
+    if (!fileName.isEmpty())
+        Open(fileName);
+    else
+        PathName = QStringLiteral("Untitled");
+    setWindowTitle(QStringLiteral("Data Analysis - ") + QFileInfo(PathName).fileName());
+    if (QWidget* sub = parentWidget()) sub->setWindowTitle(windowTitle());
+    Modified = false;
+    GetPreference();
+    ZoomComboBox->setCurrentIndex(std::min<int>(ZoomIndex, ZoomComboBox->count() - 1));
+    AmpUpDown->setValue(std::clamp(AmpIndex, 1, 32000));
+    FormActivate();
+    Plot(1, 0);
+}
+
 } // namespace zuka

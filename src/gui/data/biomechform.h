@@ -136,6 +136,9 @@ public:
     QList<QMenu*> mergedMenus() const;
 
     void Open(const QString& AFileName);
+    // Shows `fileName` (empty: an untitled window) at the default zoom and the saved preferences,
+    // unmodified. Throws as Open does.
+    void StartDocument(const QString& fileName);
     void SaveBDFFIle(const QString& AFileName);
     void GetPreference();
     void SavePreference();

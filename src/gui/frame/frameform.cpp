@@ -396,23 +396,10 @@ void TFrameForm::NewBioMechForm(const QString& FileName) {
         throw FileError::cannotOpen(FileName, QStringLiteral("No such file"));
     auto* form = new TBioMechForm;
     BioMechForm = form;
-    form->ZoomIndex = 2;
     QMdiSubWindow* sub = addChild(form);
     sub->resize(580, 507);
     sub->show();
-    if (!FileName.isEmpty())
-        form->Open(FileName);
-    else
-        form->PathName = QStringLiteral("Untitled");
-    form->setWindowTitle(QStringLiteral("Data Analysis - ") + QFileInfo(form->PathName).fileName());
-    sub->setWindowTitle(form->windowTitle());
-    form->Modified = false;
-    form->GetPreference();
-    form->ZoomComboBox->setCurrentIndex(
-        std::min<int>(form->ZoomIndex, form->ZoomComboBox->count() - 1));
-    form->AmpUpDown->setValue(std::clamp(form->AmpIndex, 1, 32000));
-    form->FormActivate();
-    form->Plot(1, 0);
+    form->StartDocument(FileName);
 }
 
 void TFrameForm::ProcessCommandLine(const QStringList& arguments) {
@@ -514,9 +501,8 @@ void TFrameForm::SaveAs1Click() {
                                          QStringLiteral("Data Analysis File (*.BDF)"));
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bdf");
-    BioMechForm->SaveBDFFIle(name);
+    BioMechForm->SaveBDFFIle(name); // unmodified once saved
     SaveAs1->setVisible(false);
-    BioMechForm->Modified = false;
 }
 
 void TFrameForm::SetSaveAsVisible(bool visible) {
@@ -528,14 +514,11 @@ FrameWindow::TaskAnalysisChoice TFrameForm::TaskAnalysis() const {
     if (!EventForm) return c;
     c.doc = &EventForm->MA;
     c.pathName = EventForm->PathName;
-    if (QListWidgetItem* item = EventForm->ListLblListBox->currentItem()) {
-        c.record = EventForm->ListLblListBox->row(item);
-        c.recordLabel = item->text();
-    }
-    if (QListWidgetItem* item = EventForm->EventLblListBox->currentItem()) {
-        c.event = EventForm->EventLblListBox->row(item);
-        c.eventLabel = item->text();
-    }
+    const TaskSelection chosen = EventForm->selection();
+    c.record = chosen.record;
+    c.recordLabel = chosen.recordLabel;
+    c.event = chosen.elementRow;
+    c.eventLabel = chosen.elementLabel;
     return c;
 }
 

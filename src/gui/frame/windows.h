@@ -51,9 +51,21 @@ public:
     // Opens a video as the window's own Open does (the recovery opens the one the work was coded
     // on again).
     virtual void openVideo(const QString& path) { (void)path; }
+    // Takes the frame step and the picture memory from the settings store anew (Preferences).
+    virtual void applyPlayerSettings() {}
 };
 
 // What the other windows ask of the main frame.
+// What the task-analysis window has chosen: the record and the element row of its lists (-1 and
+// empty labels when none), and the frame Escape holds for the next element (-1 none).
+struct TaskSelection {
+    int record = -1;
+    QString recordLabel;
+    int elementRow = -1;
+    QString elementLabel;
+    int heldFrame = -1;
+};
+
 class FrameWindow {
 public:
     virtual ~FrameWindow() = default;

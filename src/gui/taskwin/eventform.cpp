@@ -668,4 +668,18 @@ void TEventForm::FormActivate() {
     ZoomComboBox->setFocus();
 }
 
+TaskSelection TEventForm::selection() const {
+    TaskSelection s;
+    if (const QListWidgetItem* item = ListLblListBox->currentItem()) {
+        s.record = ListLblListBox->row(item);
+        s.recordLabel = item->text();
+    }
+    if (const QListWidgetItem* item = EventLblListBox->currentItem()) {
+        s.elementRow = EventLblListBox->row(item);
+        s.elementLabel = item->text();
+    }
+    s.heldFrame = SelectFirst;
+    return s;
+}
+
 } // namespace zuka

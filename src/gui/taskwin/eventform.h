@@ -5,6 +5,7 @@
 // the timeline; commands change the document and raise ReDrawBKPlot, and the next tick redraws.
 
 #include "common/timebase.h"
+#include "frame/windows.h"
 #include "taskdoc/bkevent.h"
 #include "taskdoc/undohistory.h"
 
@@ -218,6 +219,8 @@ public:
     // Starts the window on a document the frame has read: the first record, nothing held, no
     // loop, unmodified.
     void StartDocument(TBKEvent&& doc, const QString& pathName);
+    // The record, element and held frame chosen in this window.
+    TaskSelection selection() const;
 
     // Files.
     bool Open(const QString& AFileName);
