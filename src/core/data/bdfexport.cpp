@@ -171,13 +171,12 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
     std::vector<float> values;
 
     for (;;) {
-        int64_t cnt = 0;
-        Data.ReadData2(c, c + blockFrames, Ch, cnt);
-        // ReadData2 leaves DataValue(i) at BDFData[i]. Conditioned values come from the whole
-        // channel's neighbours, so a block's edges carry no edge values.
-        values.assign(Data.BDFData.begin(), Data.BDFData.begin() + cnt);
-        if (flags.any())
-            ReadConditioned(Data, Ch, SampleIndexOf(Data, c), cnt, flags, tb, values.data());
+        // The samples ReadData2 would take, read into the export's own buffer: the display's
+        // window into the file stays as it was. Conditioned values come from the whole channel's
+        // neighbours, so a block's edges carry no edge values.
+        const int64_t cnt = Data.ReadData2Count(c, c + blockFrames, Ch);
+        values.resize(std::size_t(cnt));
+        ReadConditioned(Data, Ch, SampleIndexOf(Data, c), cnt, flags, tb, values.data());
         // Frame c gives the smoothers and derivatives their context; its samples and the block's
         // last one are written by the neighbouring blocks.
         for (int64_t d = chInt; d <= cnt - 2; ++d) {
@@ -232,14 +231,9 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
         if (Doc.GetBK(RecordIndex, p, bkTEvent) == EventIndex) {
             const int64_t c = Doc.GetBK(RecordIndex, p, bkTTime);
             const int64_t d = Doc.GetBK(RecordIndex, p + 1, bkTTime);
-            int64_t cnt = 0;
-            Data.ReadData2(c - 2, d + 2, Ch, cnt);
+            const int64_t cnt = Data.ReadData2Count(c - 2, d + 2, Ch);
             values.resize(std::size_t(cnt));
-            for (int64_t i = 0; i < cnt; ++i)
-                values[std::size_t(i)] = Data.DataValue(i);
-            if (flags.any())
-                ReadConditioned(Data, Ch, SampleIndexOf(Data, c - 2), cnt, flags, tb,
-                                values.data());
+            ReadConditioned(Data, Ch, SampleIndexOf(Data, c - 2), cnt, flags, tb, values.data());
             times.clear();
             kept.clear();
             for (int64_t i = 0; i < cnt; ++i) {

@@ -229,6 +229,22 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
         }
 }
 
+TEST(BioMechFormExport, CursorValueStaysRightAfterAnExport) {
+    // Channel 0 of sample set k holds 2k: frame F, sub-frame 0 is set 2F.
+    DataWindow w(counting(3000), 600);
+    w.tick(100);
+    EXPECT_EQ(w.form->DataValue->text(), "400.000");
+    w.fx.prompts.fileNames = {w.fx.dir.filePath("all")};
+    w.form->CreateNonSegment1->trigger();
+    ASSERT_TRUE(QFile::exists(w.fx.dir.filePath("all.BTF")));
+    // The cursor moves inside the screen, so the wave is not read again: the read-out comes from
+    // the screen's samples, which the export read past without touching.
+    w.tick(101);
+    EXPECT_EQ(w.form->DataValue->text(), "404.000");
+    w.tick(100);
+    EXPECT_EQ(w.form->DataValue->text(), "400.000");
+}
+
 TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     bdftest::BdfFile file = counting(300);
     file.channels.push_back({"Third", "mm", real48(0.0012), real48(2.5)});
