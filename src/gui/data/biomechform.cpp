@@ -240,35 +240,34 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     Data1 = new QMenu(QStringLiteral("&Data"), this);
     ExportData1 = Data1->addMenu(QStringLiteral("&Export Data"));
     NonSegmented1 = ExportData1->addMenu(QStringLiteral("Non Segmented"));
-    auto guarded = [this](void (TBioMechForm::*handler)()) {
-        return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    CreateNonSegment1 = NonSegmented1->addAction(QStringLiteral("Single"), this,
-                                                 guarded(&TBioMechForm::CreateNonSegment1Click));
+    CreateNonSegment1 = NonSegmented1->addAction(
+        QStringLiteral("Single"), this, Guarded(this, &TBioMechForm::CreateNonSegment1Click));
     NonSegBatch = NonSegmented1->addAction(QStringLiteral("Batch..."), this,
-                                           guarded(&TBioMechForm::NonSegBatchClick));
+                                           Guarded(this, &TBioMechForm::NonSegBatchClick));
     Segmented1 = ExportData1->addMenu(QStringLiteral("Segmented"));
     CreateSegmentData = Segmented1->addAction(QStringLiteral("Single"), this,
-                                              guarded(&TBioMechForm::CreateSegmentDataClick));
-    CreateSegmentDataBatch = Segmented1->addAction(
-        QStringLiteral("Batch..."), this, guarded(&TBioMechForm::CreateSegmentDataBatchClick));
+                                              Guarded(this, &TBioMechForm::CreateSegmentDataClick));
+    CreateSegmentDataBatch =
+        Segmented1->addAction(QStringLiteral("Batch..."), this,
+                              Guarded(this, &TBioMechForm::CreateSegmentDataBatchClick));
     Segmented1->setEnabled(false);
     Data1->addSeparator();
     SetScaling1 = Data1->addAction(QStringLiteral("&Data Scaling..."), this,
-                                   guarded(&TBioMechForm::SetScaling1Click));
+                                   Guarded(this, &TBioMechForm::SetScaling1Click));
     ResyncVideoData1 = Data1->addAction(QStringLiteral("&Video/Data Resyncing..."), this,
-                                        guarded(&TBioMechForm::ResyncVideoData1Click));
+                                        Guarded(this, &TBioMechForm::ResyncVideoData1Click));
     Data1->addSeparator();
     Summary1 = Data1->addAction(QStringLiteral("Summary Stats"), this,
-                                guarded(&TBioMechForm::Summary1Click));
-    Filter1 =
-        Data1->addAction(QStringLiteral("Filtering"), this, guarded(&TBioMechForm::Filter1Click));
+                                Guarded(this, &TBioMechForm::Summary1Click));
+    Filter1 = Data1->addAction(QStringLiteral("Filtering"), this,
+                               Guarded(this, &TBioMechForm::Filter1Click));
     Smoothing1 = Data1->addAction(QStringLiteral("Smoothing"), this,
-                                  guarded(&TBioMechForm::Smoothing1Click));
+                                  Guarded(this, &TBioMechForm::Smoothing1Click));
     for (QAction* a : {Summary1, Filter1, Smoothing1})
         a->setCheckable(true);
-    StatisticsByElement1 = Data1->addAction(QStringLiteral("Statistics by &Element..."), this,
-                                            guarded(&TBioMechForm::StatisticsByElement1Click));
+    StatisticsByElement1 =
+        Data1->addAction(QStringLiteral("Statistics by &Element..."), this,
+                         Guarded(this, &TBioMechForm::StatisticsByElement1Click));
     connect(Data1, &QMenu::aboutToShow, this,
             [this] { Segmented1->setEnabled(EventForm != nullptr); });
 

@@ -68,5 +68,12 @@ void setPrompts(Prompts* p);
 // or replace `parent` (Open replaces the task-analysis window): the box then goes to the window
 // that is active instead.
 void RunGuarded(QWidget* parent, const std::function<void()>& command);
+// A handler for addAction() and connect() that runs `handler` on `window` (a member function or
+// something called with the window) through RunGuarded.
+template <class W, class F> auto Guarded(W* window, F handler) {
+    return [window, handler] {
+        RunGuarded(window, [window, handler] { std::invoke(handler, window); });
+    };
+}
 
 } // namespace zuka

@@ -26,77 +26,74 @@
 namespace zuka {
 
 void TEventForm::buildEditMenus() {
-    const auto guarded = [this](auto f) {
-        return [this, f] { RunGuarded(this, [this, f] { f(this); }); };
-    };
-
     Record1 = new QMenu(QStringLiteral("&Record"), this);
     Record1->addAction(QStringLiteral("RE Align Video/Data"), this,
-                       guarded([](TEventForm* w) { w->REAlignVideoData1Click(); }));
+                       Guarded(this, [](TEventForm* w) { w->REAlignVideoData1Click(); }));
 
     Event1 = new QMenu(QStringLiteral("&Event"), this);
     Loop1 = Event1->addAction(QStringLiteral("Loop Selected Event Element"),
                               QKeySequence(Qt::CTRL | Qt::Key_L), this,
-                              guarded([](TEventForm* w) { w->LoopSet(); }));
+                              Guarded(this, [](TEventForm* w) { w->LoopSet(); }));
     Loop1->setCheckable(true);
 
     Breakpoint1 = new QMenu(QStringLiteral("&Breakpoint"), this);
     UndoLast1 = Breakpoint1->addAction(QStringLiteral("&Undo Last"), this,
-                                       guarded([](TEventForm* w) { w->RecallUndo(); }));
+                                       Guarded(this, [](TEventForm* w) { w->RecallUndo(); }));
     UndoLast1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence::Undo});
     UndoLast1->setEnabled(false);
     Redo1 = Breakpoint1->addAction(QStringLiteral("&Redo"), this,
-                                   guarded([](TEventForm* w) { w->Redo(); }));
+                                   Guarded(this, [](TEventForm* w) { w->Redo(); }));
     Redo1->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     Redo1->setEnabled(false);
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("&Assign New Breakpoint"), this,
-                           guarded([](TEventForm* w) {
+                           Guarded(this, [](TEventForm* w) {
                                w->SaveUndo();
                                w->AssignEvent();
                            }));
     Breakpoint1->addAction(QStringLiteral("&Delete Current Breakpoint"),
-                           QKeySequence(Qt::CTRL | Qt::Key_D), this, guarded([](TEventForm* w) {
+                           QKeySequence(Qt::CTRL | Qt::Key_D), this,
+                           Guarded(this, [](TEventForm* w) {
                                w->SaveUndo();
                                w->DeleteCurrentEvent();
                            }));
     Breakpoint1->addAction(QStringLiteral("&Change Current Breakpoint"), this,
-                           guarded([](TEventForm* w) {
+                           Guarded(this, [](TEventForm* w) {
                                w->SaveUndo();
                                w->ChangeCurrentEvent();
                                w->ReDrawBKPlot = true;
                            }));
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("Forward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_F),
-                           this, guarded([](TEventForm* w) { w->ForwardReAlign(); }));
+                           this, Guarded(this, [](TEventForm* w) { w->ForwardReAlign(); }));
     Breakpoint1->addAction(QStringLiteral("Backward Re-align"), QKeySequence(Qt::CTRL | Qt::Key_B),
-                           this, guarded([](TEventForm* w) { w->BackwardReAlign(); }));
+                           this, Guarded(this, [](TEventForm* w) { w->BackwardReAlign(); }));
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("Goto &Previous Selected Breakpoint"),
                            QKeySequence(Qt::SHIFT | Qt::Key_Left), this,
-                           guarded([](TEventForm* w) { w->GotoPrevEvent(true); }));
+                           Guarded(this, [](TEventForm* w) { w->GotoPrevEvent(true); }));
     Breakpoint1->addAction(QStringLiteral("Goto &Next Selected Breakpoint"),
                            QKeySequence(Qt::SHIFT | Qt::Key_Right), this,
-                           guarded([](TEventForm* w) { w->GotoNextEvent(true); }));
+                           Guarded(this, [](TEventForm* w) { w->GotoNextEvent(true); }));
     Breakpoint1->addAction(QStringLiteral("Goto Previous Breakpoint"),
                            QKeySequence(Qt::CTRL | Qt::Key_Left), this,
-                           guarded([](TEventForm* w) { w->GotoPrevEvent(false); }));
+                           Guarded(this, [](TEventForm* w) { w->GotoPrevEvent(false); }));
     Breakpoint1->addAction(QStringLiteral("Goto Next Breakpoint"),
                            QKeySequence(Qt::CTRL | Qt::Key_Right), this,
-                           guarded([](TEventForm* w) { w->GotoNextEvent(false); }));
+                           Guarded(this, [](TEventForm* w) { w->GotoNextEvent(false); }));
     Breakpoint1->addSeparator();
     Breakpoint1->addAction(QStringLiteral("&Remove Duplicate Events"), this,
-                           guarded([](TEventForm* w) { w->RemoveDuplicateEvents1Click(); }));
+                           Guarded(this, [](TEventForm* w) { w->RemoveDuplicateEvents1Click(); }));
     for (QMenu* m : {Record1, Event1, Breakpoint1})
         addActions(m->actions());
 
     // The buttons act on the press, by mouse button and Shift.
-    connect(AssignButton, &QToolButton::clicked, this, guarded([](TEventForm* w) {
+    connect(AssignButton, &QToolButton::clicked, this, Guarded(this, [](TEventForm* w) {
                 w->AssignEvent();
                 w->ZoomComboBox->setFocus();
             }));
-    connect(LoopBtn, &QToolButton::clicked, this, guarded([](TEventForm* w) {
+    connect(LoopBtn, &QToolButton::clicked, this, Guarded(this, [](TEventForm* w) {
                 w->LoopSet();
                 w->ZoomComboBox->setFocus();
             }));
@@ -111,7 +108,8 @@ void TEventForm::buildEditMenus() {
             b != DeleteButton));
     }
     // The event list: a double click assigns, Shift with the left button changes.
-    connect(EventLblListBox, &QListWidget::itemDoubleClicked, this, guarded([](TEventForm* w) {
+    connect(EventLblListBox, &QListWidget::itemDoubleClicked, this,
+            Guarded(this, [](TEventForm* w) {
                 w->GetCurrentBK();
                 w->AssignEvent();
             }));

@@ -21,31 +21,33 @@
 namespace zuka {
 
 void TEventForm::buildLabelCommands() {
-    const auto guarded = [this](auto f) {
-        return [this, f] { RunGuarded(this, [this, f] { f(this); }); };
-    };
-
     QAction* reAlign = Record1->actions().value(0);
     const QList<QAction*> recordItems = {
         Record1->addAction(QStringLiteral("Add New &Record"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                           this, guarded([](TEventForm* w) {
-                               w->SaveUndo();
-                               w->GetNewRecordName();
-                           })),
+                           this,
+                           Guarded(this,
+                                   [](TEventForm* w) {
+                                       w->SaveUndo();
+                                       w->GetNewRecordName();
+                                   })),
         // Ctrl+Y is Redo's.
-        Record1->addAction(QStringLiteral("Delete Record"), this, guarded([](TEventForm* w) {
-                               w->SaveUndo();
-                               w->DeleteRecordLabel();
-                           })),
-        Record1->addAction(QStringLiteral("Edit Record..."), this, guarded([](TEventForm* w) {
-                               w->SaveUndo();
-                               w->EditRecordLabel();
-                           })),
+        Record1->addAction(QStringLiteral("Delete Record"), this,
+                           Guarded(this,
+                                   [](TEventForm* w) {
+                                       w->SaveUndo();
+                                       w->DeleteRecordLabel();
+                                   })),
+        Record1->addAction(QStringLiteral("Edit Record..."), this,
+                           Guarded(this,
+                                   [](TEventForm* w) {
+                                       w->SaveUndo();
+                                       w->EditRecordLabel();
+                                   })),
         Record1->addSeparator(),
         Record1->addAction(QStringLiteral("Add \"Random Event\" Record..."), this,
-                           guarded([](TEventForm* w) { w->AddRandomEventRecord1Click(); })),
+                           Guarded(this, [](TEventForm* w) { w->AddRandomEventRecord1Click(); })),
         Record1->addAction(QStringLiteral("Set As Default Events"), this,
-                           guarded([](TEventForm* w) { w->SetDefaultEvents1Click(); })),
+                           Guarded(this, [](TEventForm* w) { w->SetDefaultEvents1Click(); })),
         Record1->addSeparator(),
     };
     // The record commands come before "RE Align Video/Data".
@@ -59,22 +61,27 @@ void TEventForm::buildLabelCommands() {
     Annotation1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     Annotation1->setCheckable(true);
     connect(Annotation1, &QAction::triggered, this,
-            guarded([](TEventForm* w) { w->applyAnnotationCheck(); }));
+            Guarded(this, [](TEventForm* w) { w->applyAnnotationCheck(); }));
     const QList<QAction*> eventItems = {
         Event1->addAction(QStringLiteral("Add New &Event"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                          this, guarded([](TEventForm* w) {
-                              w->SaveUndo();
-                              w->GetNewEventName();
-                          })),
+                          this,
+                          Guarded(this,
+                                  [](TEventForm* w) {
+                                      w->SaveUndo();
+                                      w->GetNewEventName();
+                                  })),
         Event1->addAction(QStringLiteral("Delete Event"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
-                          guarded([](TEventForm* w) {
-                              w->SaveUndo();
-                              w->DeleteEventLabel();
-                          })),
-        Event1->addAction(QStringLiteral("Edit Event ..."), this, guarded([](TEventForm* w) {
-                              w->SaveUndo();
-                              w->EditEventLabel();
-                          })),
+                          Guarded(this,
+                                  [](TEventForm* w) {
+                                      w->SaveUndo();
+                                      w->DeleteEventLabel();
+                                  })),
+        Event1->addAction(QStringLiteral("Edit Event ..."), this,
+                          Guarded(this,
+                                  [](TEventForm* w) {
+                                      w->SaveUndo();
+                                      w->EditEventLabel();
+                                  })),
         Event1->addSeparator(),
         Annotation1,
     };
@@ -88,7 +95,7 @@ void TEventForm::buildLabelCommands() {
     for (QAction* a : File1->actions()) {
         if (a->text() == u"&Set As Default Task Analysis")
             connect(a, &QAction::triggered, this,
-                    guarded([](TEventForm* w) { w->SetDefaultLabels1Click(); }));
+                    Guarded(this, [](TEventForm* w) { w->SetDefaultLabels1Click(); }));
     }
 
     // The lists' mouse: presses first (they may start a pull), then the drags.
@@ -103,7 +110,7 @@ void TEventForm::buildLabelCommands() {
     EventLblListBox->viewport()->installEventFilter(
         new PressWatch(EventLblListBox, [this](QMouseEvent* e) { return eventListPress(e); }));
     connect(ListLblListBox, &QListWidget::itemDoubleClicked, this,
-            guarded([](TEventForm* w) { w->EditRecordLabel(); }));
+            Guarded(this, [](TEventForm* w) { w->EditRecordLabel(); }));
 }
 
 bool TEventForm::recordListPress(QMouseEvent* e) {
