@@ -95,12 +95,14 @@ public:
         if (!m_sws || !(now == m_source)) {
             // At the display size: bicubic, as mpv scales (only stretched pictures are scaled);
             // without the accurate rounding flags libswscale takes its fast unscaled path from
-            // YUV to RGB. Made smaller for the screen while playing: bilinear, a third of the
-            // time of bicubic for a moving picture that stays on screen for 33 ms.
+            // YUV to RGB. Made smaller for the screen while playing: fast bilinear, about half the
+            // time of bicubic (1.2 against 2.2 ms from 1080p to 540p) for a moving picture that
+            // stays on screen for 33 ms.
             const bool smaller = now.to.width() < now.width && now.to.height() < now.height;
-            m_sws = sws_getCachedContext(
-                m_sws, now.width, now.height, now.format, now.to.width(), now.to.height(),
-                AV_PIX_FMT_BGR0, smaller ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
+            m_sws = sws_getCachedContext(m_sws, now.width, now.height, now.format, now.to.width(),
+                                         now.to.height(), AV_PIX_FMT_BGR0,
+                                         smaller ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr,
+                                         nullptr, nullptr);
             if (!m_sws) return false;
             // An RGB source takes no matrix; libswscale says so with an error that means nothing
             // here.

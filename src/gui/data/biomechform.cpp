@@ -36,13 +36,6 @@ namespace zuka {
 namespace {
 const QString kGroup = QStringLiteral("BioMechFrame");
 
-// Nearest integer, halves to the even neighbour (the default rounding mode), kept inside a range
-// that any pixel arithmetic can take.
-int roundPixel(double v) {
-    if (!(v == v)) return 0;
-    return int(std::nearbyint(std::clamp(v, -1.0e8, 1.0e8)));
-}
-
 QLabel* sunken(const QString& text, int width) {
     auto* l = new QLabel(text);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -460,7 +453,7 @@ int TBioMechForm::ZoomScaleFrame(int Index) const {
 
 int TBioMechForm::ImageY(double Y) const {
     const double H = DBitMap.height();
-    return int(H) - roundPixel(H / 2 * (Y / AmpIndex) + H / 2);
+    return int(H) - RoundPixel(H / 2 * (Y / AmpIndex) + H / 2);
 }
 
 bool TBioMechForm::Conditioned() const {
@@ -533,7 +526,7 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
             SelectStartLbl->clear();
             SelectEndLbl->clear();
         }
-        DCursor = roundPixel(((int64_t(CurFrame) - DStart) * ChInt + SubFrame) * DStep);
+        DCursor = RoundPixel(((int64_t(CurFrame) - DStart) * ChInt + SubFrame) * DStep);
         DBitMap.fill(Qt::white);
         BA->ReadData(DStart, fcnt, DisplayChannel);
 
@@ -571,7 +564,7 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
         std::vector<QPoint> pts(static_cast<std::size_t>(fcnt));
         auto polyline = [&](auto value, const QColor& color) {
             for (int i = 0; i < fcnt; ++i)
-                pts[std::size_t(i)] = QPoint(roundPixel(i * DStep), ImageY(value(i)));
+                pts[std::size_t(i)] = QPoint(RoundPixel(i * DStep), ImageY(value(i)));
             p.setPen(QPen(color, 0));
             p.drawPolyline(pts.data(), fcnt);
         };
@@ -585,7 +578,7 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
         xorCursor(DCursor, DYCursor);
         Image1->update();
     } else {
-        DCursor = roundPixel(double(cur) * DStep);
+        DCursor = RoundPixel(double(cur) * DStep);
         DYCursor = ImageY(ScreenValue(cur));
         if (DCursor != DPrevCursor || DYCursor != DPrevYCursor) {
             if (DPrevCursor >= 0) xorCursor(DPrevCursor, DPrevYCursor);
@@ -743,6 +736,11 @@ void TBioMechForm::CalcSummary() {
     QLabel* targets[6] = {MeanLbl, SDLbl, MaxLbl, MinLbl, DurationLbl, RMSLbl};
     for (int i = 0; i < 6; ++i)
         targets[i]->setText(labels[std::size_t(i)]);
+}
+
+int RoundPixel(double v) {
+    if (!(v == v)) return 0;
+    return int(std::nearbyint(std::clamp(v, -1.0e8, 1.0e8)));
 }
 
 void TBioMechForm::StartDocument(const QString& fileName) {

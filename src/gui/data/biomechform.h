@@ -26,6 +26,10 @@ class QTimer;
 
 namespace zuka {
 
+// Nearest integer, halves to the even neighbour (the default rounding mode), kept inside a range
+// that any pixel arithmetic can take; NaN gives 0.
+int RoundPixel(double v);
+
 class TBioMechForm;
 
 // The plot: shows the form's off-screen bitmap and hands mouse events to the form.

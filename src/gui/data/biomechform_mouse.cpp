@@ -19,10 +19,6 @@ namespace zuka {
 
 namespace {
 constexpr QRgb kBlue = 0x000000ff;
-
-int roundInt(double v) {
-    return int(std::nearbyint(std::clamp(v, -1.0e8, 1.0e8)));
-}
 } // namespace
 
 void TBioMechForm::positionAt(int x, int& frame, int& sub) const {
@@ -30,9 +26,9 @@ void TBioMechForm::positionAt(int x, int& frame, int& sub) const {
     if (SubFrameMode) {
         const double whole = std::trunc(b);
         frame = DStart + int(whole);
-        sub = roundInt((b - whole) * ChInt);
+        sub = RoundPixel((b - whole) * ChInt);
     } else {
-        frame = DStart + roundInt(b);
+        frame = DStart + RoundPixel(b);
         sub = 0;
     }
 }
@@ -75,7 +71,7 @@ void TBioMechForm::Image1MouseDown(QMouseEvent* event) {
         SelectAvail = false;
     }
     if (SearchCursor < 0) {
-        SearchCursor = roundInt(((double(frame) - DStart) * ChInt + sub) * DStep);
+        SearchCursor = RoundPixel(((double(frame) - DStart) * ChInt + sub) * DStep);
         xorColumns(SearchCursor, SearchCursor, kBlue);
         if (DVForm) DVForm->VideoSearch(frame);
     } else {
@@ -152,8 +148,8 @@ void TBioMechForm::SelectEndLblDblClick() {
     SelectRangeEnd = StrToInt(text);
     SelectEndLbl->setText(QString::number(SelectRangeEnd));
     // The band is drawn where it falls on the bitmap; a channel change inverts it back.
-    StartDragCursor = roundInt(ChInt * (double(SelectRangeStart) - DStart) * DStep);
-    EndDragCursor = roundInt(ChInt * (double(SelectRangeEnd) - DStart) * DStep);
+    StartDragCursor = RoundPixel(ChInt * (double(SelectRangeStart) - DStart) * DStep);
+    EndDragCursor = RoundPixel(ChInt * (double(SelectRangeEnd) - DStart) * DStep);
     invertBand(StartDragCursor, EndDragCursor);
     CalcSummary();
     SelectAvail = true;
