@@ -233,15 +233,17 @@ TableWriter::TableWriter(TableFormat format, const QString& path) : d(std::make_
     if (format != TableFormat::Xlsx)
         throw FileError::cannotCreate(path, QStringLiteral("not a table format"));
     // The library writes a named file, so the workbook is written beside the target under a name
-    // that AtomicFileWriter's clean-up knows, then copied into place whole.
+    // of AtomicFileWriter's pattern (".zukascope-<pid>-<tag>-<name>.tmp", swept away by a later
+    // writer when a killed process leaves it), then copied into place whole.
     const QFileInfo fi(path);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString tag;
-    for (int i = 0; i < 8; ++i)
-        tag += QChar(u'a' + static_cast<char16_t>(QRandomGenerator::global()->bounded(26)));
-    d->temp = fi.dir().filePath(QStringLiteral(".%1.%2-%3.tmp")
-                                    .arg(fi.fileName())
+    for (int i = 0; i < 12; ++i)
+        tag += QChar::fromLatin1(
+            letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters) - 1)]);
+    d->temp = fi.dir().filePath(QStringLiteral(".zukascope-%1-%2-%3.tmp")
                                     .arg(static_cast<qint64>(::getpid()))
-                                    .arg(tag));
+                                    .arg(tag, fi.fileName().left(200)));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     d->workbook = workbook_new_opt(QFile::encodeName(d->temp).constData(), &options);

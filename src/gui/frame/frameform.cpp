@@ -1,5 +1,6 @@
 #include "frame/frameform.h"
 
+#include "app/desktoprecent.h"
 #include "app/recovery.h"
 #include "app/settings.h"
 #include "app/statusline.h"
@@ -474,6 +475,9 @@ void TFrameForm::AddRecentFile(const QString& path) {
     WriteSessionState();
 }
 
+    // The desktop's recent files too: the file dialogs add what they open, this adds what comes
+    // from the command line, a file manager and the Recent menu.
+    AddDesktopRecentFile(path);
 // ---- menu commands
 
 void TFrameForm::NewFileClick(int tag) {

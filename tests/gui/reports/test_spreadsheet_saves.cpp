@@ -10,11 +10,14 @@
 #include "reports/reportsettingform.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -84,4 +87,17 @@ TEST(SpreadsheetSaves, DataWindowExportsCsvAndXlsx) {
     EXPECT_GT(bytes.count('\n'), 500);
     EXPECT_TRUE(zipMember(xlsx + ".xlsx", "xl/worksheets/sheet1.xml").contains("<t>Grip (N)</t>"));
     EXPECT_FALSE(form.Exporting);
+}
+
+TEST(DesktopRecentFiles, FilesOpenedByTheProgramReachTheDesktopList) {
+    // The test main points XDG_DATA_HOME at a folder of its own.
+    bdftest::BdfFile f;
+    f.counting(600);
+    DataWindow w(f, 600); // opens trial.bdf through the frame, as the command line does
+    const QByteArray list =
+        ReadFileBytes(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      "/recently-used.xbel");
+    const QByteArray href = QUrl::fromLocalFile(QFileInfo(w.path).canonicalFilePath()).toEncoded();
+    EXPECT_TRUE(list.contains("href=\"" + href + "\"")) << list.constData();
+    EXPECT_TRUE(list.contains("application/x-zukascope-data"));
 }
