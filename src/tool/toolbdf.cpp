@@ -14,8 +14,11 @@
 
 #include <QFileInfo>
 #include <QTextStream>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -87,6 +90,13 @@ std::optional<Parsed> parse(const QStringList& args, const std::map<QString, int
     return p;
 }
 
+// Standard output could not take what was written: the system's reason.
+int outputFailed() {
+    const int err = errno ? errno : EIO;
+    return fail(QStringLiteral("cannot write to standard output: %1")
+                    .arg(QString::fromLocal8Bit(std::strerror(err))));
+}
+
 // Numbers on the command line take the full 64-bit range: frames past 2^31 - 1 can be reached.
 bool toInt(const QString& s, int64_t& v) {
     return ToFrame(s, v);
@@ -101,6 +111,25 @@ QString channelProblem(const TBiomechData& d, const QString& file, int64_t c) {
         .arg(file)
         .arg(c)
         .arg(d.MaxCh);
+}
+
+// True when slope x raw + intercept stays a finite single-precision number for every raw sample
+// (16 bits at most): no channel value can come out as INF or NaN.
+bool scalingFits(double slope, double intercept) {
+    const double widest = std::fabs(slope) * 65536.0 + std::fabs(intercept);
+    return std::isfinite(widest) && widest <= double(std::numeric_limits<float>::max());
+}
+
+// A channel whose scaling would make its values INF or NaN is refused before anything is read.
+std::optional<int> scalingRefused(const TBiomechData& d, const QString& file, int ch) {
+    if (scalingFits(d.ChannelSlope(ch), d.ChannelIntercept(ch))) return std::nullopt;
+    return fail(QStringLiteral("%1: channel %2 (%3) has the slope %4 and the intercept %5, which "
+                               "make values beyond the numbers an export can hold")
+                    .arg(file)
+                    .arg(ch)
+                    .arg(d.ChannelName(ch))
+                    .arg(d.ChannelSlope(ch), 0, 'g', 17)
+                    .arg(d.ChannelIntercept(ch), 0, 'g', 17));
 }
 
 // Opens the data file; on failure prints the message and gives the exit code.
@@ -197,7 +226,7 @@ int info(const QStringList& args) {
     o.flush();
     const QByteArray b = text.toUtf8();
     std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-    return std::fflush(stdout) == 0 ? kOk : fail(QStringLiteral("cannot write the output"));
+    return std::fflush(stdout) == 0 ? kOk : outputFailed();
 }
 
 int values(const QStringList& args) {
@@ -219,6 +248,7 @@ int values(const QStringList& args) {
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
+    if (auto r = scalingRefused(d, file, ch)) return *r;
     {
         // The frames asked for, cut to the data's (with a warning), before any arithmetic on them.
         const int64_t sets = d.SampleSets();
@@ -273,14 +303,13 @@ int values(const QStringList& args) {
                 *o++ = '\n';
             }
             const size_t len = size_t(o - out.data());
-            if (std::fwrite(out.data(), 1, len, stdout) != len)
-                return fail(QStringLiteral("cannot write the output"));
+            if (std::fwrite(out.data(), 1, len, stdout) != len) return outputFailed();
             done += n;
         }
     } catch (const Error& e) {
         return fail(e.message());
     }
-    return std::fflush(stdout) == 0 ? kOk : fail(QStringLiteral("cannot write the output"));
+    return std::fflush(stdout) == 0 ? kOk : outputFailed();
 }
 
 int exportCommand(const QStringList& args) {
@@ -323,6 +352,7 @@ int exportCommand(const QStringList& args) {
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
+    if (auto r = scalingRefused(d, file, ch)) return *r;
     const ExportRange range = CheckNonSegmentRange(d, ranged, start, end);
     if (!range.ok()) return fail(QStringLiteral("%1: %2").arg(file, range.error));
     if (!range.warning.isEmpty()) warn(QStringLiteral("%1: %2").arg(file, range.warning));
@@ -411,6 +441,7 @@ int segment(const QStringList& args) {
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
+    if (auto r = scalingRefused(d, file, ch)) return *r;
     try {
         const TZKTHeaderInfo h =
             SegmentHeader(docPath, file, doc.RecordLabel(int(record)),
@@ -463,6 +494,13 @@ int save(const QStringList& args) {
                 try {
                     e.value = StrToFloat(e.text, u'.');
                     DoubleToReal48(e.value);
+                    if (!scalingFits(opt == u"--slope" ? e.value : 1.0,
+                                     opt == u"--intercept" ? e.value : 0.0))
+                        return usage(
+                            QStringLiteral("%1 %2: channel %3 would take values beyond the "
+                                           "numbers an export can hold")
+                                .arg(opt, vals[0])
+                                .arg(e.channel));
                 } catch (const ConvertError& err) {
                     return usage(QStringLiteral("%1: %2").arg(opt, err.message()));
                 }

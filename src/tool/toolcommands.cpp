@@ -7,6 +7,7 @@
 #include "toolstudy.h"
 
 #include "common/errors.h"
+#include "common/filenames.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
 #include "reports/reportexport.h"
@@ -14,13 +15,16 @@
 #include "taskdoc/bkevent.h"
 #include "taskdoc/taskfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <new>
 #include <optional>
 
 namespace zuka::tool {
@@ -30,11 +34,13 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFileFailed = 1;
 constexpr int kUsage = 2;
+// The most lines an output that grows with a span of frames writes without --force.
+constexpr qint64 kMaxSpanLines = 100000000;
 
 const char* const kUsageText =
     "Usage:\n"
-    "  zukatool convert IN OUT [--format mdf3|mdf|mdt|mdt-old]\n"
     "  zukatool --version\n"
+    "  zukatool convert IN OUT [--format mdf3|mdf|mdt|mdt-old]\n"
     "      Reads a task-analysis document or template and writes it in another format.\n"
     "      Without --format, OUT's extension decides: .MDF3 -> mdf3, .MDF or .MAF -> mdf,\n"
     "      .MDT or .DEF -> mdt.\n"
@@ -60,9 +66,11 @@ const char* const kUsageText =
     "      --numbers         element numbers instead of names in the heading row\n"
     "      --detail          one row per cycle (interval) before the statistics\n"
     "      --annotations     the annotation column\n"
-    "  zukatool magnitude DOC --records LIST --prefix P [--dir D]\n"
+    "  zukatool magnitude DOC --records LIST --prefix P [--dir D] [--force]\n"
     "      Writes the magnitude file of each listed record (0-based, comma-separated) into D\n"
-    "      (default: the current folder) and prints the file names.\n"
+    "      (default: the current folder) and prints the file names. A file has a line per\n"
+    "      frame from the record's first breakpoint to its last; more than 100,000,000 lines\n"
+    "      are refused unless --force is given.\n"
     "  zukatool frame VIDEO N -o OUT.png\n"
     "      Writes picture N of VIDEO (the first picture is 1) as a PNG image.\n"
     "  zukatool interact DOC A B -o OUT\n"
@@ -194,7 +202,7 @@ int convert(const QStringList& args) {
     }
     if (doc.RecordCount() == 0) {
         printErr(QStringLiteral("zukatool: %1 holds no records; %2 was not written").arg(in, out));
-        return kOk;
+        return kFileFailed;
     }
     const bool document = format == u"mdf3" || format == u"mdf";
     const bool oldVersion = format == u"mdf" || format == u"mdt-old";
@@ -428,10 +436,12 @@ int report(const QStringList& args) {
 int magnitude(const QStringList& args) {
     QString path, prefix, folder = QStringLiteral(".");
     QString recordList;
-    bool havePrefix = false, haveRecords = false;
+    bool havePrefix = false, haveRecords = false, force = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == u"--records" || a == u"--prefix" || a == u"--dir") {
+        if (a == u"--force") {
+            force = true;
+        } else if (a == u"--records" || a == u"--prefix" || a == u"--dir") {
             if (i + 1 >= args.size()) return usage(QStringLiteral("%1 needs a value").arg(a));
             const QString& v = args[++i];
             if (a == u"--records") {
@@ -473,6 +483,31 @@ int magnitude(const QStringList& args) {
     // Record order, each record once, as the dialog's ticks give them.
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
+    // A magnitude file has a line per frame from a record's first breakpoint to its last: a
+    // single breakpoint far out would write gigabytes. Every file is checked before any is written.
+    for (int r : records) {
+        qint64 first = std::numeric_limits<qint64>::max(), last = -1;
+        doc.BKEvent(r)->forEach([&](const BKEntry& e) {
+            try {
+                first = std::min<qint64>(first, e.time());
+                last = std::max<qint64>(last, e.time());
+            } catch (const Error&) {
+            }
+        });
+        const qint64 lines = last > first ? last - first : 0;
+        if (lines > kMaxSpanLines && !force)
+            return fail(QStringLiteral("record %1 (%2) would write %3 lines (frames %4 to %5), "
+                                       "more than %6; give --force to write them")
+                            .arg(r)
+                            .arg(doc.RecordLabel(r))
+                            .arg(lines)
+                            .arg(first)
+                            .arg(last)
+                            .arg(kMaxSpanLines));
+        const QString name =
+            QDir(folder).filePath(CleanFileName(prefix + u'-' + doc.RecordLabel(r) + ".bsf"));
+        if (OutputRefused(name, {path})) return kFileFailed;
+    }
     for (int r : records) {
         try {
             // Each name as its file lands, so a failure part-way still tells what was written.
@@ -503,11 +538,11 @@ int dispatch(const QStringList& args) {
     if (cmd == u"interact") return interact(rest);
     if (cmd == u"agree") return agree(rest);
     if (cmd == u"exposure") return exposure(rest);
-    if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
     if (cmd == u"--version") {
         writeOut("zukatool " ZUKA_VERSION "\n");
         return kOk;
     }
+    if (cmd == u"help" || cmd == u"--help" || cmd == u"-h") {
         writeOut(kUsageText);
         return kOk;
     }
@@ -517,7 +552,19 @@ int dispatch(const QStringList& args) {
 } // namespace
 
 int run(const QStringList& args) {
-    int code = dispatch(args);
+    int code = kFileFailed;
+    // Running out of memory, or an error no command caught, ends the run with its reason and
+    // exit 1, never with an abort.
+    try {
+        code = dispatch(args);
+    } catch (const std::bad_alloc&) {
+        printErr(QStringLiteral("zukatool: out of memory; the command was stopped and its output, "
+                                "if any, not written"));
+    } catch (const Error& e) {
+        printErr(QStringLiteral("zukatool: ") + e.message());
+    } catch (const std::exception& e) {
+        printErr(QStringLiteral("zukatool: ") + QString::fromLocal8Bit(e.what()));
+    }
     // Output that never arrived is a failed command, also when it only shows at the last flush
     // (a full disk, /dev/full) or at the close.
     if (std::fflush(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;

@@ -136,7 +136,7 @@ TEST(Zukatool, FailuresAndUsage) {
          "'12x' is not a valid integer value (line 5)"},
         {{"convert", dir.filePath("missing.mdf3"), dir.filePath("o.mdf3")}, 1, "Cannot open file"},
         {{"convert", in, dir.filePath("no/such/dir/o.mdf3")}, 1, "Cannot create file"},
-        {{"convert", empty, dir.filePath("keep.mdf3")}, 0, "holds no records"},
+        {{"convert", empty, dir.filePath("keep.mdf3")}, 1, "holds no records"},
         {{"info", bad}, 1, "is an invalid Motion Analysis File"},
         {{}, 2, "Usage:"},
         {{"frobnicate"}, 2, "unknown command 'frobnicate'"},

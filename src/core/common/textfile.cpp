@@ -149,8 +149,23 @@ bool LineReader::nextAsciiOrText(QByteArrayView& ascii, QStringView& text, bool&
 QByteArray ReadFileBytes(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw FileError::cannotOpen(path, f.errorString());
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw FileError::cannotOpen(path, f.errorString());
+    const auto tooLarge = [&path] {
+        return FileError::cannotOpen(
+            path, QStringLiteral("It is larger than the %1 MB a document or template may hold.")
+                      .arg(kMaxTextFileBytes >> 20));
+    };
+    // A regular file tells its size before anything is read; a device or a pipe (/dev/zero) is
+    // read in blocks only up to the limit, so an endless input is refused, never held.
+    if (!f.isSequential() && f.size() > kMaxTextFileBytes) throw tooLarge();
+    QByteArray bytes;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = f.read(block.data(), block.size());
+        if (got < 0) throw FileError::cannotOpen(path, f.errorString());
+        if (got == 0) break;
+        if (bytes.size() + got > kMaxTextFileBytes) throw tooLarge();
+        bytes.append(block.constData(), got);
+    }
     return bytes;
 }
 

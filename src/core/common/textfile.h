@@ -50,7 +50,11 @@ private:
     QStringDecoder m_decoder;
 };
 
-// Reads a whole file; throws FileError when it cannot be opened or read.
+// The largest document or template read: 256 MB, some 20 million breakpoints.
+inline constexpr qint64 kMaxTextFileBytes = qint64(256) << 20;
+
+// Reads a whole file; throws FileError when it cannot be opened or read, or holds more than
+// kMaxTextFileBytes (a device such as /dev/zero is read only that far).
 QByteArray ReadFileBytes(const QString& path);
 TextLines ReadTextFile(const QString& path);
 

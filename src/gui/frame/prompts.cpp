@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <new>
 
 namespace zuka {
 
@@ -89,6 +90,10 @@ void RunGuarded(QWidget* parent, const std::function<void()>& command) {
         command();
     } catch (const Error& e) {
         show(e.message());
+    } catch (const std::bad_alloc&) {
+        // The command stopped where memory ran out; what it had not yet changed stays as it was.
+        show(QStringLiteral("Out of memory: the command was stopped. The open documents stay "
+                            "open; save them under new names if anything looks wrong."));
     } catch (const std::exception& e) {
         show(QString::fromLocal8Bit(e.what()));
     }
