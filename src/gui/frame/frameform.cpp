@@ -201,6 +201,9 @@ void TFrameForm::buildMenus() {
     MRUSeparator = File1->addSeparator();
     File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
 
+    Edit1 = new QMenu(QStringLiteral("&Edit"), this);
+    Edit1->addAction(QStringLiteral("&Preferences..."), this,
+                     [this] { RunGuarded(this, [this] { Preferences1Click(); }); });
     Windows1 = new QMenu(QStringLiteral("&Windows"), this);
     Windows1->addAction(QStringLiteral("&Tile"), this, [this] { Tile1Click(); });
     Windows1->addAction(QStringLiteral("&Cascade"), this, [this] { Cascade1Click(); });
@@ -244,6 +247,7 @@ void TFrameForm::rebuildMenuBar() {
     }
     menuBar()->clear();
     menuBar()->addMenu(file);
+    menuBar()->addMenu(Edit1);
     for (QMenu* m : middle)
         menuBar()->addMenu(m);
     menuBar()->addMenu(Windows1);

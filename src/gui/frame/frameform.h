@@ -81,6 +81,9 @@ public:
     void Tile1Click();
     void Cascade1Click();
     void SavePreferences1Click();
+    // Edit > Preferences...: the dialog, then the values applied at once and kept.
+    void Preferences1Click();
+    QMenu* Edit1;
     void Video1Click();
     void Contents1Click();
     void About1Click();

@@ -4,11 +4,16 @@
 
 #include "app/settings.h"
 #include "app/statusline.h"
+#include "app/timebasestore.h"
+#include "common/timebase.h"
 #include "data/biomechform.h"
 #include "frame/documentwindow.h"
 #include "frame/frameform.h"
+#include "frame/preferencesform.h"
+#include "frame/prompts.h"
 #include "taskwin/eventform.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -68,6 +73,21 @@ void TFrameForm::WriteSessionState() {
     s->sync();
     if (s->status() != QSettings::NoError)
         SetStatusText(1, QStringLiteral("The settings could not be written: ") + s->fileName());
+}
+
+void TFrameForm::Preferences1Click() {
+    TPreferencesForm dialog(ReadPreferences(), this);
+    if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
+    const Preferences p = dialog.values();
+    WritePreferences(p);
+    m_autosaveTimer->stop();
+    if (p.autosaveSeconds > 0) m_autosaveTimer->start(p.autosaveSeconds * 1000);
+    if (DVForm) DVForm->applyPlayerSettings();
+    // A loaded video's own rate stays; the default is for work without one.
+    if (const auto tb = TimeBase::parse(p.frameRate); tb && !TimeBaseFromVideo())
+        SetCurrentTimeBase(*tb);
+    if (EventForm && EventForm->Annotation1->isChecked() != p.annotations)
+        EventForm->Annotation1->trigger();
 }
 
 } // namespace zuka

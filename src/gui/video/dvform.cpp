@@ -545,4 +545,10 @@ void TDVForm::SavePreference() {
     s->setValue(QStringLiteral("FrameStep"), FrameStep);
 }
 
+void TDVForm::applyPlayerSettings() {
+    auto s = OpenSettings();
+    if (const auto step = ReadInt(*s, QStringLiteral("DVFrame/FrameStep"))) FrameStep = *step;
+    if (const auto memory = ReadPictureMemory()) VideoGrabber1->setPictureMemory(*memory);
+}
+
 } // namespace zuka

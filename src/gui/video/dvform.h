@@ -59,6 +59,7 @@ public:
     void FormMouseWheel(QWheelEvent* event) override;
     QString videoFile() const override { return VideoOpened ? Filename : QString(); }
     void openVideo(const QString& path) override { OpenVideoFile(path); }
+    void applyPlayerSettings() override;
     void UpdateCurrentVideoFrameMode() override;
     void VideoPlayCmd() override;
     void VideoPauseCmd() override;

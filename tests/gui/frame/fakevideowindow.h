@@ -26,6 +26,7 @@ public:
     void SavePreference() override { ++preferencesSaved; }
     QString videoFile() const override { return video; }
     void openVideo(const QString& path) override { video = path; }
+    void applyPlayerSettings() override { ++playerSettingsApplied; }
     void UpdateCurrentVideoFrameMode() override { ++refreshes; }
     void VideoPlayCmd() override {
         playing = true;
@@ -42,6 +43,7 @@ public:
     std::vector<int> keys;
     int preferencesSaved = 0;
     QString video; // the video "open"
+    int playerSettingsApplied = 0;
     int refreshes = 0;
     bool playing = false;
     int plays = 0;

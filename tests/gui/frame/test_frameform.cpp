@@ -50,7 +50,7 @@ TEST(FrameForm, StartsWithCaptionMenusAndAnEmptyStore) {
     QStringList menus;
     for (QAction* a : f.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&Windows", "&Help"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Windows", "&Help"}));
     EXPECT_FALSE(f.SaveAs1->isVisible());
     for (QAction* m : f.MRU)
         EXPECT_FALSE(m->isVisible());

@@ -196,8 +196,10 @@ TEST(Keyboard, AfterTheExportSaveDialogTheKeyboardIsBackOnThePlot) {
     // Data > Filtering, with the mouse, and the Derivative filter chosen: the channel box has the
     // keyboard then, and the export disables it while it runs.
     QMenuBar* bar = p.fx.frame->menuBar();
-    QAction* data = bar->actions()[1];
-    ASSERT_EQ(data->menu(), BioMechForm->Data1);
+    QAction* data = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() == BioMechForm->Data1) data = a;
+    ASSERT_NE(data, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(data).center());
     QApplication::processEvents(); // the window system shows the menu
     QMenu* menu = BioMechForm->Data1;
