@@ -80,6 +80,12 @@ const char* const kUsageText =
     "      of its elements or the pairs would make more than 99 elements.\n" ZUKA_TOOL_BDF_USAGE
         ZUKA_TOOL_STUDY_USAGE "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
+    "Outputs are checked before any work: a folder, a missing folder or a file that is one of\n"
+    "the inputs (also through a link) is refused; a device or pipe (/dev/null, /dev/stdout) is\n"
+    "written into, never replaced; a link writes the file it points to. Limits: documents up\n"
+    "to 256 MB; frame numbers as large as the data holds; a range must run forwards and is cut\n"
+    "to the data's frames with a warning; magnitude writes at most 100,000,000 lines a file\n"
+    "without --force.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
 
 void printErr(const QString& s) {
