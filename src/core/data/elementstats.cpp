@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "taskdoc/occurrences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,38 +21,14 @@ double Percentile7(const std::vector<float>& sorted, double p) {
 
 ElementStatsResult ElementStats(const TBKEvent& doc, int record, const ChannelSpan& span,
                                 const SampleReader& read, TimeBase tb) {
-    if (!doc.IsRecord(record))
-        throw Error(QStringLiteral("There is no record %1 (the document has %2, counted from 0)")
-                        .arg(record)
-                        .arg(doc.RecordCount()));
+    const RecordOccurrences all = ElementOccurrences(doc, record); // throws for no such record
     if (span.chInt <= 0) throw Error(QStringLiteral("The data file has no samples per frame"));
-    const int E = doc.CountEventInfo(record);
-    struct Occurrence {
-        int64_t from, to; // frames, `to` excluded
-        int ev;
-    };
-    std::vector<Occurrence> occ;
-    bool have = false;
-    int prevT = 0, prevE = 0;
+    const std::vector<ElementOccurrence>& occ = all.spans;
+    for (const ElementOccurrence& o : occ)
+        CheckOccurrenceElement(doc, record, o);
     ElementStatsResult r;
-    doc.BKEvent(record)->forEach([&](const BKEntry& b) {
-        int t = 0, ev = 0;
-        if (!b.fields(t, ev)) return;
-        if (!have) r.firstFrame = t;
-        if (have && t > prevT) {
-            if (prevE != kNullEvent && (prevE < 0 || prevE >= E))
-                throw Error(QStringLiteral("Record %1 has a breakpoint at frame %2 of element %3, "
-                                           "which the record does not have")
-                                .arg(record)
-                                .arg(prevT)
-                                .arg(prevE));
-            occ.push_back({prevT, t, prevE});
-        }
-        have = true;
-        prevT = t;
-        prevE = ev;
-    });
-    r.endFrame = prevT;
+    r.firstFrame = all.firstFrame;
+    r.endFrame = all.lastFrame;
     if (occ.empty())
         throw Error(QStringLiteral("Record %1 has no element occurrences (it needs at least two "
                                    "breakpoints on different frames)")
@@ -61,14 +38,15 @@ ElementStatsResult ElementStats(const TBKEvent& doc, int record, const ChannelSp
     std::map<int, int64_t> occurrences;
     std::vector<float> buf;
     constexpr int64_t kBlock = 1 << 16;
-    for (const Occurrence& o : occ) {
-        const int64_t first = std::max<int64_t>(0, (o.from - span.dataStartTC) * span.chInt);
-        const int64_t end = std::min(span.samples, (o.to - span.dataStartTC) * span.chInt);
+    for (const ElementOccurrence& o : occ) {
+        const int64_t first =
+            std::max<int64_t>(0, (int64_t(o.from) - span.dataStartTC) * span.chInt);
+        const int64_t end = std::min(span.samples, (int64_t(o.to) - span.dataStartTC) * span.chInt);
         const int64_t inside = std::max<int64_t>(0, end - first);
-        r.framesOutside += (o.to - o.from) - inside / span.chInt;
+        r.framesOutside += (int64_t(o.to) - o.from) - inside / span.chInt;
         if (inside == 0) continue;
-        ++occurrences[o.ev];
-        std::vector<float>& v = values[o.ev];
+        ++occurrences[o.element];
+        std::vector<float>& v = values[o.element];
         for (int64_t k = first; k < end; k += kBlock) {
             const int64_t n = std::min(kBlock, end - k);
             buf.resize(static_cast<size_t>(n));

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "taskdoc/occurrences.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -64,35 +65,18 @@ std::vector<int> ExertionElements(const TBKEvent& doc, int record, const QString
 
 ExposureResult Exposure(const TBKEvent& doc, int record, const std::vector<int>& exertions,
                         int startTC, int endTC, TimeBase tb) {
-    if (!doc.IsRecord(record))
-        throw Error(QStringLiteral("There is no record %1 (the document has %2, counted from 0)")
-                        .arg(record)
-                        .arg(doc.RecordCount()));
+    const RecordOccurrences all = ElementOccurrences(doc, record); // throws for no such record
     const double fps = tb.fps();
-    const int E = doc.CountEventInfo(record);
     std::map<int, ExposureRow> byEvent; // Null (99) sorts last
-    bool have = false;
-    int prevT = 0, prevE = 0;
-    doc.BKEvent(record)->forEach([&](const BKEntry& b) {
-        int t = 0, ev = 0;
-        if (!b.fields(t, ev)) return;
-        if (have && prevT >= startTC && prevT <= endTC && t <= endTC && t > prevT) {
-            if (prevE != kNullEvent && (prevE < 0 || prevE >= E))
-                throw Error(QStringLiteral("Record %1 has a breakpoint at frame %2 of element %3, "
-                                           "which the record does not have")
-                                .arg(record)
-                                .arg(prevT)
-                                .arg(prevE));
-            ExposureRow& row = byEvent[prevE];
-            row.event = prevE;
-            ++row.count;
-            row.frames += t - prevT;
-            row.maxFrames = std::max<int64_t>(row.maxFrames, t - prevT);
-        }
-        have = true;
-        prevT = t;
-        prevE = ev;
-    });
+    for (const ElementOccurrence& o : all.spans) {
+        if (o.from < startTC || o.from > endTC || o.to > endTC) continue;
+        CheckOccurrenceElement(doc, record, o);
+        ExposureRow& row = byEvent[o.element];
+        row.event = o.element;
+        ++row.count;
+        row.frames += o.to - o.from;
+        row.maxFrames = std::max<int64_t>(row.maxFrames, o.to - o.from);
+    }
     ExposureResult r;
     for (const auto& [ev, row] : byEvent)
         r.frames += row.frames;
