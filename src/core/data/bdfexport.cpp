@@ -224,25 +224,37 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
     const int chInt = Data.ChInt;
     const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
     const int count = int(list->Count());
+    // A segment is read and written a block at a time, however long it is: the conditioning
+    // reader gives every block the values of the continuous rule, so memory stays bounded.
+    constexpr int64_t kBlock = 1 << 16; // samples
     std::vector<float> values;
     std::vector<double> times;
-    std::vector<float> kept;
     for (int p = 0; p <= count - 2; ++p) {
         if (Doc.GetBK(RecordIndex, p, bkTEvent) == EventIndex) {
             const int64_t c = Doc.GetBK(RecordIndex, p, bkTTime);
             const int64_t d = Doc.GetBK(RecordIndex, p + 1, bkTTime);
+            // What reading frames c - 2 to d + 2 would give, and of that the samples of frames c
+            // to d: from the third frame's first sample on.
             const int64_t cnt = Data.ReadData2Count(c - 2, d + 2, Ch);
-            values.resize(std::size_t(cnt));
-            ReadConditioned(Data, Ch, SampleIndexOf(Data, c - 2), cnt, flags, tb, values.data());
-            times.clear();
-            kept.clear();
-            for (int64_t i = 0; i < cnt; ++i) {
-                const int64_t f = c - 2 + i / chInt;
-                if (f < c || f > d) continue;
-                times.push_back(double(f) + double(i % chInt) / chInt);
-                kept.push_back(values[std::size_t(i)]);
+            const int64_t lo = 2 * int64_t(chInt);
+            const int64_t hi = std::min(cnt, (d - c + 3) * int64_t(chInt));
+            const int64_t n = std::max<int64_t>(0, hi - lo);
+            F.writeLine(QString::number(qulonglong(n)));
+            const int64_t first = SampleIndexOf(Data, c - 2) + lo;
+            for (int64_t done = 0; done < n;) {
+                const int64_t m = std::min(kBlock, n - done);
+                values.resize(std::size_t(m));
+                times.resize(std::size_t(m));
+                ReadConditioned(Data, Ch, first + done, m, flags, tb, values.data());
+                for (int64_t j = 0; j < m; ++j) {
+                    const int64_t i = lo + done + j;
+                    times[std::size_t(j)] = double(c - 2 + i / chInt) + double(i % chInt) / chInt;
+                }
+                for (int64_t j = 0; j < m; ++j)
+                    F.writeLine(FormatFixed(times[std::size_t(j)], 3) + u'\t' +
+                                FormatFixed(values[std::size_t(j)], 4));
+                done += m;
             }
-            WriteSegmentData(F, times.data(), kept.data(), kept.size());
         }
         report(int(int64_t(p) * 100 / count), text);
     }
