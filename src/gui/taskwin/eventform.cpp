@@ -455,7 +455,8 @@ void TEventForm::DrawTimeLine() {
     const auto filled = [&](int x1, int y1, int x2, int y2, QColor fill) {
         if (x2 - x1 < 1) return;
         p.fillRect(x1, y1, x2 - x1, y2 - y1, fill);
-        outline(x1, y1, x2, y2, Qt::white);
+        // A colour the white background would swallow gets a dark edge instead of the white one.
+        outline(x1, y1, x2, y2, NearBackground(fill) ? QColor(64, 64, 64) : QColor(Qt::white));
     };
     // The last frame drawn in pixel column x or left of it.
     const auto lastFrameAt = [this](int x) {

@@ -127,6 +127,11 @@ public:
     static const char* const ZoomCaptions[9];
     // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
     static QString HotKeyLabel(uint16_t key);
+    // True for a bar colour too close to the timeline's white to be seen without an edge (light
+    // greys such as (240,240,240)).
+    static bool NearBackground(QColor c) {
+        return (255 - c.red()) + (255 - c.green()) + (255 - c.blue()) < 90;
+    }
 
     // The polling cycle and the timeline.
     void UpdateForm();

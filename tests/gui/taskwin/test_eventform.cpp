@@ -86,6 +86,31 @@ TEST(EventForm, TimelineBandsColoursAndOutlines) {
     EXPECT_EQ(px(f, x20 + 0, 100), kCyan);
 }
 
+// A bar whose colour is close to the white background is edged in dark grey; others keep the
+// white edge that parts neighbours.
+TEST(EventForm, PaleBarsGetADarkEdge) {
+    for (auto [colour, pale] : {std::pair{QColor(240, 240, 240), true},
+                                {QColor(255, 255, 224), true},
+                                {QColor(255, 255, 0), false},
+                                {QColor(200, 200, 200), false}}) {
+        EXPECT_EQ(TEventForm::NearBackground(colour), pale) << colour.name().toStdString();
+    }
+    OpenDoc d;
+    TEventForm* f = d.form;
+    TEventInfoRec a;
+    f->MA.ReadEventInfo(0, 0, a);
+    a.Color = 0x00F0F0F0; // (240,240,240)
+    f->MA.WriteEventInfo(0, 0, a);
+    f->ReDrawBKPlot = true;
+    d.tick(20);
+    const int x10 = f->xOf(10), x20 = f->xOf(20);
+    EXPECT_EQ(px(f, x10, 10), 0x404040u);     // the dark edge
+    EXPECT_EQ(px(f, x10 + 2, 0), 0x404040u);  // top edge
+    EXPECT_EQ(px(f, x10 + 2, 10), 0xF0F0F0u); // the colour inside
+    EXPECT_EQ(px(f, x20 - 2, 10), 0xF0F0F0u);
+    EXPECT_EQ(px(f, f->xOf(32), 10), kGreen); // B keeps its own look
+}
+
 TEST(EventForm, CursorFollowsTheClockAndRecentres) {
     OpenDoc d;
     TEventForm* f = d.form;
