@@ -46,7 +46,8 @@ TEST(ToolHonestExits, ScalingThatWouldGiveNonNumbersIsRefusedNamingTheChannel) {
         SCOPED_TRACE(args.join(' ').toStdString());
         r = RunZukatool(args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains("channel 1 (Load) has the slope 1.69476")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("channel 1 (Load) has the slope 1.69476"))
+            << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(out));
     }

@@ -76,7 +76,8 @@ TEST_F(ToolOutputs, DevicesAndPipesAreWrittenIntoNeverReplaced) {
     // /dev/stdout is the process's standard output.
     r = RunZukatool(exportTo("/dev/stdout"));
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("Zukascope Text Analysis File (ZKT)\r\n")) << r.out.left(80).toStdString();
+    EXPECT_TRUE(r.out.startsWith("Zukascope Text Analysis File (ZKT)\r\n"))
+        << r.out.left(80).toStdString();
     const QByteArray whole = r.out;
     ASSERT_EQ(RunZukatool(exportTo(path("plain.btf"))).code, 0);
     EXPECT_EQ(readAll(path("plain.btf")), whole);

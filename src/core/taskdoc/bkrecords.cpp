@@ -3,9 +3,9 @@
 #include "common/errors.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <random>
 
 namespace zuka {
