@@ -405,6 +405,8 @@ void TFrameForm::NewBioMechForm(const QString& FileName) {
     sub->resize(580, 507);
     sub->show();
     form->StartDocument(FileName);
+    // Below the task window, not over its bars.
+    TileTaskAndData();
 }
 
 void TFrameForm::ProcessCommandLine(const QStringList& arguments) {
@@ -535,7 +537,8 @@ void TFrameForm::Exit1Click() {
 }
 
 void TFrameForm::Tile1Click() {
-    m_mdi->tileSubWindows();
+    // With both document windows: the timeline above the plot, each the full width.
+    if (!TileTaskAndData()) m_mdi->tileSubWindows();
 }
 
 void TFrameForm::Cascade1Click() {

@@ -79,6 +79,10 @@ public:
     TaskAnalysisChoice TaskAnalysis() const override;
     void Exit1Click() override;
     void Tile1Click();
+    // The task window above the data window, both the full width of the work area, the task
+    // window as tall as its records need (at most half), the plot below it; false (nothing done)
+    // unless both are open.
+    bool TileTaskAndData();
     void Cascade1Click();
     void SavePreferences1Click();
     // Edit > Preferences...: the dialog, then the values applied at once and kept.

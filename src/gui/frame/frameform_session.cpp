@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <algorithm>
 
 namespace zuka {
 
@@ -88,6 +89,22 @@ void TFrameForm::Preferences1Click() {
         SetCurrentTimeBase(*tb);
     if (EventForm && EventForm->Annotation1->isChecked() != p.annotations)
         EventForm->Annotation1->trigger();
+}
+
+bool TFrameForm::TileTaskAndData() {
+    QMdiSubWindow* task = EventForm ? EventForm->subWindow() : nullptr;
+    auto* data = BioMechForm ? qobject_cast<QMdiSubWindow*>(BioMechForm->parentWidget()) : nullptr;
+    if (!task || !data) return false;
+    for (QMdiSubWindow* sub : {task, data})
+        if (sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) sub->showNormal();
+    const QRect area = m_mdi->viewport()->rect();
+    // The task window's bars with its frame and controls: what its own layout asks for, at
+    // least a third and at most half of the area.
+    const int wanted = task->sizeHint().height();
+    const int top = std::clamp(wanted, area.height() / 3, area.height() / 2);
+    task->setGeometry(QRect(area.left(), area.top(), area.width(), top));
+    data->setGeometry(QRect(area.left(), area.top() + top, area.width(), area.height() - top));
+    return true;
 }
 
 } // namespace zuka

@@ -8,7 +8,9 @@
 #include "taskwin/eventform.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -77,4 +79,35 @@ TEST(Session, PlacementIsWrittenWhenTheWindowsMove) {
     fx.restart();
     fx.frame->NewFileClick(0);
     EXPECT_EQ(EventForm->subWindow()->geometry(), QRect(10, 20, 500, 300));
+}
+
+// Tile, and a data window opened beside a task window, put the timeline above the plot, both
+// the full width of the work area, in it whole, at 1280 x 800 too.
+TEST(Session, TileKeepsTheTimelineAboveThePlot) {
+    for (QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        FrameFixture fx;
+        fx.frame->resize(size);
+        QApplication::processEvents();
+        fx.frame->NewFileClick(0);
+        fx.frame->NewFileClick(2);
+        QApplication::processEvents();
+        QMdiSubWindow* task = EventForm->subWindow();
+        auto* data = qobject_cast<QMdiSubWindow*>(BioMechForm->parentWidget());
+        ASSERT_NE(data, nullptr);
+        const auto check = [&] {
+            const QRect area = fx.frame->mdiArea()->viewport()->rect();
+            EXPECT_EQ(task->geometry().width(), area.width());
+            EXPECT_EQ(data->geometry().width(), area.width());
+            EXPECT_EQ(task->geometry().top(), 0);
+            EXPECT_EQ(data->geometry().top(), task->geometry().bottom() + 1); // below, not over
+            EXPECT_EQ(data->geometry().bottom(), area.bottom());
+            EXPECT_FALSE(fx.frame->mdiArea()->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(fx.frame->mdiArea()->verticalScrollBar()->isVisible());
+        };
+        check(); // the first layout with a data window
+        task->setGeometry(40, 40, 300, 200);
+        fx.frame->Tile1Click();
+        QApplication::processEvents();
+        check();
+    }
 }
