@@ -477,13 +477,13 @@ void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
 
 void TFrameForm::AddRecentFile(const QString& path) {
     zuka::AddRecentFile(RecentFiles, path);
+    // The desktop's recent files too: the file dialogs add what they open, this adds what comes
+    // from the command line, a file manager and the Recent menu.
+    AddDesktopRecentFile(path);
     MRUDisplay();
     WriteSessionState();
 }
 
-    // The desktop's recent files too: the file dialogs add what they open, this adds what comes
-    // from the command line, a file manager and the Recent menu.
-    AddDesktopRecentFile(path);
 // ---- menu commands
 
 void TFrameForm::NewFileClick(int tag) {
