@@ -268,6 +268,11 @@ TEST(Zukatool, WarnsAboutDamagedAndIgnoredLines) {
          "lines 8 to 9: not read"},
         {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n-3\r\n00000000  0\r\n",
          "line 6: negative count -3 of record \"L\""},
+        // A breakpoint written three times is kept once: the two dropped are counted.
+        {"Motion Analysis File 3\r\n1\r\nL|N\r\n1\r\nReach\t1\t2\r\n4\r\n00000000  0\r\n"
+         "00000030  0\r\n00000030  0\r\n00000030  0\r\n",
+         "lines 7 to 10: 2 breakpoint(s) of record \"L\" repeat another breakpoint of the record "
+         "exactly"},
     };
     for (const auto& c : cases) {
         const QString in = dir.filePath("in.mdf3");

@@ -65,6 +65,8 @@ struct ReadWarning {
         NegativeFrame,     // a breakpoint before frame 0
         NegativeCount,     // a record, element or breakpoint count below 0, read as 0
         LinesIgnored,      // lines after all that the counts announce
+        DuplicatesDropped, // breakpoints repeating another of the record exactly, dropped
+                           // (`text`: how many)
     };
     Kind kind = DamagedBreakpoint;
     qsizetype line = 0;     // 1-based; for LinesIgnored the first that holds something

@@ -277,6 +277,7 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
         // would shift its chunks at every line. Nothing is reserved from the count, which the
         // file may not hold.
         std::vector<BKEntry> entries;
+        const qsizetype firstLine = in.lineNumber() + 1;
         for (int i = 0; i < m; ++i) {
             BKEntry e = in.nextBreakpoint();
             int t = 0, ev = 0;
@@ -292,7 +293,19 @@ bool TBKEvent::ReadDocument(const QByteArray& bytes, QChar decimalSeparator) {
             }
             entries.push_back(std::move(e));
         }
+        const size_t read = entries.size();
         list(r).assign(std::move(entries));
+        // A breakpoint that repeats another exactly is kept once, and the user told.
+        if (const size_t kept = size_t(list(r).Count()); kept < read) {
+            ReadWarning w;
+            w.kind = ReadWarning::DuplicatesDropped;
+            w.line = firstLine;
+            w.lastLine = in.lineNumber();
+            w.record = r;
+            w.recordLabel = m_recordLabels[r];
+            w.text = QString::number(read - kept);
+            ReadWarnings.push_back(std::move(w));
+        }
     }
     in.ignoreTheRest(ReadWarnings);
     return true;
@@ -391,6 +404,10 @@ QString describe(const ReadWarning& w) {
         return QStringLiteral("%1: negative count %2%3, read as 0; the lines it should have "
                               "counted were read as what follows")
             .arg(where, w.text, ofRecord.isEmpty() ? QStringLiteral(" of records") : ofRecord);
+    case ReadWarning::DuplicatesDropped:
+        return QStringLiteral("%1: %2 breakpoint(s)%3 repeat another breakpoint of the record "
+                              "exactly; each is kept once, the repeats were dropped")
+            .arg(where, w.text, ofRecord);
     case ReadWarning::LinesIgnored:
         return QStringLiteral("%1: not read, they follow all the lines the counts announce "
                               "(starting '%2')")

@@ -419,6 +419,11 @@ TEST(DocumentFile, ReadWarningsListDamagedAndIgnoredLines) {
         {crlf({"Motion Analysis File 3", "1", "L", "0", "-2", "00000010  0"}),
          {{K::NegativeCount, 5, 5, 0}, {K::LinesIgnored, 6, 6, -1}},
          {}},
+        // A breakpoint written twice is kept once, and the repeat is listed.
+        {crlf({"Motion Analysis File 3", "1", "L", "0", "4", "00000010  0", "00000020  0",
+               "00000010  0", "00000010  0"}),
+         {{K::DuplicatesDropped, 6, 9, 0}},
+         {"00000010  0", "00000020  0"}},
         // Blank lines at the end are no loss.
         {crlf({"Motion Analysis File 3", "1", "L", "0", "1", "00000010  0", "", "  "}),
          {},
