@@ -12,6 +12,7 @@
 #include "frame/documentwindow.h"
 #include "frame/helpwindow.h"
 #include "frame/keyrouter.h"
+#include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "frame/statusline_widgets.h"
 #include "frame/windows.h"
@@ -511,6 +512,8 @@ void TFrameForm::SaveAs1Click() {
                                          QStringLiteral("Data Analysis File (*.BDF)"));
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bdf");
+    // Never over the open task-analysis document (saving the data file over itself is a save).
+    CheckOutputOfWindow(name, true, false);
     BioMechForm->SaveBDFFIle(name); // unmodified once saved
     SaveAs1->setVisible(false);
 }

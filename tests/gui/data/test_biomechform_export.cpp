@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "data/bdfexport.h"
 #include "data/biomechdialogs.h"
+#include "frame/prompts.h"
 #include "taskwin/eventform.h"
 
 #include <QAction>
@@ -181,6 +182,13 @@ TEST(BioMechFormExport, AnExportNamingAnOpenFileIsRefusedAndLosesNothing) {
         EXPECT_EQ(readAll(doc), task);
         EXPECT_FALSE(w.form->Exporting);
     }
+    // File > Save As of the data window, naming the open document.
+    w.fx.prompts.messages.clear();
+    w.fx.prompts.fileNames = {doc};
+    RunGuarded(w.form, [&] { w.fx.frame->SaveAs1Click(); });
+    ASSERT_EQ(w.fx.prompts.messages.size(), 1);
+    EXPECT_TRUE(w.fx.prompts.messages[0].contains(doc)) << w.fx.prompts.messages[0].toStdString();
+    EXPECT_EQ(readAll(doc), task);
 }
 
 TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZukatool) {
