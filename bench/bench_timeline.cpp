@@ -115,7 +115,8 @@ void TimelineFullRedraw(benchmark::State& state) {
         w.form->UpdateForm();
     }
     state.SetLabel(TEventForm::ZoomCaptions[zoom]);
-    state.counters["frames_across"] = TEventForm::ZoomFrames[zoom];
+    // At the default 30 pictures a second.
+    state.counters["frames_across"] = TEventForm::ZoomSeconds[zoom] * 30;
 }
 BENCHMARK(TimelineFullRedraw)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
