@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -18,8 +19,13 @@ QString reasonOf(int err) {
 }
 
 // The names under which the system hands out a process's open files.
+// The names by which a program reaches its own descriptors (a shell's redirections): a regular
+// file reached through one is appended to as the shell left it. Any other file, also one under
+// /dev/shm, is replaced whole as usual.
 bool isDescriptorName(const QString& path) {
-    return path.startsWith(u"/dev/") || path.startsWith(u"/proc/");
+    static const QRegularExpression names(
+        QStringLiteral("^(/dev/(stdout|stderr|fd/[0-9]+)|/proc/(self|[0-9]+)/fd/[0-9]+)$"));
+    return names.match(path).hasMatch();
 }
 
 QByteArray folderOf(const QByteArray& path) {

@@ -97,6 +97,18 @@ TEST(TextFile, AtomicWriteReplacesWholeAndReportsFailure) {
     EXPECT_THROW(ReadFileBytes(dir.filePath("nothing.txt")), FileError);
 }
 
+// A file under /dev (the memory file system /dev/shm) is an ordinary file: a save replaces it
+// whole instead of appending to it as to a device or a shell's redirection.
+TEST(TextFile, AFileUnderDevShmIsReplacedNotAppendedTo) {
+    if (!QDir(QStringLiteral("/dev/shm")).exists()) GTEST_SKIP() << "no /dev/shm";
+    QTemporaryDir dir(QStringLiteral("/dev/shm/zukatest-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("copy.bdf");
+    WriteFileAtomically(path, "first\r\n");
+    WriteFileAtomically(path, "second\r\n");
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("second\r\n"));
+}
+
 // A folder the user may not write to: the save fails with a message and the old file stays whole.
 // Root may write anywhere, so the attempt runs in a child process as an ordinary user.
 TEST(TextFile, WriteIntoReadOnlyFolderKeepsTheOldFile) {
