@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -95,7 +96,8 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
     SCOPED_TRACE(
         QStringLiteral("seed %1 (ZUKA_TEST_SEED=%1 runs it again)").arg(seed).toStdString());
     QRandomGenerator rng(seed);
-    QByteArray report; // the report's text does not change from round to round
+    QByteArray report;          // the report's text does not change from round to round
+    QStringList killedPrefixes; // a temporary file stays until it is some minutes old
     for (int kill = 0; kill < 8; ++kill) {
         SCOPED_TRACE(kill);
         QFile::remove(dir.filePath("round-ms"));
@@ -115,6 +117,7 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
         const qint64 pid = child.processId();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(10000));
+        killedPrefixes << QStringLiteral(".zukascope-%1-").arg(pid);
 
         for (const char* name : {"a.MDF3", "b.MDF3", "a.MD~", "b.MD~"}) {
             const QString problem = wholeDocumentProblem(ReadFileBytes(out + "/" + name));
@@ -126,8 +129,10 @@ TEST(KilledSaves, EveryFileIsWholeAfterAKillAtAnyMoment) {
         EXPECT_EQ(text, report);
         for (const QString& t : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
             if (!t.startsWith(u'.')) continue;
-            EXPECT_TRUE(t.endsWith(QLatin1String(".tmp")) &&
-                        t.startsWith(QStringLiteral(".zukascope-%1-").arg(pid)))
+            const bool killedOnes =
+                std::any_of(killedPrefixes.cbegin(), killedPrefixes.cend(),
+                            [&t](const QString& prefix) { return t.startsWith(prefix); });
+            EXPECT_TRUE(t.endsWith(QLatin1String(".tmp")) && killedOnes)
                 << "left in the folder: " << t.toStdString();
         }
     }
