@@ -8,6 +8,7 @@
 
 #include "data/bdfexport.h"
 #include "data/biomechdata.h"
+#include "data/dataview.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,8 +198,9 @@ BENCHMARK(BM_CBaselineExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Five screens at the widest zoom ("5 min", 9,000 frames at ChInt 4: 36,000 samples), at a new
 // place each time, all within a stretch read once beforehand so the file's pages are cached.
 void BM_ReadDataFiveScreens(benchmark::State& state) {
-    TBiomechData d;
-    d.Open(dataFile());
+    TBiomechData data;
+    data.Open(dataFile());
+    DataView d(data);
     const int32_t fcnt = 7200;
     const int32_t stretch = 64 * 9000;
     for (int32_t f = 0; f < stretch + 9000; f += 9000)

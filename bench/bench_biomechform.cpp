@@ -86,7 +86,7 @@ BENCHMARK(BM_FullDrawing5Min)->Unit(benchmark::kMillisecond);
 void BM_FullDrawing5MinWithRead(benchmark::State& state) {
     Window& w = window();
     for (auto _ : state) {
-        w.form.BA->ReadDataReset();
+        w.form.view().ReadDataReset();
         w.form.RefreshPlot = true;
         w.form.UpdateBioMechForm();
     }

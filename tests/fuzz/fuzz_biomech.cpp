@@ -4,6 +4,7 @@
 
 #include "data/bdfexport.h"
 #include "data/biomechdata.h"
+#include "data/dataview.h"
 #include "data/filters.h"
 #include "taskdoc/bkevent.h"
 
@@ -70,13 +71,14 @@ void exercise(TBiomechData& data, uint8_t selector) {
         ApplyFilters(buf.data(), size_t(sets + 1), rate, flags);
         std::vector<double> values(buf.begin(), buf.begin() + std::min<int64_t>(sets, 64));
         (void)SummaryLabels(CalcSummary(values, data.ChInt), QStringLiteral("N"));
-        data.ReadData(data.DataStartTC, 2, ch);
+        DataView view(data);
+        view.ReadData(data.DataStartTC, 2, ch);
         for (int64_t i = 0; i < 10; ++i)
-            (void)data.DataValue(i);
+            (void)view.DataValue(i);
         const int64_t frames = sets / std::max<int64_t>(data.ChInt, 1) + 1;
         int64_t cnt = 0;
         if (data.ReadData2Count(data.DataStartTC, data.DataStartTC + frames, ch) <= kMaxSets)
-            data.ReadData2(data.DataStartTC, data.DataStartTC + frames, ch, cnt);
+            view.ReadData2(data.DataStartTC, data.DataStartTC + frames, ch, cnt);
     }
 
     // Exports of channel 0 over the frames the file holds.

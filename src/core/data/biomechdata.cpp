@@ -133,11 +133,6 @@ TBiomechData::TBiomechData() = default;
 
 TBiomechData::~TBiomechData() {
     if (!BDFFileName.isEmpty()) ReadClose();
-    BDCallBack = nullptr;
-}
-
-void TBiomechData::report(int percent, const QString& text) const {
-    if (BDCallBack) BDCallBack(percent, text);
 }
 
 void TBiomechData::fail(const QString& message) {
@@ -152,7 +147,6 @@ void TBiomechData::fail(const QString& message) {
 
 void TBiomechData::Open(const QString& FileName) {
     if (IsOpen()) ReadClose();
-    ReadDataReset();
     m_blockSets = 0;
     BDFFileName = FileName;
     m_file.setFileName(FileName);
@@ -206,16 +200,7 @@ void TBiomechData::ReadClose() {
     m_file.close();
     m_blockSets = 0;
     m_block = QByteArray();
-    BDFData = {};
-    AltData = {};
     BDFFileName.clear();
-    ReadDataReset();
-}
-
-void TBiomechData::ReadDataReset() {
-    BDFReadStart = kNotLoaded;
-    BDFReadEnd = 0;
-    BDFReadCnt = 0;
 }
 
 int64_t TBiomechData::SampleSets() const {
@@ -280,41 +265,6 @@ void TBiomechData::ReadChannel(int DCh, int64_t firstSet, int64_t count, float* 
     }
 }
 
-void TBiomechData::ReadData(int32_t StartFrame, int32_t FCnt, int DCh) {
-    const int64_t count = 5 * int64_t(std::max(FCnt, 0));
-    BDFData.resize(count);
-    AltData.resize(count);
-    if (!IsOpen()) {
-        ReadDataReset();
-    } else {
-        const bool covered =
-            StartFrame >= BDFReadStart && int64_t(StartFrame) + FCnt / ChInt <= int64_t(BDFReadEnd);
-        if (!covered) {
-            const int64_t firstSet = (int64_t(StartFrame) - DataStartTC) * ChInt;
-            if (DCh >= 0 && DCh < MaxCh)
-                ReadChannel(DCh, firstSet, count, BDFData.data());
-            else
-                std::fill(BDFData.begin(), BDFData.end(), 0.0f);
-            if (BDCallBack && count > 0) {
-                // The share of samples loaded, reported each time the rounded figure changes.
-                const QString text = QStringLiteral("Loading File ") + BDFFileName;
-                int last = -1;
-                for (int64_t i = 0; i < count; ++i) {
-                    const int pct = int(RoundHalfEven(100.0L * i / count));
-                    if (pct != last) report(last = pct, text);
-                }
-            }
-            BDFReadStart = StartFrame;
-            BDFReadCnt = count;
-            BDFReadEnd = int32_t(std::clamp<int64_t>(int64_t(StartFrame) + count / ChInt,
-                                                     std::numeric_limits<int32_t>::min(),
-                                                     std::numeric_limits<int32_t>::max()));
-        }
-        if (BDFReadCnt != 0) BDFReadStartIndex = (int64_t(StartFrame) - BDFReadStart) * ChInt;
-    }
-    report(-1, QString());
-}
-
 int64_t TBiomechData::ReadData2Count(int64_t StartFrame, int64_t EndFrame, int DCh) const {
     if (!IsOpen() || DCh < 0 || DCh >= MaxCh) return 0;
     const int64_t k0 = (StartFrame - DataStartTC) * ChInt;
@@ -323,35 +273,6 @@ int64_t TBiomechData::ReadData2Count(int64_t StartFrame, int64_t EndFrame, int D
     if (k0 < 0 || k0 >= avail) return 0;
     // The first sample is always read; the rest while they lie inside the range and the file.
     return std::max<int64_t>(1, std::min(ke, avail - 1) - k0 + 1);
-}
-
-bool TBiomechData::ReadData2(int64_t StartFrame, int64_t EndFrame, int DCh, int64_t& cnt) {
-    cnt = ReadData2Count(StartFrame, EndFrame, DCh);
-    const int64_t k0 = (StartFrame - DataStartTC) * ChInt;
-    if (int64_t(BDFData.size()) < cnt) BDFData.resize(cnt);
-    ReadChannel(DCh, k0, cnt, BDFData.data());
-    BDFReadStartIndex = 0;
-    BDFReadCnt = cnt;
-    BDFReadStart = kNotLoaded;
-    BDFReadEnd = 0;
-    return cnt > 0 && k0 + cnt < ChannelSamples(DCh);
-}
-
-float TBiomechData::DataValue(int64_t Index) const {
-    if (BDFReadCnt == 0 || Index < 0) return 0.0f;
-    const int64_t i = BDFReadStartIndex + Index;
-    if (i < 0 || i >= BDFReadCnt || i >= int64_t(BDFData.size())) return 0.0f;
-    return BDFData[i];
-}
-
-float TBiomechData::AltDataValue(int64_t Index) const {
-    if (Index < 0 || Index >= int64_t(AltData.size())) throw ListIndexError(Index);
-    return AltData[Index];
-}
-
-void TBiomechData::SetAltArrayValue(int64_t Index, float Val) {
-    if (Index < 0 || Index >= int64_t(AltData.size())) throw ListIndexError(Index);
-    AltData[Index] = Val;
 }
 
 int TBiomechData::PercentFileRead() const {
@@ -434,9 +355,12 @@ void TBiomechData::Save(const QString& FileName) {
     }
 }
 
-void TBiomechData::CopyData() {
+void TBiomechData::CopyData(const TBDCallBack& progress) {
     if (!m_out) throw Error(QStringLiteral("No data file is being saved"));
     const QString target = m_outPath;
+    auto report = [&](int percent, const QString& text) {
+        if (progress) progress(percent, text);
+    };
     auto readFailed = [&](const QString& reason) { throw FileError::cannotCreate(target, reason); };
     try {
         QByteArray tc;

@@ -1,9 +1,10 @@
 #pragma once
 // TBiomechData: a biomechanical data file (.BDF) and its channels. The file holds interleaved raw
 // samples of several analogue channels, `ChInt` sample sets per video frame (30 frames per
-// second), from video frame `DataStartTC` on. The object keeps the file open, reads one channel
-// at a time into a float buffer of engineering values, and saves edited names, units, scaling and
-// start frame into a new file.
+// second), from video frame `DataStartTC` on. The object keeps the file open, reads any range of
+// one channel as engineering values, and saves edited names, units, scaling and start frame into
+// a new file. It holds no display state: the data window's screens live in DataView
+// (data/dataview.h).
 //
 // File layout (little-endian): a length byte 11 and one of four 11-character signatures, a
 // channel count byte, for versions 2 and 3 a 16-bit `ChInt`, then per channel 94 bytes (name and
@@ -55,23 +56,13 @@ extern const char* const kBdfSignatures[4];
 
 class TBiomechData {
 public:
-    // Display window bookkeeping, in frames and buffer indices.
-    static constexpr int32_t kNotLoaded = 9999999;
-    int32_t BDFReadStart = kNotLoaded;
-    int32_t BDFReadEnd = 0;
-    int64_t BDFReadCnt = 0;
-    int64_t BDFReadStartIndex = 0;
-
     QString BDFFileName;
     std::vector<ChannelRec> ChannelData;
     int64_t DataStart = 0; // byte offset of the sample area
-    std::vector<float> BDFData;
-    std::vector<float> AltData;
     int32_t FileType = -1;
     int MaxCh = 0; // a version-0 count byte of 255 means 256 channels
     uint16_t ChInt = 2;
     int32_t DataStartTC = 0;
-    TBDCallBack BDCallBack;
 
     TBiomechData();
     ~TBiomechData();
@@ -86,20 +77,10 @@ public:
     void ReadClose();
     bool IsOpen() const { return m_file.isOpen(); }
 
-    void ReadDataReset();
-    // Loads five screens (5 * FCnt samples of channel DCh from the first sample of StartFrame)
-    // unless the request lies inside the loaded ones; DataValue(i) is then the i-th sample from
-    // StartFrame's first. Samples outside the sample area read as 0.
-    void ReadData(int32_t StartFrame, int32_t FCnt, int DCh);
-    // Channel DCh from the first sample of StartFrame to the first sample of EndFrame (at least
-    // the first sample when it exists); fewer at the end of the data, none when StartFrame lies
-    // before the data or past their end. DataValue(0 .. cnt - 1) then holds them.
-    bool ReadData2(int64_t StartFrame, int64_t EndFrame, int DCh, int64_t& cnt);
-    // The number of samples ReadData2 would read, without reading them.
+    // The samples of channel DCh from the first sample of StartFrame to the first sample of
+    // EndFrame: at least the first when it exists, fewer at the end of the data, none when
+    // StartFrame lies before the data or past their end.
     int64_t ReadData2Count(int64_t StartFrame, int64_t EndFrame, int DCh) const;
-    float DataValue(int64_t Index) const;
-    float AltDataValue(int64_t Index) const;
-    void SetAltArrayValue(int64_t Index, float Val);
 
     int PercentFileRead() const;
     // Whole sample sets in the file, and the samples of one channel that lie wholly inside it
@@ -124,8 +105,9 @@ public:
     // WriteClose. A source with 1-byte samples (versions 0 to 2) is written in the version-2
     // layout so that its samples stay readable; a version-3 source in the version-3 layout.
     // Saving onto the open file is refused (Error) before anything is written.
+    // CopyData reports its progress through `progress` (percent, then -1 at the end).
     void Save(const QString& FileName);
-    void CopyData();
+    void CopyData(const TBDCallBack& progress = {});
     void WriteClose();
     // Drops a save begun by Save without touching the target.
     void WriteCancel();
@@ -137,7 +119,6 @@ public:
 private:
     void checkChannel(int Index) const;
     void fail(const QString& message);
-    void report(int percent, const QString& text) const;
     bool loadBlock(int64_t set);
 
     QFile m_file;                            // Dataf

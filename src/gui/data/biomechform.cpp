@@ -86,7 +86,7 @@ void TBioMechImage::wheelEvent(QWheelEvent* event) {
 // ---- the window
 
 TBioMechForm::TBioMechForm(QWidget* parent)
-    : QWidget(parent), BA(std::make_unique<TBiomechData>()) {
+    : QWidget(parent), BA(std::make_unique<TBiomechData>()), m_view(*BA) {
     setWindowTitle(QStringLiteral("Data Analysis"));
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(516, 300);
@@ -305,19 +305,20 @@ void TBioMechForm::Open(const QString& AFileName) {
     try {
         BA->Open(AFileName);
     } catch (const FileError&) {
+        m_view.Opened();
         throw;
     } catch (const Error& e) {
+        m_view.Opened();
         // Not a data file: the window stays, with no channels and a flat wave.
         prompt().message(this, QString::fromUtf8(e.what()), MessageKind::Warning);
     }
-    ChInt = BA->MaxCh > 0 ? BA->ChInt : 2;
-    if (DisplayChannel >= BA->MaxCh) DisplayChannel = 0;
+    m_view.Opened();
     {
         const QSignalBlocker block(ChannelComboBox);
         ChannelComboBox->clear();
         for (int i = 0; i < BA->MaxCh; ++i)
             ChannelComboBox->addItem(ChannelEntry(*BA, i));
-        if (BA->MaxCh > 0) ChannelComboBox->setCurrentIndex(DisplayChannel);
+        if (BA->MaxCh > 0) ChannelComboBox->setCurrentIndex(m_view.channel());
     }
     UpDateUnitNames();
     DCursor = 0;
@@ -330,8 +331,6 @@ void TBioMechForm::Open(const QString& AFileName) {
     setWindowTitle(QFileInfo(AFileName).fileName());
     SetScaling1->setEnabled(true);
     SelectRangeStart = SelectRangeEnd = 0;
-    DStart = 9999999;
-    DEnd = -9999999;
     RedrawPlot = true;
     AmpRescaleFlag = true;
 }
@@ -340,7 +339,7 @@ void TBioMechForm::SaveBDFFIle(const QString& AFileName) {
     checkNotExporting();
     try {
         BA->Save(AFileName);
-        BA->CopyData();
+        BA->CopyData(statusProgress());
         BA->WriteClose();
     } catch (...) {
         BA->WriteCancel();
@@ -411,11 +410,15 @@ void TBioMechForm::SavePreference() {
 
 void TBioMechForm::FormActivate() {
     Segmented1->setEnabled(EventForm != nullptr);
-    BA->BDCallBack = [this](int p, const QString& t) { ShowDataProgress(p, t); };
+    m_view.BDCallBack = statusProgress();
 }
 
 void TBioMechForm::FormDeactivate() {
-    if (!Exporting) BA->BDCallBack = nullptr;
+    if (!Exporting) m_view.BDCallBack = nullptr;
+}
+
+TBDCallBack TBioMechForm::statusProgress() {
+    return [this](int p, const QString& t) { ShowDataProgress(p, t); };
 }
 
 void TBioMechForm::ShowDataProgress(int Percent, const QString& Text) {
@@ -447,8 +450,7 @@ void TBioMechForm::relayout() {
 // ---- drawing
 
 int TBioMechForm::ZoomScaleFrame(int Index) const {
-    return int(std::nearbyint(double(ZoomSeconds[std::clamp(Index, 0, 8)]) *
-                              CurrentTimeBase().fps() * ChInt));
+    return m_view.samplesPerScreen(Index, CurrentTimeBase());
 }
 
 int TBioMechForm::ImageY(double Y) const {
@@ -456,21 +458,8 @@ int TBioMechForm::ImageY(double Y) const {
     return int(H) - RoundPixel(H / 2 * (Y / AmpIndex) + H / 2);
 }
 
-bool TBioMechForm::Conditioned() const {
-    return !FilterPanel->isHidden() || !SmoothPanel->isHidden();
-}
-
-float TBioMechForm::ScreenValue(int64_t i) const {
-    return Conditioned() ? BA->AltDataValue(i) : BA->DataValue(i);
-}
-
 int TBioMechForm::AmpScale() const {
-    const int fcnt = ZoomScaleFrame(ZoomIndex);
-    double m = 0;
-    for (int i = 0; i < fcnt; ++i)
-        m = std::max(m, double(std::fabs(ScreenValue(i))));
-    const double scale = std::trunc(m / 10) * 10 + 10;
-    return int(std::min(scale, 2.0e9));
+    return m_view.ampScale(ZoomScaleFrame(ZoomIndex));
 }
 
 void TBioMechForm::xorColumns(int x0, int x1, QRgb mask) {
@@ -502,54 +491,32 @@ void TBioMechForm::UpdateBioMechForm() {
     if (CurrentTimeBase() != ShownTimeBase) {
         ShownTimeBase = CurrentTimeBase();
         RedrawPlot = true;
-        AmpRescaleFlag = AmpRescaleFlag || Conditioned();
+        AmpRescaleFlag = AmpRescaleFlag || m_view.conditioned();
     }
     const int F = currentFrame();
     const QChar sep = UserDecimalSeparator();
-    FrameNum->setText(SubFrameMode ? FormatFixedWidth(F + double(SubFrame) / ChInt, 8, 3, sep)
+    FrameNum->setText(SubFrameMode ? FormatFixedWidth(F + double(SubFrame) / chInt(), 8, 3, sep)
                                    : QStringLiteral("%1").arg(F, 8, 10, QChar(u'0')));
     Plot(F, SubFrame);
 }
 
 void TBioMechForm::Plot(int CurFrame, int SubFrame) {
     const int fcnt = ZoomScaleFrame(ZoomIndex);
-    const int64_t cur = int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame;
-    const bool outside = CurFrame > DEnd || CurFrame < DStart;
+    const int64_t cur = m_view.indexOf(CurFrame, SubFrame);
+    const bool outside = !m_view.shows(CurFrame);
     if (outside || RedrawPlot || RefreshPlot) {
         const int W = DBitMap.width();
         DStep = double(W) / fcnt;
         // A refresh alone redraws the screen where it is, unless the frame has left it.
         if (RedrawPlot || outside || !RefreshPlot) {
-            DStart = CurFrame - fcnt / (2 * ChInt);
-            DEnd = CurFrame + fcnt / (2 * ChInt);
+            m_view.placeAround(CurFrame, fcnt);
             SelectAvail = false;
             SelectStartLbl->clear();
             SelectEndLbl->clear();
         }
-        DCursor = RoundPixel(((int64_t(CurFrame) - DStart) * ChInt + SubFrame) * DStep);
+        DCursor = RoundPixel(((int64_t(CurFrame) - m_view.start()) * chInt() + SubFrame) * DStep);
         DBitMap.fill(Qt::white);
-        BA->ReadData(DStart, fcnt, DisplayChannel);
-
-        Filters = {};
-        if (!SmoothPanel->isHidden()) {
-            Filters.Smooth = SmoothCheckBox->isChecked();
-            Filters.Smooth2 = Smooth2CheckBox->isChecked();
-            Filters.Smooth3 = Smooth3CheckBox->isChecked();
-        }
-        if (!FilterPanel->isHidden()) {
-            Filters.Derivative = DerivativeRadio->isChecked();
-            Filters.DoubleDerivative = DoubleDerivativeRadio->isChecked();
-        }
-        if (Conditioned()) {
-            // Conditioned from the samples beyond the screen too, as the whole channel would be,
-            // so the curve's ends and every export agree with it.
-            std::vector<float> values(static_cast<std::size_t>(fcnt));
-            if (BA->MaxCh > 0)
-                ReadConditioned(*BA, DisplayChannel, SampleIndexOf(*BA, DStart), fcnt, Filters,
-                                CurrentTimeBase(), values.data());
-            for (int i = 0; i < fcnt; ++i)
-                BA->SetAltArrayValue(i, values[std::size_t(i)]);
-        }
+        m_view.load(fcnt, CurrentTimeBase());
         if (AmpRescaleFlag) {
             AmpIndex = std::max(1, AmpScale());
             const QSignalBlocker block(AmpUpDown);
@@ -568,11 +535,11 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
             p.setPen(QPen(color, 0));
             p.drawPolyline(pts.data(), fcnt);
         };
-        if (!SmoothPanel->isHidden() && OriginalWaveCheckBox->isChecked())
-            polyline([&](int i) { return BA->DataValue(i); }, Qt::green);
+        if (m_view.switches().showsOriginal())
+            polyline([&](int i) { return m_view.rawValue(i); }, Qt::green);
         polyline([&](int i) { return ScreenValue(i); }, Qt::black);
         p.end();
-        DYCursor = ImageY(ScreenValue(int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame));
+        DYCursor = ImageY(m_view.valueAt(CurFrame, SubFrame));
         // A marker drawn on the old picture is gone with it.
         SearchCursor = -1;
         xorCursor(DCursor, DYCursor);
@@ -590,8 +557,7 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
         }
     }
     DataValue->setText(
-        FormatFixedWidth(ScreenValue(int64_t(ChInt) * (int64_t(CurFrame) - DStart) + SubFrame), 5,
-                         3, UserDecimalSeparator()));
+        FormatFixedWidth(m_view.valueAt(CurFrame, SubFrame), 5, 3, UserDecimalSeparator()));
     DPrevCursor = DCursor;
     DPrevYCursor = DYCursor;
     RedrawPlot = false;
@@ -619,13 +585,8 @@ void TBioMechForm::AmpEditDblClick() {
 }
 
 QString TBioMechForm::unitText() const {
-    if (DisplayChannel >= BA->MaxCh) return QString();
-    FilterFlags f;
-    if (!FilterPanel->isHidden()) {
-        f.Derivative = DerivativeRadio->isChecked();
-        f.DoubleDerivative = DoubleDerivativeRadio->isChecked();
-    }
-    return ChannelUnitText(BA->ChannelUnitName(DisplayChannel), f);
+    if (m_view.channel() >= BA->MaxCh) return QString();
+    return ChannelUnitText(BA->ChannelUnitName(m_view.channel()), m_view.switches().unitFlags());
 }
 
 void TBioMechForm::UpDateUnitNames() {
@@ -639,15 +600,14 @@ void TBioMechForm::LoadChannelNames() {
     ChannelComboBox->clear();
     for (int i = 0; i < BA->MaxCh; ++i)
         ChannelComboBox->addItem(BA->ChannelName(i));
-    if (DisplayChannel < BA->MaxCh) ChannelComboBox->setCurrentIndex(DisplayChannel);
+    if (m_view.channel() < BA->MaxCh) ChannelComboBox->setCurrentIndex(m_view.channel());
 }
 
 void TBioMechForm::ChannelComboBoxChange(int index) {
     if (index < 0 || index >= BA->MaxCh) return;
     checkNotExporting();
-    DisplayChannel = index;
+    m_view.setChannel(index);
     UpDateUnitNames();
-    BA->ReadDataReset();
     if (SelectAvail) invertBand(StartDragCursor, EndDragCursor);
     AmpRescaleFlag = true;
     RefreshPlot = true;
@@ -655,12 +615,12 @@ void TBioMechForm::ChannelComboBoxChange(int index) {
 
 void TBioMechForm::EditChannelName() {
     checkNotExporting();
-    if (DisplayChannel >= BA->MaxCh) return;
+    if (m_view.channel() >= BA->MaxCh) return;
     QString text = ChannelComboBox->currentText();
     if (!prompt().inputBox(this, QStringLiteral("Change Channel Name"),
                            QStringLiteral("Enter New Channel Name"), text))
         return;
-    BA->SetChannelName(DisplayChannel, text);
+    BA->SetChannelName(m_view.channel(), text);
     LoadChannelNames();
 }
 
@@ -680,6 +640,7 @@ void TBioMechForm::Smoothing1Click() {
     const bool show = SmoothPanel->isHidden();
     SmoothPanel->setVisible(show);
     Smoothing1->setChecked(show);
+    takeSwitches();
     relayout();
 }
 
@@ -687,6 +648,7 @@ void TBioMechForm::Filter1Click() {
     const bool show = FilterPanel->isHidden();
     FilterPanel->setVisible(show);
     Filter1->setChecked(show);
+    takeSwitches();
     if (show)
         FilterGroupClick();
     else
@@ -695,13 +657,28 @@ void TBioMechForm::Filter1Click() {
 }
 
 void TBioMechForm::FilterGroupClick() {
+    takeSwitches();
     UpDateUnitNames();
     ChannelComboBox->setFocus();
     AmpRescaleFlag = true;
     RefreshPlot = true;
 }
 
+void TBioMechForm::takeSwitches() {
+    ConditioningSwitches s;
+    s.smoothingShown = !SmoothPanel->isHidden();
+    s.filteringShown = !FilterPanel->isHidden();
+    s.smooth = SmoothCheckBox->isChecked();
+    s.smooth2 = Smooth2CheckBox->isChecked();
+    s.smooth3 = Smooth3CheckBox->isChecked();
+    s.originalWave = OriginalWaveCheckBox->isChecked();
+    s.derivative = DerivativeRadio->isChecked();
+    s.doubleDerivative = DoubleDerivativeRadio->isChecked();
+    m_view.setSwitches(s);
+}
+
 void TBioMechForm::ConditioningCheckBoxClick() {
+    takeSwitches();
     ChannelComboBox->setFocus();
     RefreshPlot = true;
 }
@@ -713,26 +690,10 @@ void TBioMechForm::CalcSummary() {
         std::swap(SelectRangeStart, SelectRangeEnd);
         std::swap(SelectRangeSubFrameStart, SelectRangeSubFrameEnd);
     }
-    const int64_t a =
-        int64_t(ChInt) * (int64_t(SelectRangeStart) - DStart) + SelectRangeSubFrameStart;
-    const int64_t e = int64_t(ChInt) * (int64_t(SelectRangeEnd) - DStart) + SelectRangeSubFrameEnd;
-    const int fcnt = ZoomScaleFrame(ZoomIndex);
-    std::vector<double> values;
-    if (a >= 0 && e < fcnt) {
-        for (int64_t i = a; i <= e; ++i)
-            values.push_back(ScreenValue(i));
-    } else if (BA->MaxCh > 0) {
-        // A typed range beyond the screen: its samples are read from the file and conditioned
-        // as the screen is.
-        if (e - a > 100'000'000)
-            throw Error(QStringLiteral("The selection is too long for a summary."));
-        std::vector<float> raw(std::size_t(e - a + 1));
-        ReadConditioned(*BA, DisplayChannel, SampleIndexOf(*BA, DStart) + a, int64_t(raw.size()),
-                        Conditioned() ? Filters : FilterFlags{}, CurrentTimeBase(), raw.data());
-        values.assign(raw.begin(), raw.end());
-    }
-    const auto labels = SummaryLabels(::zuka::CalcSummary(values, ChInt, CurrentTimeBase()),
-                                      UnitLabel->text(), UserDecimalSeparator());
+    const SummaryStats stats =
+        m_view.summary(SelectRangeStart, SelectRangeSubFrameStart, SelectRangeEnd,
+                       SelectRangeSubFrameEnd, ZoomScaleFrame(ZoomIndex), CurrentTimeBase());
+    const auto labels = SummaryLabels(stats, UnitLabel->text(), UserDecimalSeparator());
     QLabel* targets[6] = {MeanLbl, SDLbl, MaxLbl, MinLbl, DurationLbl, RMSLbl};
     for (int i = 0; i < 6; ++i)
         targets[i]->setText(labels[std::size_t(i)]);

@@ -3,10 +3,13 @@
 // video frames, with a red cursor on the video window's current frame that it polls every 50 ms.
 // The wave stands still while the cursor moves across it and is placed anew around the cursor
 // when the frame leaves the screen. Conditioning panels, a range selection with its summary, the
-// text exports and the scaling and re-synchronisation dialogs hang off its Data menu.
+// text exports and the scaling and re-synchronisation dialogs hang off its Data menu. What it
+// shows (channel, screen, conditioning, samples, summary, read-out) is its DataView; the window
+// draws that and hands it the commands of its controls.
 
 #include "common/timebase.h"
 #include "data/biomechdata.h"
+#include "data/dataview.h"
 #include "data/filters.h"
 
 #include <QImage>
@@ -56,15 +59,11 @@ public:
     explicit TBioMechForm(QWidget* parent = nullptr);
     ~TBioMechForm() override;
 
-    // Seconds per screen of the nine time scales.
-    static constexpr float ZoomSeconds[9] = {0.1f, 1, 5, 15, 30, 60, 120, 180, 300};
-
     QImage DBitMap;
-    int DStart = 9999999, DEnd = -9999999; // frames on screen
-    int DCursor = 0, DPrevCursor = -1;     // x of the cursor now and as drawn (-1: none)
-    int DYCursor = 0, DPrevYCursor = -1;   // y of its tick
-    int SearchCursor = -1;                 // x of the blue search marker, -1: none
-    double DStep = 0;                      // pixels per sample
+    int DCursor = 0, DPrevCursor = -1;   // x of the cursor now and as drawn (-1: none)
+    int DYCursor = 0, DPrevYCursor = -1; // y of its tick
+    int SearchCursor = -1;               // x of the blue search marker, -1: none
+    double DStep = 0;                    // pixels per sample
     int SelectRangeStart = 0, SelectRangeSubFrameStart = 0;
     int SelectRangeEnd = 0, SelectRangeSubFrameEnd = 0;
     int StartDragCursor = 0, CurrentDragCursor = 0, PrevDragCursor = 0, EndDragCursor = 0;
@@ -76,15 +75,11 @@ public:
     QString PathName;
     std::unique_ptr<TBiomechData> BA;
     bool Modified = false;
-    int DisplayChannel = 0;
     bool RedrawPlot = true;
     TimeBase ShownTimeBase; // the rate of the last drawing; a new one redraws
     bool RefreshPlot = false;
     quint8 ZoomIndex = 2;
     int AmpIndex = 50;
-    int ChInt = 2;
-    // The conditioning switches as the last full drawing set them; the exports use them.
-    FilterFlags Filters;
     // An export is being written: closing, data edits and a second export wait for its end.
     bool Exporting = false;
 
@@ -161,9 +156,11 @@ public:
     void FormDeactivate();
     void FormResize();
 
+    // What the window shows.
+    DataView& view() { return m_view; }
+    const DataView& view() const { return m_view; }
     // The value drawn for sample i of the screen: conditioned while a conditioning panel shows.
-    float ScreenValue(int64_t i) const;
-    bool Conditioned() const;
+    float ScreenValue(int64_t i) const { return m_view.value(i); }
 
     // Handlers.
     void ZoomComboBoxChange(int index);
@@ -214,9 +211,15 @@ private:
     // that would change the data or close the window held off until it ends.
     void runExport(const std::function<void()>& work);
     void setExportControlsEnabled(bool enabled);
+    // Hands the panels' switches to the view after the user changed one.
+    void takeSwitches();
+    int chInt() const { return m_view.chInt(); }
+    // The progress of this window's loading and saving on the status line.
+    TBDCallBack statusProgress();
     bool saveAsFilter(QString& name, int filterIndex, const QString& extension);
 
     int m_segmentTaskWindows = -1;
+    DataView m_view;
 };
 
 } // namespace zuka

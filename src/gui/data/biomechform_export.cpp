@@ -90,11 +90,11 @@ void TBioMechForm::CreateNonSegment1Click() {
     const bool selected = SelectAvail;
     const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
     const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
-    const TZKTHeaderInfo header =
-        NonSegmentHeader(QFileInfo(PathName).fileName(), ChannelComboBox->itemText(DisplayChannel),
-                         unitText(), selected, start, end);
-    const int ch = DisplayChannel;
-    const FilterFlags flags = Filters;
+    const TZKTHeaderInfo header = NonSegmentHeader(QFileInfo(PathName).fileName(),
+                                                   ChannelComboBox->itemText(m_view.channel()),
+                                                   unitText(), selected, start, end);
+    const int ch = m_view.channel();
+    const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path, QChar sep) {
         CreateNonSegmentFile(path, *BA, ch, start, end, header, flags, sep, exportProgress(this),
                              CurrentTimeBase());
@@ -121,7 +121,7 @@ void TBioMechForm::NonSegBatchClick() {
     const bool selected = SelectAvail;
     const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
     const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
-    const FilterFlags flags = Filters;
+    const FilterFlags flags = m_view.filters();
     for (int ch : channels)
         CheckOutputOfWindow(BatchNonSegmentFileName(entries.value(ch)));
     int written = 0;
@@ -154,11 +154,11 @@ void TBioMechForm::CreateSegmentDataClick() {
     // The export works on a copy: the task-analysis window stays usable while it runs.
     TBKEvent doc;
     task.doc->Clone(doc);
-    const TZKTHeaderInfo header =
-        SegmentHeader(QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(),
-                      task.recordLabel, task.eventLabel, ChannelComboBox->itemText(DisplayChannel));
-    const int ch = DisplayChannel;
-    const FilterFlags flags = Filters;
+    const TZKTHeaderInfo header = SegmentHeader(
+        QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(), task.recordLabel,
+        task.eventLabel, ChannelComboBox->itemText(m_view.channel()));
+    const int ch = m_view.channel();
+    const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path) {
         CreateSegmentFile(path, doc, *BA, header, task.event, task.record, ch, flags,
                           exportProgress(this), CurrentTimeBase());
@@ -192,7 +192,7 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
     const int record = dialog.RecordCB->currentIndex();
     if (events.empty() || channels.empty() || prefix.isEmpty() || record < 0) return;
     const QString recordLabel = dialog.RecordCB->currentText();
-    const FilterFlags flags = Filters;
+    const FilterFlags flags = m_view.filters();
     for (int e : events)
         for (int ch : channels)
             CheckOutputOfWindow(BatchSegmentFileName(prefix, recordLabel, doc.EventName(record, e),

@@ -22,13 +22,13 @@ constexpr QRgb kBlue = 0x000000ff;
 } // namespace
 
 void TBioMechForm::positionAt(int x, int& frame, int& sub) const {
-    const double b = DStep > 0 ? x / (ChInt * DStep) : 0.0;
+    const double b = DStep > 0 ? x / (chInt() * DStep) : 0.0;
     if (SubFrameMode) {
         const double whole = std::trunc(b);
-        frame = DStart + int(whole);
-        sub = RoundPixel((b - whole) * ChInt);
+        frame = m_view.start() + int(whole);
+        sub = RoundPixel((b - whole) * chInt());
     } else {
-        frame = DStart + RoundPixel(b);
+        frame = m_view.start() + RoundPixel(b);
         sub = 0;
     }
 }
@@ -71,7 +71,7 @@ void TBioMechForm::Image1MouseDown(QMouseEvent* event) {
         SelectAvail = false;
     }
     if (SearchCursor < 0) {
-        SearchCursor = RoundPixel(((double(frame) - DStart) * ChInt + sub) * DStep);
+        SearchCursor = RoundPixel(((double(frame) - m_view.start()) * chInt() + sub) * DStep);
         xorColumns(SearchCursor, SearchCursor, kBlue);
         if (DVForm) DVForm->VideoSearch(frame);
     } else {
@@ -91,18 +91,17 @@ void TBioMechForm::Image1MouseMove(QMouseEvent* event) {
         CurrentDragCursor = x;
         invertBand(StartDragCursor, PrevDragCursor);
         invertBand(StartDragCursor, x);
-        SelectEndLbl->setText(SubFrameMode ? FormatFixedWidth(frame + double(sub) / ChInt, 8, 3,
+        SelectEndLbl->setText(SubFrameMode ? FormatFixedWidth(frame + double(sub) / chInt(), 8, 3,
                                                               UserDecimalSeparator())
                                            : QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0')));
         return;
     }
     if (DStep == 0) return;
     CurCursorLbl->setText(
-        SubFrameMode ? FormatFixedWidth(frame + double(sub) / ChInt, 8, 3, UserDecimalSeparator())
+        SubFrameMode ? FormatFixedWidth(frame + double(sub) / chInt(), 8, 3, UserDecimalSeparator())
                      : QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0')));
     MouseDataValue->setText(
-        FormatFixedWidth(ScreenValue(int64_t(ChInt) * (int64_t(frame) - DStart) + sub), 5, 3,
-                         UserDecimalSeparator()));
+        FormatFixedWidth(m_view.valueAt(frame, sub), 5, 3, UserDecimalSeparator()));
 }
 
 void TBioMechForm::Image1MouseUp(QMouseEvent* event) {
@@ -148,8 +147,8 @@ void TBioMechForm::SelectEndLblDblClick() {
     SelectRangeEnd = StrToInt(text);
     SelectEndLbl->setText(QString::number(SelectRangeEnd));
     // The band is drawn where it falls on the bitmap; a channel change inverts it back.
-    StartDragCursor = RoundPixel(ChInt * (double(SelectRangeStart) - DStart) * DStep);
-    EndDragCursor = RoundPixel(ChInt * (double(SelectRangeEnd) - DStart) * DStep);
+    StartDragCursor = RoundPixel(chInt() * (double(SelectRangeStart) - m_view.start()) * DStep);
+    EndDragCursor = RoundPixel(chInt() * (double(SelectRangeEnd) - m_view.start()) * DStep);
     invertBand(StartDragCursor, EndDragCursor);
     CalcSummary();
     SelectAvail = true;
@@ -168,9 +167,9 @@ void TBioMechForm::FormKeyDown(QKeyEvent* event) {
     if (SubFrameMode && plain && DVForm && !DVForm->isPlaying()) {
         if (key == Qt::Key_Left) {
             if (--SubFrame >= 0) return; // the cursor moves one sample within the frame
-            SubFrame = ChInt - 1;
+            SubFrame = chInt() - 1;
         } else if (key == Qt::Key_Right) {
-            if (++SubFrame < ChInt) return;
+            if (++SubFrame < chInt()) return;
             SubFrame = 0;
         }
     }

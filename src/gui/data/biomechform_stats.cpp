@@ -37,9 +37,9 @@ void TBioMechForm::StatisticsByElement1Click() {
                                    "statistics follow the elements of its chosen record"));
     if (task.record < 0 || !task.doc->IsRecord(task.record))
         throw Error(QStringLiteral("Choose a record in the task-analysis window first"));
-    const int ch = DisplayChannel;
+    const int ch = m_view.channel();
     const TimeBase tb = CurrentTimeBase();
-    const FilterFlags flags = Filters;
+    const FilterFlags flags = m_view.filters();
     const ChannelSpan span{BA->DataStartTC, BA->ChInt, BA->ChannelSamples(ch)};
     const ElementStatsResult r = ElementStats(
         *task.doc, task.record, span,

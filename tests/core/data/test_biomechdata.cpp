@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "data/biomechdata.h"
+#include "data/dataview.h"
 
 #include "bdffixture.h"
 #include "qtprint.h"
@@ -32,6 +33,7 @@ struct Opened {
     QTemporaryDir dir;
     QString path;
     TBiomechData data;
+    DataView view{data};
     explicit Opened(const BdfFile& f, const QString& name = QStringLiteral("d.bdf")) {
         path = dir.filePath(name);
         EXPECT_TRUE(f.write(path));
@@ -39,7 +41,7 @@ struct Opened {
     }
 };
 
-std::vector<float> values(TBiomechData& d, int64_t cnt) {
+std::vector<float> values(const DataView& d, int64_t cnt) {
     std::vector<float> v;
     for (int64_t i = 0; i < cnt; ++i)
         v.push_back(d.DataValue(i));
@@ -186,7 +188,7 @@ TEST(BiomechData, RefusesFilesItCannotMapToFrames) {
         EXPECT_EQ(d.FileType, -1) << c.what;
         EXPECT_FALSE(d.IsOpen()) << c.what;
         EXPECT_TRUE(d.BDFFileName.isEmpty()) << c.what;
-        EXPECT_EQ(d.DataValue(0), 0.0f);
+        EXPECT_EQ(DataView(d).DataValue(0), 0.0f);
     }
     TBiomechData d;
     EXPECT_THROW(d.Open(dir.filePath("missing.bdf")), FileError);
@@ -204,14 +206,14 @@ TEST(BiomechData, EngineeringValuesFromRawSamples) {
         if (version == 3) f.samples = {0, 7, 65535, 200, 258, 0};
         Opened o(f);
         int64_t cnt = 0;
-        o.data.ReadData2(0, 1, 0, cnt);
+        o.view.ReadData2(0, 1, 0, cnt);
         ASSERT_EQ(cnt, 3);
         if (version == 3)
-            EXPECT_EQ(values(o.data, 3), (std::vector<float>{-1.5f, 131068.5f, 514.5f}));
+            EXPECT_EQ(values(o.view, 3), (std::vector<float>{-1.5f, 131068.5f, 514.5f}));
         else
-            EXPECT_EQ(values(o.data, 3), (std::vector<float>{-1.5f, 508.5f, 0.5f}));
-        o.data.ReadData2(0, 1, 1, cnt);
-        EXPECT_EQ(values(o.data, 3), (std::vector<float>{7, 200, 0}));
+            EXPECT_EQ(values(o.view, 3), (std::vector<float>{-1.5f, 508.5f, 0.5f}));
+        o.view.ReadData2(0, 1, 1, cnt);
+        EXPECT_EQ(values(o.view, 3), (std::vector<float>{7, 200, 0}));
     }
 }
 
@@ -222,19 +224,19 @@ TEST(BiomechData, DisplayWindowLoadsFiveScreensAndAnswersInsideFromMemory) {
     f.counting(400); // frames 100 .. 299
     Opened o(f);
     std::vector<std::pair<int, QString>> calls;
-    o.data.BDCallBack = [&](int p, const QString& t) { calls.emplace_back(p, t); };
+    o.view.BDCallBack = [&](int p, const QString& t) { calls.emplace_back(p, t); };
 
     // A screen of 20 samples starting 10 frames before the data: 20 zeros, then the samples.
-    o.data.ReadData(90, 20, 0);
-    EXPECT_EQ(o.data.BDFReadStart, 90);
-    EXPECT_EQ(o.data.BDFReadCnt, 100);
-    EXPECT_EQ(o.data.BDFReadEnd, 140);
+    o.view.ReadData(90, 20, 0);
+    EXPECT_EQ(o.view.BDFReadStart, 90);
+    EXPECT_EQ(o.view.BDFReadCnt, 100);
+    EXPECT_EQ(o.view.BDFReadEnd, 140);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(o.data.DataValue(i), 0.0f) << i;
+        EXPECT_EQ(o.view.DataValue(i), 0.0f) << i;
     for (int i = 20; i < 100; ++i)
-        EXPECT_EQ(o.data.DataValue(i), float(i - 20)) << i;
-    EXPECT_EQ(o.data.DataValue(100), 0.0f);
-    EXPECT_EQ(o.data.DataValue(-1), 0.0f);
+        EXPECT_EQ(o.view.DataValue(i), float(i - 20)) << i;
+    EXPECT_EQ(o.view.DataValue(100), 0.0f);
+    EXPECT_EQ(o.view.DataValue(-1), 0.0f);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front(), std::make_pair(0, "Loading File " + o.path));
     EXPECT_EQ(calls[calls.size() - 2].first, 99);
@@ -242,29 +244,30 @@ TEST(BiomechData, DisplayWindowLoadsFiveScreensAndAnswersInsideFromMemory) {
 
     // Inside the loaded window: nothing is loaded, only the start index moves.
     calls.clear();
-    o.data.ReadData(120, 20, 0);
+    o.view.ReadData(120, 20, 0);
     EXPECT_EQ(calls, (std::vector<std::pair<int, QString>>{{-1, QString()}}));
-    EXPECT_EQ(o.data.BDFReadStartIndex, 60);
-    EXPECT_EQ(o.data.DataValue(0), 40.0f);
-    EXPECT_EQ(o.data.DataValue(39), 79.0f);
-    EXPECT_EQ(o.data.DataValue(40), 0.0f); // past the samples held
+    EXPECT_EQ(o.view.BDFReadStartIndex, 60);
+    EXPECT_EQ(o.view.DataValue(0), 40.0f);
+    EXPECT_EQ(o.view.DataValue(39), 79.0f);
+    EXPECT_EQ(o.view.DataValue(40), 0.0f); // past the samples held
 
     // Past the end of the data: zeros.
-    o.data.ReadData(295, 4, 0);
-    EXPECT_EQ(values(o.data, 12),
+    o.view.ReadData(295, 4, 0);
+    EXPECT_EQ(values(o.view, 12),
               (std::vector<float>{390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 0, 0}));
 
     // After ReadData2 the next ReadData loads again, even for frames it held before.
     int64_t cnt = 0;
-    o.data.ReadData2(150, 151, 0, cnt);
-    EXPECT_EQ(o.data.BDFReadStart, TBiomechData::kNotLoaded);
+    o.view.ReadData2(150, 151, 0, cnt);
+    EXPECT_EQ(o.view.BDFReadStart, DataView::kNotLoaded);
     calls.clear();
-    o.data.ReadData(295, 4, 0);
+    o.view.ReadData(295, 4, 0);
     EXPECT_GT(calls.size(), 1u);
-    EXPECT_EQ(o.data.DataValue(0), 390.0f);
+    EXPECT_EQ(o.view.DataValue(0), 390.0f);
 
     // Without a file everything reads 0.
-    TBiomechData none;
+    TBiomechData noFile;
+    DataView none(noFile);
     none.ReadData(0, 10, 0);
     EXPECT_EQ(none.BDFData.size(), 50u);
     EXPECT_EQ(none.DataValue(0), 0.0f);
@@ -293,16 +296,16 @@ TEST(BiomechData, RangeReadsForTheExports) {
     };
     for (const Case& c : cases) {
         int64_t cnt = -1;
-        const bool r = o.data.ReadData2(c.from, c.to, c.ch, cnt);
+        const bool r = o.view.ReadData2(c.from, c.to, c.ch, cnt);
         SCOPED_TRACE(testing::Message() << c.from << ".." << c.to << " ch " << c.ch);
         EXPECT_EQ(cnt, c.cnt);
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(o.data.ReadData2Count(c.from, c.to, c.ch), c.cnt);
-        EXPECT_EQ(o.data.DataValue(0), c.first);
+        EXPECT_EQ(o.view.DataValue(0), c.first);
         if (cnt > 1) {
-            EXPECT_EQ(o.data.DataValue(cnt - 1), c.first + 2 * (cnt - 1));
+            EXPECT_EQ(o.view.DataValue(cnt - 1), c.first + 2 * (cnt - 1));
         }
-        EXPECT_EQ(o.data.DataValue(cnt), 0.0f);
+        EXPECT_EQ(o.view.DataValue(cnt), 0.0f);
     }
 }
 
@@ -324,10 +327,11 @@ TEST(BiomechData, LastSetCutShortKeepsTheChannelsBeforeTheCut) {
     EXPECT_EQ(d.SampleSets(), 3);
     EXPECT_EQ(d.ChannelSamples(0), 4);
     EXPECT_EQ(d.ChannelSamples(1), 3);
+    DataView v(d);
     int64_t cnt = 0;
-    d.ReadData2(0, 5, 0, cnt);
+    v.ReadData2(0, 5, 0, cnt);
     EXPECT_EQ(cnt, 4);
-    d.ReadData2(0, 5, 1, cnt);
+    v.ReadData2(0, 5, 1, cnt);
     EXPECT_EQ(cnt, 3);
 }
 
@@ -389,13 +393,14 @@ TEST(BiomechData, OffsetsBeyondFourGigabytes) {
     EXPECT_GT(d.SampleSets(), int64_t(1) << 31);
     EXPECT_EQ(d.SampleSets(), sets);
     const int64_t lastFrame = 1000 + lastSet / 4;
+    DataView v(d);
     int64_t cnt = 0;
-    d.ReadData2(lastFrame, lastFrame + 1, 0, cnt);
+    v.ReadData2(lastFrame, lastFrame + 1, 0, cnt);
     EXPECT_EQ(cnt, lastSet % 4 + 1);
-    EXPECT_EQ(d.DataValue(cnt - 2), float(0x1234));
-    EXPECT_EQ(d.DataValue(cnt - 1), float(0xABCD));
-    d.ReadData(int32_t(lastFrame), 4, 0);
-    EXPECT_EQ(d.DataValue(lastSet % 4), float(0xABCD));
+    EXPECT_EQ(v.DataValue(cnt - 2), float(0x1234));
+    EXPECT_EQ(v.DataValue(cnt - 1), float(0xABCD));
+    v.ReadData(int32_t(lastFrame), 4, 0);
+    EXPECT_EQ(v.DataValue(lastSet % 4), float(0xABCD));
 }
 
 TEST(BiomechData, NamesAndUnitsGoThroughTheCodePageCutTo40Bytes) {
@@ -427,25 +432,26 @@ TEST(BiomechData, SavedCopyReopensWithEqualValuesForEveryVersion) {
         o.data.SetChannelIntercept(0, -3.5);
         o.data.DataStartTC -= 5;
         int64_t cnt = 0;
-        o.data.ReadData2(50, 60, 0, cnt);
-        const std::vector<float> before = values(o.data, cnt);
+        o.view.ReadData2(50, 60, 0, cnt);
+        const std::vector<float> before = values(o.view, cnt);
         std::vector<std::pair<int, QString>> calls;
-        o.data.BDCallBack = [&](int p, const QString& t) { calls.emplace_back(p, t); };
+        const TBDCallBack progress = [&](int p, const QString& t) { calls.emplace_back(p, t); };
         const QString copy = o.dir.filePath("copy.bdf");
         o.data.Save(copy);
         EXPECT_FALSE(QFile::exists(copy)); // appears whole at WriteClose
-        o.data.CopyData();
+        o.data.CopyData(progress);
         o.data.WriteClose();
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.front(), std::make_pair(100, QStringLiteral("Copying in progress...")));
         EXPECT_EQ(calls.back().first, -1);
 
         // The source still reads as before.
-        o.data.ReadData2(50, 60, 0, cnt);
-        EXPECT_EQ(values(o.data, cnt), before);
+        o.view.ReadData2(50, 60, 0, cnt);
+        EXPECT_EQ(values(o.view, cnt), before);
 
         TBiomechData c;
         c.Open(copy);
+        DataView cv(c);
         EXPECT_EQ(c.FileType, version == 3 ? 3 : 2);
         EXPECT_EQ(c.MaxCh, 2);
         EXPECT_EQ(c.ChInt, version >= 2 ? 3 : 2);
@@ -455,11 +461,11 @@ TEST(BiomechData, SavedCopyReopensWithEqualValuesForEveryVersion) {
         EXPECT_EQ(c.ChannelIntercept(0), -3.5);
         for (int ch = 0; ch < 2; ++ch) {
             int64_t a = 0, b = 0;
-            o.data.ReadData2(50, 200, ch, a);
-            const std::vector<float> va = values(o.data, a);
-            c.ReadData2(50, 200, ch, b);
+            o.view.ReadData2(50, 200, ch, a);
+            const std::vector<float> va = values(o.view, a);
+            cv.ReadData2(50, 200, ch, b);
             EXPECT_EQ(b, a);
-            EXPECT_EQ(values(c, b), va);
+            EXPECT_EQ(values(cv, b), va);
         }
         // The sample bytes, including the half set at the end, are copied unchanged.
         const QByteArray src = f.bytes();

@@ -22,8 +22,8 @@ TEST(BioMechForm, ScreenStandsStillUntilTheFrameLeavesIt) {
     TBioMechForm& f = *w.form;
     EXPECT_EQ(f.ZoomComboBox->currentText(), "5 sec");
     w.tick(1000);
-    EXPECT_EQ(f.DStart, 925);
-    EXPECT_EQ(f.DEnd, 1075);
+    EXPECT_EQ(f.view().start(), 925);
+    EXPECT_EQ(f.view().end(), 1075);
     EXPECT_DOUBLE_EQ(f.DStep, 2.0);
     EXPECT_EQ(f.DCursor, 300); // the middle
     EXPECT_EQ(f.FrameNum->text(), "00001000");
@@ -39,12 +39,12 @@ TEST(BioMechForm, ScreenStandsStillUntilTheFrameLeavesIt) {
     EXPECT_EQ(f.DataValue->text(), "25.000");
 
     w.tick(1075); // still on screen: only the cursor moves
-    EXPECT_EQ(f.DStart, 925);
+    EXPECT_EQ(f.view().start(), 925);
     EXPECT_EQ(f.DCursor, 600);
     EXPECT_EQ(w.pixel(300, 3), kWhite);
     w.tick(1076); // off the screen: placed anew around the frame
-    EXPECT_EQ(f.DStart, 1001);
-    EXPECT_EQ(f.DEnd, 1151);
+    EXPECT_EQ(f.view().start(), 1001);
+    EXPECT_EQ(f.view().end(), 1151);
     EXPECT_EQ(f.DCursor, 300);
 }
 
@@ -58,7 +58,7 @@ TEST(BioMechForm, TimeScalesGiveTheirSamplesPerScreen) {
     w.tick(10);
     EXPECT_DOUBLE_EQ(f.DStep, 95.0);
     EXPECT_EQ(qRound(5 * f.DStep), 475);
-    EXPECT_EQ(f.DStart, 9); // 6 samples: frames 9, 10 and 11
+    EXPECT_EQ(f.view().start(), 9); // 6 samples: frames 9, 10 and 11
 }
 
 TEST(BioMechForm, AutomaticScaleTakesTheNextMultipleOfTen) {
@@ -106,7 +106,7 @@ TEST(BioMechForm, DoubleDerivativeRedrawsAndRescalesAtOnce) {
     EXPECT_EQ(f.UnitLabel->text(), "N/sec2");
     EXPECT_EQ(f.UnitLabel3->text(), "N/sec2");
     w.tick(500);
-    EXPECT_TRUE(f.Filters.DoubleDerivative);
+    EXPECT_TRUE(f.view().filters().DoubleDerivative);
     EXPECT_EQ(f.AmpIndex, f.AmpScale());
     EXPECT_NE(f.AmpIndex, first);
     f.Filter1->trigger();
@@ -120,11 +120,11 @@ TEST(BioMechForm, SmoothingPanelOnlyActsWhileShown) {
     EXPECT_TRUE(f.Smoothing1->isChecked());
     QTest::mouseClick(f.SmoothCheckBox, Qt::LeftButton);
     w.tick(100);
-    EXPECT_TRUE(f.Filters.Smooth);
+    EXPECT_TRUE(f.view().filters().Smooth);
     f.Smoothing1->trigger(); // hidden: checked or not, it does nothing
     w.tick(100);
     EXPECT_FALSE(f.Smoothing1->isChecked());
-    EXPECT_FALSE(f.Filters.any());
+    EXPECT_FALSE(f.view().filters().any());
     f.Smoothing1->trigger();
     w.tick(100);
     EXPECT_FLOAT_EQ(f.ScreenValue(5), 10.0f);
@@ -223,9 +223,9 @@ TEST(BioMechForm, SubFrameClicksAndArrows) {
         if (f.SubFrameMode != c.subFrames) QTest::mouseClick(f.FrameNum, Qt::LeftButton);
         f.SearchCursor = -1;
         QTest::mouseClick(f.Image1, Qt::LeftButton, {}, w.at(13));
-        EXPECT_EQ(w.fx.video->seeks.back(), f.DStart + c.frame);
+        EXPECT_EQ(w.fx.video->seeks.back(), f.view().start() + c.frame);
         EXPECT_EQ(f.SubFrame, c.sub);
-        w.tick(f.DStart + c.frame);
+        w.tick(f.view().start() + c.frame);
     }
     QTest::mouseClick(f.FrameNum, Qt::LeftButton); // sub-frame mode on
     w.fx.video->frame = 10;

@@ -83,7 +83,7 @@ TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
     w.form->Smoothing1->trigger();
     QTest::mouseClick(w.form->SmoothCheckBox, Qt::LeftButton);
     w.tick(200);
-    ASSERT_TRUE(w.form->Filters.Smooth);
+    ASSERT_TRUE(w.form->view().filters().Smooth);
 
     w.form->StatisticsByElement1->trigger();
     ASSERT_TRUE(w.fx.prompts.messages.isEmpty()) << w.fx.prompts.messages.join('\n').toStdString();
