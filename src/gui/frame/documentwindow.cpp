@@ -79,6 +79,9 @@ void WriteBounds(QSettings& s, const QRect& outer) {
 }
 
 void WritePlacement(QSettings& s, const QWidget* window) {
+    // Minimised, it keeps the placement it had before: the next start must not open minimised
+    // (the placement is written as it changes, so also when a minimised program is killed).
+    if (window->windowState() & Qt::WindowMinimized) return;
     const int state = WindowStateValue(window->windowState());
     if (state == 0) WriteBounds(s, OuterBounds(window));
     s.setValue(QStringLiteral("WindowState"), state);

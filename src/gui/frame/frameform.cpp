@@ -367,17 +367,24 @@ void TFrameForm::OfferRecovery() {
                 .arg(doc.originalPath, when),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) continue;
+        // The copy goes once it is restored, refused (No) or found damaged; a restore that did
+        // not happen (the question about the open document cancelled, the copy unreadable for
+        // now) keeps it for the next start.
+        bool done = answer == QMessageBox::No;
         if (answer == QMessageBox::Yes) {
             TBKEvent restored;
             RunGuarded(this, [&] {
-                if (!restored.ReadDocument(ReadFileBytes(doc.file), UserDecimalSeparator()))
+                if (!restored.ReadDocument(ReadFileBytes(doc.file), UserDecimalSeparator())) {
+                    done = true;
                     throw Error(QStringLiteral("The autosaved copy of %1 is damaged and cannot "
                                                "be restored.")
                                     .arg(doc.originalPath));
+                }
                 // Restored as a new document with unsaved changes: Save asks where it goes, so
                 // the original is never overwritten unasked.
                 restored.MAFFileName = doc.originalPath;
                 if (replaceEventForm(std::move(restored), QStringLiteral("Untitled"))) {
+                    done = true;
                     EventForm->StartRecovered(doc.originalPath);
                     // The video it was coded on, when it is still there.
                     if (DVForm && !doc.videoPath.isEmpty() && QFileInfo::exists(doc.videoPath))
@@ -386,7 +393,7 @@ void TFrameForm::OfferRecovery() {
                 }
             });
         }
-        RecoveryStore::Discard(doc);
+        if (done) RecoveryStore::Discard(doc);
     }
 }
 
@@ -621,7 +628,8 @@ void TFrameForm::GetPreference() {
     // Back onto a screen when it stood on none (another screen layout since), and cut so that it
     // ends at the screen's edges.
     SetOuterBounds(this, FitOnScreens(outer, screens));
-    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
+    // Never minimised at a start (an older version wrote that state too).
+    if (const auto state = ReadInt(*s, QStringLiteral("WindowState")); state && *state != 1)
         setWindowState(WindowStateFromValue(*state));
 }
 

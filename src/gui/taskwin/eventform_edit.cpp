@@ -159,9 +159,11 @@ void TEventForm::buttonPressed(QToolButton* button, Qt::MouseButton mouse,
 }
 
 void TEventForm::markChanged() {
-    Modified = true;
+    // A command that changed nothing (an element dropped onto its own place, say) leaves the
+    // document as saved; one that brings it back to what was saved takes the mark away.
+    Modified = !MA.SameContent(m_saved);
     ReDrawBKPlot = true;
-    ShowUnsavedMark(this, true);
+    ShowUnsavedMark(this, Modified);
 }
 
 // ---- breakpoints
@@ -385,6 +387,7 @@ void TEventForm::REAlignVideoData1Click() {
 void TEventForm::RemoveDuplicateEvents1Click() {
     SaveUndo();
     MA.RemoveDupEvts();
+    markChanged();
 }
 
 // ---- the keyboard

@@ -170,3 +170,45 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
     UseSettingsFile({});
     UseRecoveryFolder({});
 }
+
+// A restore that does not happen (the question about the open work cancelled) keeps the copy for
+// the next start; the open work stays as it was.
+TEST(Recovery, ACopyWhoseRestoreWasCancelledIsKept) {
+    QTemporaryDir dir;
+    const QString study = dir.filePath("study.mdf3");
+    WriteFileAtomically(study, kStudy);
+    const QString folder = dir.filePath("recovery");
+    FakePrompts prompts;
+    UseSettingsFile(dir.filePath("settings.ini"));
+    UseRecoveryFolder(folder);
+    {
+        // A run that ended without cleaning up (under a folder name of its own, since this run's
+        // would have the same).
+        RecoveryStore dead;
+        dead.Save(QStringLiteral("task"), kStudy + "00000100  0\r\n", study);
+    }
+    const QStringList runs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(runs.size(), 1);
+    ASSERT_TRUE(QDir(folder).rename(runs.first(), QStringLiteral("run-20260101-000000-1")));
+    ASSERT_EQ(RecoveryStore::Leftovers().size(), 1);
+    {
+        FakeVideoWindow* video = nullptr;
+        TFrameForm frame([&video] { return video = new FakeVideoWindow; });
+        frame.OpenFile(study);
+        ASSERT_NE(EventForm, nullptr);
+        codeAt(video, 50);
+        ASSERT_TRUE(EventForm->Modified);
+        // Restore? Yes. Save the changes to the open work first? Cancel.
+        prompts.answers = {QMessageBox::Yes, QMessageBox::Cancel};
+        frame.OfferRecovery();
+        EXPECT_EQ(prompts.questions.size(), 2);
+        EXPECT_EQ(EventForm->PathName, study);
+        EXPECT_EQ(EventForm->MA.GetBK(0, 1, bkTTime), 50);
+        EXPECT_EQ(RecoveryStore::Leftovers().size(), 1);
+        prompts.answers = {QMessageBox::No};
+        frame.close();
+    }
+    EXPECT_EQ(RecoveryStore::Leftovers().size(), 1);
+    UseSettingsFile({});
+    UseRecoveryFolder({});
+}

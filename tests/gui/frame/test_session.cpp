@@ -75,6 +75,14 @@ TEST(Session, PlacementIsWrittenWhenTheWindowsMove) {
     EXPECT_EQ(data.value("Top"), u"330");
     EXPECT_EQ(data.value("Height"), u"200");
 
+    // Minimised, they keep what was written before: the next start never opens minimised.
+    fx.frame->setWindowState(Qt::WindowMinimized);
+    EventForm->subWindow()->showMinimized();
+    QApplication::processEvents();
+    fx.frame->WriteSessionState();
+    EXPECT_EQ(groupOnDisk(ini, QStringLiteral("MainFrame")), frame);
+    EXPECT_EQ(groupOnDisk(ini, QStringLiteral("EventFrame")), task);
+
     // The next start puts them back.
     fx.restart();
     fx.frame->NewFileClick(0);

@@ -257,9 +257,18 @@ TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
 TEST(Coding, RemoveDuplicateEventsKeepsTheLastOfEachFrame) {
     Cycle c;
     c.form->MA.AddBK(0, 80, 2);
+    c.form->Save1Click(); // saved with the duplicate
+    ASSERT_FALSE(c.form->Modified);
     c.form->RemoveDuplicateEvents1Click();
     c.consistent();
     EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  2"}));
+    // Unsaved, so autosave and the close question see it.
+    EXPECT_TRUE(c.form->Modified);
+    EXPECT_TRUE(c.form->isWindowModified());
+    // Undo brings back what is saved.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  0", "00000080  2"}));
+    EXPECT_FALSE(c.form->Modified);
 }
 
 TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
