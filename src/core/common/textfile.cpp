@@ -399,6 +399,20 @@ void AtomicFileWriter::append(QByteArrayView bytes) {
     }
 }
 
+char* AtomicFileWriter::space(qsizetype n) {
+    if (m_done) throw FileError::cannotWrite(m_path, QStringLiteral("The file is closed."));
+    if (m_used + n > kWriteBuffer && m_used > 0) {
+        writeOut(m_buffer.constData(), m_used);
+        m_used = 0;
+    }
+    if (n > kWriteBuffer) {
+        if (n > m_buffer.size()) m_buffer.resize(n); // one piece larger than the whole buffer
+    } else {
+        bufferFor(m_used + n);
+    }
+    return m_buffer.data() + m_used;
+}
+
 void AtomicFileWriter::commit() {
     if (m_done) throw FileError::cannotWrite(m_path, QStringLiteral("The file is closed."));
     writeOut(m_buffer.constData(), m_used);

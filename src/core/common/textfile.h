@@ -90,6 +90,14 @@ public:
 
     // Buffered; a full buffer goes to the disk at once.
     void append(QByteArrayView bytes);
+    // Room for `n` bytes at the end of the buffer (the buffer is written out first when it lacks
+    // the room): the caller puts its bytes there and advance() takes the ones it used, so text
+    // formatted in place reaches the file with no copy of its own.
+    char* space(qsizetype n);
+    void advance(qsizetype n) {
+        m_used += n;
+        m_size += n;
+    }
     void commit();
     // Bytes appended so far.
     qint64 size() const { return m_size; }

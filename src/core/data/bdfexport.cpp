@@ -16,8 +16,6 @@ namespace zuka {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 256 * 1024;
-
 QString upperName(const QString& path) {
     return QFileInfo(path).fileName().toUpper();
 }
@@ -73,45 +71,27 @@ TTextFile::~TTextFile() = default; // an unclosed writer drops its temporary fil
 void TTextFile::create(const QString& path) {
     m_file.reset();
     m_path = path;
-    m_used = 0;
     m_file = std::make_unique<AtomicFileWriter>(path); // throws FileError
 }
 
 void TTextFile::failed(const QString& reason) {
     m_file.reset();
-    m_used = 0;
     throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_path, reason));
 }
 
-void TTextFile::flush() {
+char* TTextFile::space(std::size_t n) {
     if (!m_file) failed(QStringLiteral("The file is not open."));
-    if (m_used == 0) return;
     try {
-        m_file->append(QByteArrayView(m_buf.data(), qsizetype(m_used)));
+        return m_file->space(qsizetype(n));
     } catch (const FileError&) {
-        m_file.reset();
-        m_used = 0;
+        m_file.reset(); // the writer has dropped its temporary file
         throw;
     }
-    m_used = 0;
-}
-
-char* TTextFile::space(std::size_t n) {
-    if (m_used + n > m_buf.size() && m_buf.size() < kBufferBytes) {
-        // The buffer grows with the file up to its full size: a short file costs a short buffer.
-        m_buf.resize(
-            std::min(kBufferBytes, std::max({m_buf.size() * 2, m_used + n, std::size_t(4096)})));
-    }
-    if (m_used + n > m_buf.size()) {
-        flush();
-        if (n > m_buf.size()) m_buf.resize(n);
-    }
-    return m_buf.data() + m_used;
 }
 
 void TTextFile::write(const char* bytes, std::size_t n) {
     std::memcpy(space(n), bytes, n);
-    m_used += n;
+    advance(n);
 }
 
 void TTextFile::writeLine(QStringView text) {
@@ -121,7 +101,7 @@ void TTextFile::writeLine(QStringView text) {
 }
 
 void TTextFile::close() {
-    flush();
+    if (!m_file) failed(QStringLiteral("The file is not open."));
     std::unique_ptr<AtomicFileWriter> file = std::move(m_file);
     file->commit(); // throws FileError; the target is then untouched
 }

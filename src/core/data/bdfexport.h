@@ -24,8 +24,9 @@ struct TZKTHeaderInfo {
 
 inline const QString kZKTTitle = QStringLiteral("Zukascope Text Analysis File (ZKT)");
 
-// An export file being written: buffered, every write checked, renamed into place by close().
-// Destroying it unclosed drops what was written and leaves the target as it was.
+// An export file being written: through the one buffer of its AtomicFileWriter, every write
+// checked, renamed into place by close(). Destroying it unclosed drops what was written and leaves
+// the target as it was.
 class TTextFile {
 public:
     TTextFile();
@@ -38,22 +39,19 @@ public:
     // The text in the 8-bit code page, then CR LF.
     void writeLine(QStringView text);
     void write(const char* bytes, std::size_t n);
-    // Room for `n` bytes at the end of the buffer; advance() then takes the ones used.
+    // Room for `n` bytes at the end of the writer's buffer; advance() then takes the ones used.
     char* space(std::size_t n);
-    void advance(std::size_t n) { m_used += n; }
+    void advance(std::size_t n) { m_file->advance(qsizetype(n)); }
     // Flushes and renames into place; throws FileError on failure (the target is then untouched).
     void close();
     bool isOpen() const { return m_file != nullptr; }
     QString fileName() const { return m_path; }
 
 private:
-    void flush();
     [[noreturn]] void failed(const QString& reason);
 
     std::unique_ptr<AtomicFileWriter> m_file;
     QString m_path;
-    std::vector<char> m_buf;
-    std::size_t m_used = 0;
 };
 
 void CreateTextFile(const QString& FileName, TTextFile& F, const TZKTHeaderInfo& Header);

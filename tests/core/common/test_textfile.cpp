@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -242,6 +243,56 @@ TEST(TextFile, AtomicWriterStreamsKeepsPermissionsAndCleansUp) {
     WriteFileAtomically(link, "through the link\r\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("through the link\r\n"));
+}
+
+// Text formatted straight into the writer's buffer (as the exports write their lines), mixed with
+// appended pieces, lands once and in order whatever the sizes; the room asked for may exceed what
+// is used. A device that is full says so at the write that reaches it.
+TEST(TextFile, AtomicWriterTakesBytesFormattedInItsBuffer) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.btf");
+    QByteArray want;
+    {
+        AtomicFileWriter w(path);
+        int n = 0;
+        const int sizes[] = {0, 1, 4095, 4097, 8191, 65535, 1, 65536, 65537, 3, 200 * 1024, 7, 0};
+        for (int round = 0; round < 2; ++round) {
+            for (int size : sizes) {
+                QByteArray piece(size, Qt::Uninitialized);
+                for (int i = 0; i < size; ++i)
+                    piece[i] = char('a' + (n++ % 23));
+                if ((size + round) % 2 == 0) {
+                    char* room = w.space(size + 77);
+                    std::memcpy(room, piece.constData(), std::size_t(size));
+                    w.advance(size);
+                } else {
+                    w.append(piece);
+                }
+                want += piece;
+            }
+        }
+        for (int i = 0; i < 20000; ++i) { // short lines, as an export's
+            const QByteArray line = QByteArray::number(i) + "\t2.500\r\n";
+            std::memcpy(w.space(64), line.constData(), std::size_t(line.size()));
+            w.advance(line.size());
+            want += line;
+        }
+        EXPECT_EQ(w.size(), want.size());
+        w.commit();
+    }
+    EXPECT_EQ(ReadFileBytes(path), want);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"lines.btf"});
+
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    try {
+        AtomicFileWriter w(QStringLiteral("/dev/full"));
+        for (int i = 0; i < 100; ++i)
+            w.advance(std::memset(w.space(4096), 'x', 4096) ? 4096 : 0);
+        w.commit();
+        ADD_FAILURE() << "a write to /dev/full went through";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.message().contains(u"No space left on device")) << e.message().toStdString();
+    }
 }
 
 // A nearly full disk: the write fails, says why, and the old file stays byte for byte. Needs root
