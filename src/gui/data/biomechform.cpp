@@ -294,6 +294,10 @@ QList<QMenu*> TBioMechForm::mergedMenus() const {
     return {Data1};
 }
 
+QWidget* TBioMechForm::keyboardHome() const {
+    return Image1;
+}
+
 int TBioMechForm::currentFrame() const {
     return DVForm ? DVForm->CurrentVideoFrameInt() : 0;
 }

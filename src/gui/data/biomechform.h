@@ -133,6 +133,8 @@ public:
 
     // The menus the frame shows while this window is active, after its own File menu.
     QList<QMenu*> mergedMenus() const;
+    // The control that takes the keyboard when the window becomes the active one.
+    QWidget* keyboardHome() const;
 
     void Open(const QString& AFileName);
     // Shows `fileName` (empty: an untitled window) at the default zoom and the saved preferences,

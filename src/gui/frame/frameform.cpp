@@ -691,8 +691,8 @@ void TFrameForm::FormKeyDown(QKeyEvent* key) {
 
 QWidget* TFrameForm::keyboardHome() const {
     QWidget* doc = activeDocument();
-    if (EventForm && doc == EventForm) return EventForm->ZoomComboBox;
-    if (BioMechForm && doc == BioMechForm) return BioMechForm->Image1;
+    if (EventForm && doc == EventForm) return EventForm->keyboardHome();
+    if (BioMechForm && doc == BioMechForm) return BioMechForm->keyboardHome();
     return nullptr;
 }
 

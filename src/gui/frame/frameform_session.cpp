@@ -87,8 +87,7 @@ void TFrameForm::Preferences1Click() {
     // A loaded video's own rate stays; the default is for work without one.
     if (const auto tb = TimeBase::parse(p.frameRate); tb && !TimeBaseFromVideo())
         SetCurrentTimeBase(*tb);
-    if (EventForm && EventForm->Annotation1->isChecked() != p.annotations)
-        EventForm->Annotation1->trigger();
+    if (EventForm) EventForm->ShowAnnotations(p.annotations);
 }
 
 bool TFrameForm::TileTaskAndData() {

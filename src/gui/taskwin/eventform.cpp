@@ -683,4 +683,12 @@ TaskSelection TEventForm::selection() const {
     return s;
 }
 
+void TEventForm::ShowAnnotations(bool show) {
+    if (Annotation1->isChecked() != show) Annotation1Click();
+}
+
+QWidget* TEventForm::keyboardHome() const {
+    return ZoomComboBox;
+}
+
 } // namespace zuka

@@ -219,6 +219,10 @@ public:
     void AnnotationEditClick();
     void AnnotationInsertBtnClick();
     void Annotation1Click();
+    // Shows or hides the annotation panel, as its menu item does.
+    void ShowAnnotations(bool show);
+    // The control that takes the keyboard when the window becomes the active one.
+    QWidget* keyboardHome() const;
     void AnnotationPanelResize();
 
     // Starts the window on a document the frame has read: the first record, nothing held, no
