@@ -36,11 +36,22 @@ namespace zuka {
 namespace {
 const QString kGroup = QStringLiteral("BioMechFrame");
 
+// A sunken read-out at least `width` pixels wide, and wider whenever its text needs more.
+class SunkenLabel : public QLabel {
+public:
+    SunkenLabel(const QString& text, int width) : QLabel(text), m_width(width) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    QSize minimumSizeHint() const override { return atLeast(QLabel::minimumSizeHint()); }
+    QSize sizeHint() const override { return atLeast(QLabel::sizeHint()); }
+
+private:
+    QSize atLeast(QSize s) const { return {std::max(s.width(), m_width), s.height()}; }
+    int m_width;
+};
+
 QLabel* sunken(const QString& text, int width) {
-    auto* l = new QLabel(text);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(width);
-    return l;
+    return new SunkenLabel(text, width);
 }
 } // namespace
 
@@ -155,8 +166,8 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     ch->addStretch();
     v->addWidget(ChannelPanel);
 
+    // As high and wide as its texts: the window widens when a value with its unit needs more.
     SummaryPanel = new QWidget;
-    SummaryPanel->setFixedHeight(68);
     auto* sh = new QHBoxLayout(SummaryPanel);
     auto* range = new QVBoxLayout;
     range->addWidget(new QLabel(QStringLiteral("Selection Range")));

@@ -15,6 +15,7 @@
 #include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "frame/statusline_widgets.h"
+#include "frame/textfit.h"
 #include "frame/windows.h"
 #include "reports/reportform.h"
 #include "taskdoc/taskfile.h"
@@ -274,6 +275,7 @@ void TFrameForm::fillWindowList() {
 QMdiSubWindow* TFrameForm::addChild(QWidget* child) {
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    GrowWithContents(child);
     return sub;
 }
 

@@ -1,6 +1,7 @@
 #include "frame/prompts.h"
 
 #include "common/errors.h"
+#include "frame/textfit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,11 +41,16 @@ QMessageBox::StandardButton WidgetPrompts::question(QWidget* parent, const QStri
 
 bool WidgetPrompts::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
                              QString& value) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok) value = text;
-    return ok;
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Normal);
+    box.setTextValue(value);
+    box.adjustSize(); // lays the box out, so that its layout is there to fit
+    FitWidthToTitle(&box);
+    if (box.exec() != QDialog::Accepted) return false;
+    value = box.textValue();
+    return true;
 }
 
 QString WidgetPrompts::openFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -68,6 +74,7 @@ bool WidgetPrompts::printerSetup(QWidget* parent, QPrinter* printer) {
 }
 
 int WidgetPrompts::execDialog(QDialog* dialog) {
+    FitWidthToTitle(dialog);
     return dialog->exec();
 }
 

@@ -267,7 +267,6 @@ void TEventForm::buildLayout() {
     EventSplitter->setSizes({400, 175});
 
     AnnotationPanel = new QWidget;
-    AnnotationPanel->setFixedHeight(35);
     AnnotationPanel->hide();
     outer->addWidget(AnnotationPanel);
 
@@ -575,14 +574,38 @@ void TEventForm::LoadRecordLabels() {
     const QSignalBlocker block(ListLblListBox);
     ListLblListBox->clear();
     ListLblListBox->addItems(MA.RecordLabels());
+    // A name cut at the list's edge shows whole as the item's tip; the list widens to the
+    // longest name, up to two fifths of the records and bars.
+    int longest = 0;
+    for (int i = 0; i < ListLblListBox->count(); ++i) {
+        QListWidgetItem* item = ListLblListBox->item(i);
+        const QString shown = QStringLiteral("%1: %2").arg(i + 1).arg(item->text());
+        item->setToolTip(shown);
+        longest = std::max(longest, ListLblListBox->fontMetrics().horizontalAdvance(shown));
+    }
+    const int need = 2 + longest + 8 + ListLblListBox->frameWidth() * 2 +
+                     ListLblListBox->verticalScrollBar()->sizeHint().width();
+    QList<int> sizes = RecordSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (sizes.size() == 2 && total > 0 && sizes[0] < need) {
+        const int wanted = std::min(need, total * 2 / 5);
+        if (wanted > sizes[0]) {
+            sizes[1] = total - wanted;
+            sizes[0] = wanted;
+            RecordSplitter->setSizes(sizes);
+            FormResize();
+        }
+    }
     ListLblListBox->setCurrentRow(CurList);
 }
 
 void TEventForm::LoadEventLabels(int RecordIndex) {
     EventLblListBox->clear();
     if (MA.IsRecord(RecordIndex)) {
-        for (int k = 0; k < MA.CountEventInfo(RecordIndex); ++k)
+        for (int k = 0; k < MA.CountEventInfo(RecordIndex); ++k) {
             EventLblListBox->addItem(MA.EventName(RecordIndex, k));
+            EventLblListBox->item(k)->setToolTip(MA.EventName(RecordIndex, k));
+        }
     }
     EventLblListBox->addItem(QStringLiteral("Null"));
     const int elements = EventLblListBox->count() - 1;

@@ -223,7 +223,6 @@ public:
     void ShowAnnotations(bool show);
     // The control that takes the keyboard when the window becomes the active one.
     QWidget* keyboardHome() const;
-    void AnnotationPanelResize();
 
     // Starts the window on a document the frame has read: the first record, nothing held, no
     // loop, unmodified.

@@ -11,25 +11,23 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <algorithm>
 
 namespace zuka {
 
 namespace {
 
-// Runs the panel's handlers for clicks in the field and resizes. (While the field has the keyboard
+// Runs the panel's handler for clicks in the field. (While the field has the keyboard
 // the application's key router gives it every key.)
 class AnnotationWatcher : public QObject {
 public:
     explicit AnnotationWatcher(TEventForm* form) : QObject(form), m_form(form) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_form->AnnotationPanel && e->type() == QEvent::Resize) {
-            m_form->AnnotationPanelResize();
-        } else if (watched == m_form->AnnotationEdit) {
+        if (watched == m_form->AnnotationEdit) {
             switch (e->type()) {
             case QEvent::MouseButtonPress:
                 RunGuarded(m_form, [this] { m_form->AnnotationEditClick(); });
@@ -54,28 +52,23 @@ void setTextColour(QLineEdit* edit, QColor colour) {
 } // namespace
 
 void TEventForm::buildAnnotationPanel() {
-    auto* label = new QLabel(QStringLiteral("Annotation"), AnnotationPanel);
-    label->move(4, 9);
+    // The label and the button as wide as their texts, the field takes the rest.
+    auto* row = new QHBoxLayout(AnnotationPanel);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(new QLabel(QStringLiteral("Annotation"), AnnotationPanel));
     AnnotationEdit = new QLineEdit(AnnotationPanel);
     AnnotationEdit->setReadOnly(true);
     AnnotationEdit->setCursor(Qt::ArrowCursor);
-    AnnotationEdit->setGeometry(59, 6, 400, 23);
+    row->addWidget(AnnotationEdit, 1);
     AnnotationInsertBtn = new QPushButton(QStringLiteral("Insert  Annotation"), AnnotationPanel);
-    AnnotationInsertBtn->setGeometry(500, 5, 96, 25);
+    row->addWidget(AnnotationInsertBtn);
     auto* watcher = new AnnotationWatcher(this);
-    AnnotationPanel->installEventFilter(watcher);
     AnnotationEdit->installEventFilter(watcher);
     connect(AnnotationInsertBtn, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { AnnotationInsertBtnClick(); }); });
     connect(AnnotationEdit, &QLineEdit::returnPressed, this, [this] {
         if (!UpdateAnnoteMsg) RunGuarded(this, [this] { AnnotationInsertBtnClick(); });
     });
-}
-
-void TEventForm::AnnotationPanelResize() {
-    const int w = AnnotationPanel->width();
-    AnnotationInsertBtn->move(w - 103, AnnotationInsertBtn->y());
-    AnnotationEdit->resize(std::max(20, w - 179), AnnotationEdit->height());
 }
 
 void TEventForm::AnnotationUpdate() {

@@ -8,6 +8,7 @@
 #include "qtprint.h"
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -55,11 +56,21 @@ TEST(Annotation, CtrlAShowsThePanelWhichFollowsTheVideo) {
         EXPECT_TRUE(a.field()->isReadOnly());
     }
     EXPECT_EQ(a.textColour(), QColor(Qt::red));
-    // The button sits 103 pixels from the panel's right edge; the field leaves 179 pixels.
+    // The label at the left, the button at the right edge, each as wide as its text; the field
+    // takes all that lies between.
     const int w = a.form->AnnotationPanel->width();
-    EXPECT_EQ(a.form->AnnotationInsertBtn->x(), w - 103);
-    EXPECT_EQ(a.field()->width(), w - 179);
-    EXPECT_EQ(a.field()->x(), 59);
+    const QPushButton* button = a.form->AnnotationInsertBtn;
+    const QLabel* label = a.form->AnnotationPanel->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->x(), 8);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    EXPECT_GE(button->x() + button->width(), w - 8);
+    EXPECT_LE(button->x() + button->width(), w);
+    EXPECT_GT(a.field()->x(), label->x() + label->width());
+    EXPECT_LT(a.field()->x(), label->x() + label->width() + 16);
+    EXPECT_GT(a.field()->x() + a.field()->width(), button->x() - 16);
+    EXPECT_LT(a.field()->x() + a.field()->width(), button->x());
     // Ctrl+A again hides it.
     a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(a.form->AnnotationPanel->isVisible());
