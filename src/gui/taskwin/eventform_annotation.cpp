@@ -108,7 +108,7 @@ void TEventForm::AnnotationInsertBtnClick() {
     AnnotationEdit->setCursor(Qt::ArrowCursor);
     if (stored) {
         UpdateAnnoteMsg = true;
-        Modified = true;
+        markChanged();
     } else {
         // Nothing to attach it to: the field says so until the next click, which gives the text
         // back.
