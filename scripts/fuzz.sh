@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) and
 # runs each for the given time, one after another, at idle priority.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: taskdoc biomech settings (default: all)
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     targets: taskdoc biomech settings records zukatool
+#                                             (default: all)
 #   FUZZ_RUNS=N scripts/fuzz.sh 0 taskdoc     stops after N executions instead of a time
 # The working corpus grows in build/fuzz/corpus/<target> (seeded from tests/fuzz/corpus); an
 # input that crashes, leaks, hangs or runs out of memory is written to build/fuzz/artifacts/ and
@@ -17,7 +18,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(taskdoc biomech settings)
+[ ${#targets[@]} -gt 0 ] || targets=(taskdoc biomech settings records zukatool)
 
 cmake --preset fuzz >/dev/null
 flock /tmp/zuka-build.lock cmake --build --preset fuzz
@@ -29,6 +30,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   args=(-dict="tests/fuzz/$t.dict" -timeout=120 -rss_limit_mb=2048 -max_len=16384
         -artifact_prefix="build/fuzz/artifacts/$t-" -print_final_stats=1)
+  # zukatool's messages would fill the log: its standard error is discarded (the sanitizers' and
+  # the fuzzer's reports still arrive).
+  [ "$t" = zukatool ] && args+=(-close_fd_mask=2)
   if [ -n "${FUZZ_RUNS:-}" ]; then args+=(-runs="$FUZZ_RUNS"); else args+=(-max_total_time="$seconds"); fi
   echo "== fuzz_$t"
   fast=detect_leaks=1:malloc_context_size=0:quarantine_size_mb=32

@@ -10,6 +10,7 @@
 #include "common/filenames.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
+#include "data/exportrange.h"
 #include "reports/reportexport.h"
 #include "reports/reporttables.h"
 #include "taskdoc/bkevent.h"
@@ -350,6 +351,9 @@ int report(const QStringList& args) {
         } else if (a == u"--range") {
             if (!value(2) || !toInt(args[i + 1], s.startTC) || !toInt(args[i + 2], s.endTC))
                 return usage(QStringLiteral("--range needs two frame numbers"));
+            if (s.startTC > s.endTC)
+                return usage(QStringLiteral("--range: ") +
+                             BackwardRangeProblem(s.startTC, s.endTC));
             s.fullRange = false;
             i += 2;
         } else if (a == u"--header") {
@@ -557,7 +561,11 @@ int dispatch(const QStringList& args) {
 
 } // namespace
 
-int run(const QStringList& args) {
+namespace {
+
+// dispatch with every failure turned into its message and exit 1.
+int dispatchCaught(const QStringList& args) {
+    g_stdoutError = 0;
     int code = kFileFailed;
     // Running out of memory, or an error no command caught, ends the run with its reason and
     // exit 1, never with an abort.
@@ -574,13 +582,28 @@ int run(const QStringList& args) {
     // Output that never arrived is a failed command, also when it only shows at the last flush
     // (a full disk, /dev/full) or at the close.
     if (std::fflush(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
-    if (std::fclose(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
+    return code;
+}
+
+int withStdoutResult(int code) {
     if (g_stdoutError != 0 && code == kOk) {
         printErr(QStringLiteral("zukatool: cannot write to standard output: %1")
                      .arg(QString::fromLocal8Bit(std::strerror(g_stdoutError))));
         code = kFileFailed;
     }
     return code;
+}
+
+} // namespace
+
+int run(const QStringList& args) {
+    const int code = dispatchCaught(args);
+    if (std::fclose(stdout) != 0 && g_stdoutError == 0) g_stdoutError = errno;
+    return withStdoutResult(code);
+}
+
+int runCommand(const QStringList& args) {
+    return withStdoutResult(dispatchCaught(args));
 }
 
 } // namespace zuka::tool

@@ -6,6 +6,12 @@
 
 namespace zuka::tool {
 
+// The whole run of the program: the command, then standard output closed (a failure to write it
+// out makes the exit code 1).
 int run(const QStringList& args);
+
+// One command as run() does it, leaving standard output open, for a caller that runs many
+// commands in one process. Needs a QCoreApplication, as run() does.
+int runCommand(const QStringList& args);
 
 } // namespace zuka::tool

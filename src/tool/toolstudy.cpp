@@ -6,6 +6,7 @@
 #include "data/biomechdata.h"
 #include "data/conditioning.h"
 #include "data/elementstats.h"
+#include "data/exportrange.h"
 #include "reports/agreement.h"
 #include "reports/exposure.h"
 #include "reports/resulttext.h"
@@ -136,6 +137,8 @@ int exposure(const QStringList& args) {
         } else if (a == u"--range") {
             if (i + 2 >= args.size() || !toInt(args[i + 1], start) || !toInt(args[i + 2], end))
                 return problem(QStringLiteral("--range needs two frame numbers"));
+            if (start > end)
+                return problem(QStringLiteral("--range: ") + BackwardRangeProblem(start, end));
             i += 2;
         } else if (a == u"--fps") {
             if (!value) return problem(QStringLiteral("--fps needs a value"));

@@ -1,6 +1,6 @@
 // zukatool's exits tell the truth: an endless input, a scaling that would write INF or NaN, a
-// write that fails and a write of nothing each end with a message and exit 1, never an abort or a
-// silent success.
+// conditioned value that comes out beyond a float, a write that fails and a write of nothing each
+// end with a message and exit 1, never an abort or a silent success.
 
 #include "core/data/bdffixture.h"
 #include "qtprint.h"
@@ -69,6 +69,58 @@ TEST(ToolHonestExits, AFailedWriteNamesItsReason) {
     EXPECT_EQ(p.exitCode(), 1);
     const QByteArray err = p.readAllStandardError();
     EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+}
+
+TEST(ToolHonestExits, AConditionedValueBeyondAFloatStopsTheExportNamingChannelAndFrame) {
+    // A slope of 2^111 is let through (every raw value times it stays a float): raw values that
+    // step between 0 and 65535 every two samples are finite, about 1.7e38, but their derivative at
+    // 30 x 2 samples a second is not.
+    QTemporaryDir dir;
+    bdftest::BdfFile f;
+    f.channels = {{"Grip", "N"}, {"Load", "N"}};
+    f.channels[1].slope = {0xF0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 40; ++k)
+        f.samples.insert(f.samples.end(), {uint16_t(k), uint16_t((k / 2) % 2 ? 0xFFFF : 0)});
+    const QString data = dir.filePath("swing.bdf");
+    ASSERT_TRUE(f.write(data));
+    const QString doc = dir.filePath("task.mdf3");
+    {
+        QFile df(doc);
+        ASSERT_TRUE(df.open(QIODevice::WriteOnly));
+        df.write("Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+                 "2\r\n00000004  0\r\n00000012 99\r\n");
+    }
+    const QString out = dir.filePath("out.btf");
+    struct Case {
+        QStringList args;
+        const char* message; // besides the channel
+    };
+    const Case cases[] = {
+        {{"bdf", "export", data, "--channel", "1", "-o", out, "--derivative"},
+         "after the derivative"},
+        {{"bdf", "export", data, "--channel", "1", "-o", out, "--double-derivative", "--format",
+          "csv"},
+         "after the second derivative"},
+        {{"bdf", "segment", data, doc, "-o", out, "--record", "0", "--event", "0", "--channel", "1",
+          "--derivative"},
+         "after the derivative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = RunZukatool(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("Load: the value of frame ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("INF " + QByteArray(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("nothing was written")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+    // The raw values themselves are numbers and export as such.
+    const ToolRun r = RunZukatool({"bdf", "export", data, "--channel", "1", "-o", out});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_FALSE(text.contains("INF") || text.contains("NAN") || text.contains("inf"));
 }
 
 } // namespace

@@ -132,6 +132,9 @@ TEST(ZukatoolExposure, PrintsTheTableAndRefusesARecordWithoutExertions) {
         {{"exposure", p, "--record", "0", "--exertions", "Reach", "--fps", "0"}, 1, "--fps"},
         {{"exposure", p, "--record", "0", "--exertions", "Reach", "--fps", "2,5"}, 1, "--fps"},
         {{"exposure", p, "--exertions", "Reach"}, 2, "--record"},
+        {{"exposure", p, "--record", "0", "--exertions", "Reach", "--range", "300", "200"},
+         2,
+         "--range: The range 300 to 200 runs backwards"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

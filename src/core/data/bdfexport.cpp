@@ -62,6 +62,32 @@ char* putFixed4(char* p, float value, const QByteArray& sep) {
     return p + 4;
 }
 
+// A conditioned value that is no finite number (a derivative of values near the largest a float
+// holds) stops the export: written, "INF" or "NAN" is no number any program reads back, and left
+// out, every later line of the segment would shift. The file is then not written at all.
+// values[i] for i in [from, to) is sample offset + i counted from the first sample of `frame`.
+void checkFinite(const TBiomechData& Data, int Ch, const FilterFlags& flags, const float* values,
+                 int64_t from, int64_t to, int64_t frame, int64_t offset) {
+    for (int64_t i = from; i < to; ++i) {
+        const float v = values[std::size_t(i)];
+        if (std::isfinite(v)) continue;
+        const int64_t chInt = std::max<int64_t>(1, Data.ChInt);
+        const int64_t k = offset + i;
+        throw Error(
+            QStringLiteral("%1: the value of frame %2, sample %3 comes out as %4%5, which no "
+                           "file can hold as a number; nothing was written")
+                .arg(ChannelEntry(Data, Ch))
+                .arg(frame + k / chInt)
+                .arg(k % chInt)
+                .arg(std::isnan(v) ? QStringLiteral("NaN")
+                                   : (v > 0 ? QStringLiteral("+INF") : QStringLiteral("-INF")))
+                .arg(flags.DoubleDerivative ? QStringLiteral(" after the second derivative")
+                     : flags.Derivative     ? QStringLiteral(" after the derivative")
+                     : flags.any()          ? QStringLiteral(" after smoothing")
+                                            : QString()));
+    }
+}
+
 } // namespace
 
 TTextFile::TTextFile() = default;
@@ -157,6 +183,7 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
         const int64_t cnt = Data.ReadData2Count(c, c + blockFrames, Ch);
         values.resize(std::size_t(cnt));
         ReadConditioned(Data, Ch, SampleIndexOf(Data, c), cnt, flags, tb, values.data());
+        checkFinite(Data, Ch, flags, values.data(), chInt, cnt - 1, c, 0);
         // Frame c gives the smoothers and derivatives their context; its samples and the block's
         // last one are written by the neighbouring blocks.
         for (int64_t d = chInt; d <= cnt - 2; ++d) {
@@ -226,6 +253,7 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
                 values.resize(std::size_t(m));
                 times.resize(std::size_t(m));
                 ReadConditioned(Data, Ch, first + done, m, flags, tb, values.data());
+                checkFinite(Data, Ch, flags, values.data(), 0, m, c - 2, lo + done);
                 for (int64_t j = 0; j < m; ++j) {
                     const int64_t i = lo + done + j;
                     times[std::size_t(j)] = double(c - 2 + i / chInt) + double(i % chInt) / chInt;

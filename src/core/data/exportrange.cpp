@@ -1,21 +1,28 @@
 #include "data/exportrange.h"
 
+#include "common/errors.h"
 #include "data/biomechdata.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace zuka {
+
+QString BackwardRangeProblem(int64_t start, int64_t end) {
+    if (start <= end) return {};
+    return QStringLiteral("The range %1 to %2 runs backwards: its start must not come after its "
+                          "end.")
+        .arg(start)
+        .arg(end);
+}
 
 ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t start,
                                  int64_t end) {
     ExportRange r;
     r.ranged = ranged;
     if (ranged && start > end) {
-        r.error = QStringLiteral("The range %1 to %2 runs backwards: its start must not come "
-                                 "after its end.")
-                      .arg(start)
-                      .arg(end);
+        r.error = BackwardRangeProblem(start, end);
         return r;
     }
     const int64_t sets = data.SampleSets();
@@ -96,6 +103,55 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
                         .arg(r.end)
                         .arg(r.firstWritten)
                         .arg(r.lastWritten);
+    return r;
+}
+
+TypedFrame CheckTypedFrame(const TBiomechData& data, const QString& text,
+                           std::optional<int64_t> start) {
+    TypedFrame r;
+    const QString what = start ? QStringLiteral("end") : QStringLiteral("start");
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        r.error = QStringLiteral("No %1 frame was entered; the selection is as it was.").arg(what);
+        return r;
+    }
+    {
+        const QByteArray b = trimmed.toLatin1();
+        const char* first = b.constData();
+        const char* last = first + b.size();
+        if (*first == '+') ++first;
+        int64_t v = 0;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (first == last || ec != std::errc() || end != last) {
+            r.error = ConvertError::notInteger(text).message();
+            return r;
+        }
+        r.frame = v;
+    }
+    const int64_t sets = data.SampleSets();
+    if (sets <= 0) {
+        r.error = QStringLiteral("The data file holds no samples to select.");
+        return r;
+    }
+    const int64_t first = data.DataStartTC;
+    const int64_t last = first + (sets - 1) / std::max<int64_t>(1, data.ChInt);
+    const int64_t typed = r.frame;
+    r.frame = std::clamp(typed, first, last);
+    if (start && r.frame < *start) {
+        r.error = QStringLiteral("The end frame %1 comes before the start frame %2: a selection "
+                                 "must not run backwards. The selection is as it was.")
+                      .arg(typed)
+                      .arg(*start);
+        return r;
+    }
+    if (r.frame != typed)
+        r.warning = QStringLiteral("Frame %1 lies outside the data's frames (%2 to %3); the "
+                                   "selection %4 at frame %5.")
+                        .arg(typed)
+                        .arg(first)
+                        .arg(last)
+                        .arg(start ? QStringLiteral("ends") : QStringLiteral("starts"))
+                        .arg(r.frame);
     return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace zuka {
 
@@ -24,5 +25,25 @@ struct ExportRange {
 // `ranged` false: all data. The data's first frame is DataStartTC, its last the frame of the last
 // whole sample set.
 ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t start, int64_t end);
+
+// The message for a range whose start comes after its end; empty when it runs forwards. Every
+// range of frames the program takes (exports, reports, exposure) is refused with it.
+QString BackwardRangeProblem(int64_t start, int64_t end);
+
+// One end of the data window's selection as the user typed it, checked against the data by the
+// same rules: an empty entry or one that is no whole number is refused, an end before the start is
+// refused, and a frame outside the data's frames is moved to the nearest one of them, with a
+// warning naming the frame typed, the data's frames and the frame taken.
+struct TypedFrame {
+    int64_t frame = 0; // what to take
+    QString warning;   // the frame was moved into the data
+    QString error;     // refused; the selection stays as it was
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// `start`: the selection's start when `text` is its end; empty when `text` is the start.
+TypedFrame CheckTypedFrame(const TBiomechData& data, const QString& text,
+                           std::optional<int64_t> start = std::nullopt);
 
 } // namespace zuka

@@ -10,11 +10,13 @@
 #include "common/timebase.h"
 #include "data/biomechdata.h"
 #include "data/dataview.h"
+#include "data/exportrange.h"
 #include "data/filters.h"
 
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -201,6 +203,12 @@ private:
     friend class TBioMechImage;
     // Frame and sub-frame under plot x.
     void positionAt(int x, int& frame, int& sub) const;
+    // A frame typed for the selection's start (`start` empty) or end, checked against the data:
+    // false, with the reason shown, when refused; a frame moved into the data is shown too.
+    bool takeTypedFrame(const QString& text, std::optional<int64_t> start, int& frame);
+    // The selection (all data when there is none) as a non-segmented export's range: throws with
+    // the reason when it gives nothing to write; a range cut to the data is shown first.
+    ExportRange exportRange();
     int currentFrame() const;
     void xorColumns(int x0, int x1, QRgb mask);
     void xorCursor(int x, int y);

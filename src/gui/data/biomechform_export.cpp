@@ -82,14 +82,26 @@ TBDCallBack exportProgress(TBioMechForm* form) {
 }
 } // namespace
 
+ExportRange TBioMechForm::exportRange() {
+    const bool selected = SelectAvail;
+    // A selection dragged from right to left ends where it started.
+    const ExportRange range = CheckNonSegmentRange(
+        *BA, selected, selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1,
+        selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1);
+    if (!range.ok()) throw Error(range.error);
+    if (!range.warning.isEmpty()) prompt().message(this, range.warning, MessageKind::Warning);
+    return range;
+}
+
 void TBioMechForm::CreateNonSegment1Click() {
     checkNotExporting();
+    // The range first: a selection that gives nothing to write is refused before any dialog.
+    const ExportRange range = exportRange();
+    const bool selected = range.ranged;
+    const int64_t start = range.start, end = range.end;
     QString name;
     if (!saveAsFilter(name, 2, QStringLiteral("BTF"))) return;
     CheckOutputOfWindow(name);
-    const bool selected = SelectAvail;
-    const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
-    const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
     const TZKTHeaderInfo header = NonSegmentHeader(QFileInfo(PathName).fileName(),
                                                    ChannelComboBox->itemText(m_view.channel()),
                                                    unitText(), selected, start, end);
@@ -112,15 +124,15 @@ void TBioMechForm::CreateNonSegment1Click() {
 
 void TBioMechForm::NonSegBatchClick() {
     checkNotExporting();
+    const ExportRange range = exportRange();
     QStringList entries;
     for (int i = 0; i < ChannelComboBox->count(); ++i)
         entries << ChannelComboBox->itemText(i);
     TBatchNonSegmentForm dialog(entries, this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
     const std::vector<int> channels = SelectedRows(dialog.ChannelListBox);
-    const bool selected = SelectAvail;
-    const int start = selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1;
-    const int end = selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1;
+    const bool selected = range.ranged;
+    const int64_t start = range.start, end = range.end;
     const FilterFlags flags = m_view.filters();
     for (int ch : channels)
         CheckOutputOfWindow(BatchNonSegmentFileName(entries.value(ch)));

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <optional>
 
 namespace zuka {
 
@@ -125,6 +126,17 @@ void TBioMechForm::Image1MouseUp(QMouseEvent* event) {
     SelectAvail = true;
 }
 
+bool TBioMechForm::takeTypedFrame(const QString& text, std::optional<int64_t> start, int& frame) {
+    const TypedFrame typed = CheckTypedFrame(*BA, text, start);
+    if (!typed.ok()) {
+        prompt().message(this, typed.error);
+        return false;
+    }
+    if (!typed.warning.isEmpty()) prompt().message(this, typed.warning, MessageKind::Warning);
+    frame = int(typed.frame);
+    return true;
+}
+
 void TBioMechForm::SelectStartLblDblClick() {
     QString text;
     if (!prompt().inputBox(this, QStringLiteral("Set Selection Range"),
@@ -132,7 +144,7 @@ void TBioMechForm::SelectStartLblDblClick() {
         return;
     SelectStartLbl->clear();
     SelectEndLbl->clear();
-    SelectRangeStart = StrToInt(text);
+    if (!takeTypedFrame(text, std::nullopt, SelectRangeStart)) return;
     if (DVForm) DVForm->VideoSearch(SelectRangeStart);
     RefreshPlot = true;
     SelectStartLbl->setText(QString::number(SelectRangeStart));
@@ -144,7 +156,7 @@ void TBioMechForm::SelectEndLblDblClick() {
     if (!prompt().inputBox(this, QStringLiteral("Set Selection Range"),
                            QStringLiteral("Enter End Frame Number"), text))
         return;
-    SelectRangeEnd = StrToInt(text);
+    if (!takeTypedFrame(text, SelectRangeStart, SelectRangeEnd)) return;
     SelectEndLbl->setText(QString::number(SelectRangeEnd));
     // The band is drawn where it falls on the bitmap; a channel change inverts it back.
     StartDragCursor = RoundPixel(chInt() * (double(SelectRangeStart) - m_view.start()) * DStep);

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "data/exportrange.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -45,6 +46,11 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     rangeLayout->addRow(SelectedRangeRB);
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
+    RangeProblem = new QLabel;
+    RangeProblem->setWordWrap(true);
+    RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    RangeProblem->hide();
+    rangeLayout->addRow(RangeProblem);
     layout->addWidget(range);
     connect(SelectedRangeRB, &QRadioButton::toggled, this, [this](bool on) {
         StartTCSpinEdit->setEnabled(on);
@@ -66,7 +72,13 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     OKBtn->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        const QString backward =
+            SelectedRangeRB->isChecked() ? BackwardRangeProblem(startTC(), endTC()) : QString();
+        RangeProblem->setText(backward);
+        RangeProblem->setVisible(!backward.isEmpty());
+        if (backward.isEmpty()) accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
     QRadioButton* SelectedRangeRB;
     QSpinBox* StartTCSpinEdit;
     QSpinBox* EndTCSpinEdit;
+    // Under the range: why OK was refused (a selected range that runs backwards).
+    QLabel* RangeProblem;
     QListWidget* ExertionLB; // the record's elements, ticked for exertions
     QLineEdit* FpsEdit;
     QPushButton* OKBtn;

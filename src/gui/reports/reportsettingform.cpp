@@ -2,6 +2,7 @@
 
 #include "app/timebasestore.h"
 #include "common/numtext.h"
+#include "data/exportrange.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,11 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     rangeLayout->addRow(SelectedRangeRB);
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
+    RangeProblem = new QLabel;
+    RangeProblem->setWordWrap(true);
+    RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
+    RangeProblem->hide();
+    rangeLayout->addRow(RangeProblem);
     v->addWidget(range);
 
     auto* unit = new QGroupBox(QStringLiteral("Unit"));
@@ -108,6 +114,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
 void TReportSettingForm::showEvent(QShowEvent* event) {
     FrameRateEdit->setText(CurrentTimeBase().text());
     FrameRateProblem->hide();
+    RangeProblem->hide();
     QDialog::showEvent(event);
 }
 
@@ -121,6 +128,16 @@ std::optional<TimeBase> typedRate(const QString& text, QString* problem) {
 } // namespace
 
 void TReportSettingForm::OKBtnClick() {
+    const QString backward =
+        SelectedRangeRB->isChecked()
+            ? BackwardRangeProblem(StartTCSpinEdit->value(), EndTCSpinEdit->value())
+            : QString();
+    RangeProblem->setText(backward);
+    RangeProblem->setVisible(!backward.isEmpty());
+    if (!backward.isEmpty()) {
+        EndTCSpinEdit->setFocus();
+        return;
+    }
     QString problem;
     const auto tb = typedRate(FrameRateEdit->text(), &problem);
     if (!tb) {

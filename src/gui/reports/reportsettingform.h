@@ -35,6 +35,8 @@ public:
     QRadioButton* SelectedRangeRB;
     QSpinBox* StartTCSpinEdit;
     QSpinBox* EndTCSpinEdit;
+    // Under the range: why OK was refused (a range that runs backwards).
+    QLabel* RangeProblem;
     QComboBox* UnitComboBox;
     QComboBox* ErrorPercentCB;
     // Pictures per second of the video: the program's current rate when the dialog shows; OK with
@@ -46,7 +48,8 @@ public:
 
     void SelectedRangeRBClick();
     void DetailCheckBoxClick();
-    // OK: refused, with the reason shown under the rate, while the rate is not a number.
+    // OK: refused, with the reason shown under the rate, while the rate is not a number, and under
+    // the range while a selected range runs backwards.
     void OKBtnClick();
 
 protected:
