@@ -114,6 +114,14 @@ TEST(ToolHonestExits, AConditionedValueBeyondAFloatStopsTheExportNamingChannelAn
         EXPECT_TRUE(r.err.contains("nothing was written")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }
+    // The statistics per element refuse such a value the same way.
+    const ToolRun stats = RunZukatool(
+        {"bdf", "element-stats", data, doc, "--record", "0", "--channel", "1", "--derivative"});
+    EXPECT_EQ(stats.code, 1);
+    EXPECT_TRUE(stats.err.contains("comes out as ") &&
+                stats.err.contains("INF, which no statistic can take as a number"))
+        << stats.err.toStdString();
+    EXPECT_TRUE(stats.out.isEmpty());
     // The raw values themselves are numbers and export as such.
     const ToolRun r = RunZukatool({"bdf", "export", data, "--channel", "1", "-o", out});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();

@@ -51,6 +51,19 @@ ElementStatsResult ElementStats(const TBKEvent& doc, int record, const ChannelSp
             const int64_t n = std::min(kBlock, end - k);
             buf.resize(static_cast<size_t>(n));
             read(k, n, buf.data());
+            // A value that smoothing or a derivative made infinite would turn every figure of its
+            // element into INF or NaN: the statistics are refused instead.
+            for (int64_t j = 0; j < n; ++j) {
+                const float x = buf[static_cast<size_t>(j)];
+                if (std::isfinite(x)) continue;
+                throw Error(QStringLiteral("the value of frame %1, sample %2 comes out as %3, "
+                                           "which no statistic can take as a number")
+                                .arg(span.dataStartTC + (k + j) / span.chInt)
+                                .arg((k + j) % span.chInt)
+                                .arg(std::isnan(x) ? QStringLiteral("NaN")
+                                     : x > 0       ? QStringLiteral("+INF")
+                                                   : QStringLiteral("-INF")));
+            }
             v.insert(v.end(), buf.begin(), buf.end());
         }
     }
