@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,17 +35,26 @@ QByteArray folderOf(const QByteArray& path) {
     return slash == 0 ? QByteArrayLiteral("/") : path.first(slash);
 }
 
-// The name a write lands on: a symbolic link's target (also a dangling one), else the name.
-QByteArray landingName(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        return QFile::encodeName(canonical.isEmpty() ? info.symLinkTarget() : canonical);
-    }
-    return QFile::encodeName(path);
-}
-
 } // namespace
+
+QString LandingName(const QString& path) {
+    QString name = path;
+    // As many links as the system itself follows before it calls them a loop.
+    for (int links = 0; links < 40; ++links) {
+        const QByteArray encoded = QFile::encodeName(name);
+        struct stat st {};
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+        // The file at the end is there (Qt names a loop "canonical" too, so that is asked first).
+        if (::stat(encoded.constData(), &st) == 0) return QFileInfo(name).canonicalFilePath();
+        // A link to a file not made yet, maybe through another link (or round to itself).
+        char target[4096];
+        const ssize_t n = ::readlink(encoded.constData(), target, sizeof target);
+        if (n <= 0 || n == ssize_t(sizeof target)) return {};
+        const QString to = QFile::decodeName(QByteArray(target, n));
+        name = QFileInfo(to).isAbsolute() ? to : QFileInfo(name).dir().filePath(to);
+    }
+    return {};
+}
 
 bool IsStreamOutput(const QString& path) {
     struct stat st {};
@@ -85,7 +95,7 @@ QString OutputProblem(const QString& output, const QStringList& inputs) {
     }
     // A file is written beside its final name and renamed there: its folder must exist and take
     // new files.
-    const QByteArray folder = folderOf(landingName(output));
+    const QByteArray folder = folderOf(QFile::encodeName(LandingName(output)));
     struct stat dir {};
     if (::stat(folder.constData(), &dir) != 0)
         return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(errno));

@@ -24,4 +24,9 @@ void CheckOutput(const QString& output, const QStringList& inputs = {});
 // device, a FIFO, or a regular file reached through /dev/stdout, /dev/fd/N or /proc/.../fd/N.
 bool IsStreamOutput(const QString& path);
 
+// The name a write to `path` lands on: the file at the end of its symbolic links (also when that
+// file is not made yet, through any number of links), else `path` itself. Empty when the links
+// go round in a loop.
+QString LandingName(const QString& path);
+
 } // namespace zuka

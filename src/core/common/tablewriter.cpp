@@ -241,9 +241,14 @@ TableWriter::TableWriter(TableFormat format, const QString& path) : d(std::make_
     for (int i = 0; i < 12; ++i)
         tag += QChar::fromLatin1(
             letters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof letters) - 1)]);
+    // The target's name cut to 200 bytes (not characters), so that the whole name stays within
+    // the 255 bytes a file name may take, whatever its script.
+    QString base = fi.fileName();
+    while (QFile::encodeName(base).size() > 200)
+        base.chop(base.size() > 1 && base.back().isLowSurrogate() ? 2 : 1);
     d->temp = fi.dir().filePath(QStringLiteral(".zukascope-%1-%2-%3.tmp")
                                     .arg(static_cast<qint64>(::getpid()))
-                                    .arg(tag, fi.fileName().left(200)));
+                                    .arg(tag, base));
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
     d->workbook = workbook_new_opt(QFile::encodeName(d->temp).constData(), &options);

@@ -266,6 +266,15 @@ QByteArray folderOf(const QByteArray& final) {
     return slash == 0 ? QByteArrayLiteral("/") : final.first(slash);
 }
 
+// The folder's entry on the disk as well: after a power cut, a renamed file's name could still
+// lead to the old one. The file itself is on the disk by now, so this is done as well as it can be.
+void syncFolderOf(const QByteArray& file) {
+    const int fd = ::open(folderOf(file).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 // Removes the temporary files that our own writers, killed between naming and renaming them, left
 // in the folder: names of our pattern whose process no longer runs and that have not changed for
 // some minutes. Any other file stays, whatever its name. A folder that cannot be read is passed
@@ -315,13 +324,9 @@ AtomicFileWriter::AtomicFileWriter(const QString& path) : m_path(path) {
         return;
     }
     // Saving through a symbolic link replaces the file it points to and keeps the link.
-    const QFileInfo info(path);
-    QString target;
-    if (info.isSymLink()) {
-        target = info.canonicalFilePath();
-        if (target.isEmpty()) target = info.symLinkTarget(); // a link to a file not yet made
-    }
-    m_final = QFile::encodeName(target.isEmpty() ? path : target);
+    const QString target = LandingName(path);
+    if (target.isEmpty()) fail(ELOOP, true);
+    m_final = QFile::encodeName(target);
     removeStaleTemporaries(folderOf(m_final));
 
     struct stat old {};
@@ -433,6 +438,7 @@ void AtomicFileWriter::commit() {
     if (::close(fd) != 0) fail(errno);
     if (::rename(m_temp.constData(), m_final.constData()) != 0) fail(errno);
     m_done = true;
+    syncFolderOf(m_final);
 }
 
 void AtomicFileWriter::linkTemporary() {

@@ -5,7 +5,9 @@
 #include "common/textfile.h"
 
 #include "qtprint.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -125,6 +127,20 @@ TEST(TableWriter, AbandonedOrRefusedLeavesTheOldFileWhole) {
             w.commit();
         },
         FileError);
+}
+
+// A name of 245 bytes (80 characters of three bytes each) is a legal file name: its workbook is
+// written as its CSV is.
+TEST(TableWriterXlsx, ALongNameInAnotherScriptIsWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(80, QChar(0x65E5)) + ".xlsx");
+    ASSERT_EQ(QFile::encodeName(QFileInfo(path).fileName()).size(), 245);
+    TableWriter w(TableFormat::Xlsx, path);
+    w.beginTable("Sheet", {"Frame"});
+    w.addRow({TableCell::Integer(1)});
+    ASSERT_NO_THROW(w.commit());
+    EXPECT_TRUE(ZipMember(path, "xl/workbook.xml").contains("name=\"Sheet\""));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(TableWriterXlsx, NumbersAsNumbersHeadingFrozenOneSheetPerTable) {

@@ -243,6 +243,20 @@ TEST(TextFile, AtomicWriterStreamsKeepsPermissionsAndCleansUp) {
     WriteFileAtomically(link, "through the link\r\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("through the link\r\n"));
+
+    // Through a chain of links to a file not made yet: the file at its end is made, every link
+    // stays a link. Links that go round are refused and nothing is made.
+    ASSERT_TRUE(QFile::link(dir.filePath("b.txt"), dir.filePath("a.txt")));
+    ASSERT_TRUE(QFile::link(dir.filePath("c.txt"), dir.filePath("b.txt")));
+    WriteFileAtomically(dir.filePath("a.txt"), "at the end\r\n");
+    EXPECT_TRUE(QFileInfo(dir.filePath("a.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("b.txt")).isSymLink());
+    EXPECT_EQ(ReadFileBytes(dir.filePath("c.txt")), QByteArray("at the end\r\n"));
+    ASSERT_TRUE(QFile::link(dir.filePath("loop2"), dir.filePath("loop1")));
+    ASSERT_TRUE(QFile::link(dir.filePath("loop1"), dir.filePath("loop2")));
+    EXPECT_THROW(WriteFileAtomically(dir.filePath("loop1"), "x"), FileError);
+    EXPECT_TRUE(QFileInfo(dir.filePath("loop1")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath("loop2")).isSymLink());
 }
 
 // Text formatted straight into the writer's buffer (as the exports write their lines), mixed with
