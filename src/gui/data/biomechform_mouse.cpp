@@ -72,8 +72,13 @@ void TBioMechForm::Image1MouseDown(QMouseEvent* event) {
         SelectAvail = false;
     }
     if (SearchCursor < 0) {
-        SearchCursor = RoundPixel(((double(frame) - m_view.start()) * chInt() + sub) * DStep);
-        xorColumns(SearchCursor, SearchCursor, kBlue);
+        const int column = RoundPixel(((double(frame) - m_view.start()) * chInt() + sub) * DStep);
+        // On the cursor's own column there is nothing to mark, and a marker there would stay
+        // behind when the cursor moves on.
+        if (column != DPrevCursor) {
+            SearchCursor = column;
+            xorColumns(SearchCursor, SearchCursor, kBlue);
+        }
         if (DVForm) DVForm->VideoSearch(frame);
     } else {
         xorColumns(SearchCursor, SearchCursor, kBlue);

@@ -412,6 +412,8 @@ void TEventForm::UpDateTimeLine() {
         SetUpEventWindow(f);
         ReDrawBKPlot = false;
         ClearEventWindow();
+        // A marker drawn on the old picture is gone with it.
+        SearchCursor = -1;
         DrawTimeLine();
         BKCursor = xOf(f);
         DrawCursor(BKCursor, Qt::red);
@@ -545,9 +547,13 @@ void TEventForm::DrawTimeLine() {
 void TEventForm::DrawSearchCursor(int X) {
     if (SearchCursor == -1) {
         const long long F = RoundHalfEven(X / BKStep) + BKStart;
-        SearchCursor = xOf(F);
-        DrawCursor(SearchCursor, Qt::blue);
-        BKWindImage->update();
+        // On the cursor's own column there is nothing to mark, and a marker there would stay
+        // behind when the cursor moves on.
+        if (xOf(F) != BKPrevCursor) {
+            SearchCursor = xOf(F);
+            DrawCursor(SearchCursor, Qt::blue);
+            BKWindImage->update();
+        }
         if (DVForm) DVForm->VideoSearch(static_cast<int>(F));
     } else {
         DrawCursor(SearchCursor, Qt::blue);

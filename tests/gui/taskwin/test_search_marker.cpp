@@ -1,0 +1,112 @@
+// The search marker a click leaves on the timeline and on the data plot goes again: a click on
+// the column the cursor already stands on leaves none, and a marker on a picture that was
+// redrawn goes with it, so that stepping on never uncovers a stale one (which showed green over
+// the cursor, then yellow once the cursor stepped away).
+
+#include "gui/data/biomechwindowfixture.h"
+#include "gui/frame/framefixture.h"
+#include "taskwin/eventform.h"
+
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zuka;
+using namespace zuka::test;
+
+namespace {
+
+// "Coded": A from 10, Null from 20, B from 30. "Empty": no breakpoints. Below the two bands the
+// timeline is white.
+const QByteArray kDoc =
+    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
+    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
+
+constexpr QRgb kCursor = 0x00FFFF; // the red cursor over white
+
+// The columns of row y that are neither white nor the cursor.
+QList<int> marked(const QImage& image, int y, int cursor) {
+    QList<int> xs;
+    for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y) & 0xFFFFFF;
+        if (c != 0xFFFFFF && !(x == cursor && c == kCursor)) xs << x;
+    }
+    return xs;
+}
+
+struct Timeline : FrameFixture {
+    TEventForm* form;
+    Timeline() {
+        frame->resize(1000, 700);
+        frame->OpenFile(write("coded.mdf3", kDoc));
+        form = EventForm;
+        form->subWindow()->resize(800, 400);
+        QCoreApplication::processEvents();
+    }
+    void tick(int n) {
+        video->frame = n;
+        form->UpdateForm();
+    }
+    void click(int x) { QTest::mouseClick(form->BKWindImage, Qt::LeftButton, {}, QPoint(x, 100)); }
+    QList<int> marks() const { return marked(form->BKBitMap, 100, form->BKCursor); }
+};
+
+} // namespace
+
+TEST(SearchMarker, TimelineClickOnTheShownFrameLeavesNoMarker) {
+    Timeline t;
+    t.tick(20);
+    const int cursor = t.form->BKCursor;
+    t.click(cursor);
+    EXPECT_EQ(t.video->seeks, std::vector<int>{20});
+    EXPECT_EQ(t.marks(), QList<int>());
+    for (int n : {20, 20, 21, 22, 25}) {
+        t.tick(n);
+        EXPECT_EQ(t.marks(), QList<int>()) << n;
+    }
+    // A click elsewhere still marks and seeks.
+    t.click(t.form->xOf(28));
+    EXPECT_EQ(t.video->seeks.back(), 28);
+    EXPECT_EQ(t.marks(), QList<int>{t.form->xOf(28)});
+}
+
+TEST(SearchMarker, TimelineMarkerGoesWithARedrawnPicture) {
+    // Ahead of the cursor, then the picture is redrawn before the cursor gets there (an element
+    // assigned with the right button; the window made narrower): stepping on across the whole
+    // screen uncovers nothing.
+    for (const bool edit : {true, false}) {
+        Timeline t;
+        t.tick(20);
+        t.click(t.form->xOf(28));
+        ASSERT_EQ(t.marks(), QList<int>{t.form->xOf(28)});
+        if (edit) {
+            QTest::mouseClick(t.form->BKWindImage, Qt::RightButton, {}, QPoint(5, 100));
+            ASSERT_TRUE(t.form->Modified);
+        } else {
+            t.form->subWindow()->resize(600, 400);
+            QCoreApplication::processEvents();
+        }
+        for (int n = 20; n <= 120; ++n) {
+            t.tick(n);
+            ASSERT_EQ(t.marks(), QList<int>()) << n << ' ' << edit;
+        }
+    }
+}
+
+TEST(SearchMarker, PlotClickOnTheShownFrameLeavesNoMarker) {
+    DataWindow w(constantFile(4000, 25), 600);
+    TBioMechForm& f = *w.form;
+    w.tick(1000);
+    const int cursor = f.DCursor;
+    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, w.at(cursor, 3));
+    EXPECT_EQ(w.fx.video->seeks.back(), 1000);
+    EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>());
+    for (int n : {1000, 1000, 1001, 1002, 1010}) {
+        w.tick(n);
+        EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>()) << n;
+    }
+    // A click elsewhere still marks and seeks.
+    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, w.at(f.DCursor + 40, 3));
+    EXPECT_GT(w.fx.video->seeks.back(), 1010);
+    EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>{f.SearchCursor});
+}
