@@ -354,7 +354,8 @@ void TBioMechForm::SaveBDFFIle(const QString& AFileName) {
     checkNotExporting();
     try {
         BA->Save(AFileName);
-        BA->CopyData(statusProgress());
+        // Progress shows while this window is the active one, as for loading.
+        BA->CopyData(m_view.BDCallBack);
         BA->WriteClose();
     } catch (...) {
         BA->WriteCancel();
