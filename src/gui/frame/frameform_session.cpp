@@ -1,6 +1,6 @@
 // The session's state written as it changes, so that a crash or a kill loses none of it: the
-// recent-file list at once, the placement of the frame and the document windows a moment after
-// the last move or resize (a drag sends many).
+// recent-file list at once, the placement of the frame, the document windows and the video
+// window a moment after the last move or resize (a drag sends many).
 
 #include "app/settings.h"
 #include "app/statusline.h"
@@ -50,7 +50,7 @@ void TFrameForm::noteSessionChange(QObject* watched, QEvent* event) {
     if (t != QEvent::Move && t != QEvent::Resize && t != QEvent::WindowStateChange) return;
     // Placement is restored from the store at the first show; until then nothing is the user's.
     if (!m_placementRestored || !m_sessionTimer) return;
-    bool mine = watched == this;
+    bool mine = watched == this || (DVForm && watched == DVForm->widget());
     if (!mine) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
             mine = sub->mdiArea() == m_mdi && ((EventForm && sub->widget() == EventForm) ||
@@ -69,6 +69,9 @@ void TFrameForm::WriteSessionState() {
         writePlacementGroup(*s, QStringLiteral("EventFrame"), EventForm->subWindow());
     if (BioMechForm && BioMechForm->parentWidget())
         writePlacementGroup(*s, QStringLiteral("BioMechFrame"), BioMechForm->parentWidget());
+    // The video window's bounds where it reads them at the next start (its frame step is its
+    // own, written with the preferences).
+    if (DVForm) writePlacementGroup(*s, QStringLiteral("DVFrame"), DVForm->widget());
     // QSettings replaces the file whole (a new file renamed over the old), so a crash during the
     // write leaves the previous state.
     s->sync();

@@ -119,3 +119,34 @@ TEST(Session, TileKeepsTheTimelineAboveThePlot) {
         check();
     }
 }
+
+TEST(Session, VideoWindowPlacementIsWrittenWhenItMoves) {
+    FrameFixture fx;
+    QApplication::processEvents();
+    fx.frame->WriteSessionState();
+    EXPECT_FALSE(fx.frame->sessionStatePending());
+    QWidget* video = fx.video->widget();
+    SetOuterBounds(video, QRect(700, 40, 360, 300));
+    QApplication::processEvents();
+    EXPECT_TRUE(fx.frame->sessionStatePending());
+    fx.frame->WriteSessionState();
+    // Where the video window reads its bounds at the next start.
+    const QString ini = fx.dir.filePath("settings.ini");
+    const auto placed = groupOnDisk(ini, QStringLiteral("DVFrame"));
+    EXPECT_EQ(placed.value("Left"), u"700");
+    EXPECT_EQ(placed.value("Top"), u"40");
+    EXPECT_EQ(placed.value("Width"), u"360");
+    EXPECT_EQ(placed.value("Height"), u"300");
+    // Another move is written too; minimised, it keeps what it had.
+    SetOuterBounds(video, QRect(720, 60, 380, 320));
+    QApplication::processEvents();
+    EXPECT_TRUE(fx.frame->sessionStatePending());
+    fx.frame->WriteSessionState();
+    const auto moved = groupOnDisk(ini, QStringLiteral("DVFrame"));
+    EXPECT_EQ(moved.value("Left"), u"720");
+    EXPECT_EQ(moved.value("Height"), u"320");
+    video->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    fx.frame->WriteSessionState();
+    EXPECT_EQ(groupOnDisk(ini, QStringLiteral("DVFrame")), moved);
+}
