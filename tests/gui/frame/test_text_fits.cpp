@@ -9,6 +9,7 @@
 #include "frame/prompts.h"
 #include "frame/textfit.h"
 #include "gui/taskwin/taskwindowfixture.h"
+#include "reports/reporttables.h"
 #include "taskwin/eventform.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -256,5 +258,37 @@ TEST(TextFits, PreferencesDialog) {
         fx.frame->Preferences1Click();
         EXPECT_TRUE(shown);
         EXPECT_EQ(cut, QStringList()) << scale;
+    }
+}
+
+TEST(TextFits, TaskWindowDialogs) {
+    struct Case {
+        const char* name;
+        std::function<void(TaskWindow&)> open;
+    };
+    const Case cases[] = {
+        {"element", [](TaskWindow& t) { t.form->EditEventLabel(); }},
+        {"re-align", [](TaskWindow& t) { t.form->REAlignVideoData1Click(); }},
+        {"time study",
+         [](TaskWindow& t) { t.frame->RunReport(ReportKind::TimeStudy, 0, t.form->MA); }},
+        {"exposure",
+         [](TaskWindow& t) { t.frame->RunReport(ReportKind::Exposure, 0, t.form->MA); }},
+    };
+    for (const double scale : kScales) {
+        const TextScale text(scale);
+        for (const Case& c : cases) {
+            TaskWindow t(kDoc);
+            QStringList cut;
+            bool shown = false;
+            t.prompts.dialogs.push_back([&](QDialog* d) {
+                settle();
+                shown = true;
+                cut = cutTexts(d);
+                return int(QDialog::Rejected);
+            });
+            c.open(t);
+            EXPECT_TRUE(shown) << c.name;
+            EXPECT_EQ(cut, QStringList()) << c.name << ' ' << scale;
+        }
     }
 }
