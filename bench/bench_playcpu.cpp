@@ -6,10 +6,12 @@
 // does: with mpv's own conversion settings
 // (`sw`) or with the player's (`swfast`, see video/mpvconversion.h).
 //
-//   bench_playcpu [seconds] [video...]        default: 8 s on bench_video's files
+//   bench_playcpu [seconds] [video...]        default: 8 s on bench_video's files (measured
+//                                             after 3 s of playing, ending before the file)
 //
 // Prints one line per file and mpv output: percentages of one core (100 = one core busy).
 
+#include "framerate.h"
 #include "mpvconversion.h"
 #include "video/videoview.h"
 #include "videograbber.h"
@@ -25,6 +27,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -169,19 +172,32 @@ int main(int argc, char** argv) {
                 {QStringLiteral("--plain"), QFileInfo(file).absoluteFilePath(), QLatin1String(vo)});
             plain.waitForStarted();
             player.RunPlayer();
-            // A second for both to settle into playing, then the same seconds for both.
-            // The event loop sleeps between events, as the program's does.
+            // Three seconds for both to settle into playing (their decoders' memory pools grow
+            // over the first seconds), then the same seconds for both, ending before the file
+            // does: after its end the player fills its memory with the pictures before, which is
+            // no longer playing. The event loop sleeps between events, as the program's does.
             const auto run = [](int ms) {
                 QEventLoop loop;
                 QTimer::singleShot(ms, &loop, &QEventLoop::quit);
                 loop.exec();
             };
-            run(1000);
+            constexpr double kSettle = 3;
+            const double length = double(player.PlayerFrameCount()) / NominalFrameRate(file);
+            const double window = std::min(seconds, length - kSettle - 0.5);
+            if (window < 1) {
+                std::printf("%-24s too short: %.1f s\n", qPrintable(QFileInfo(file).fileName()),
+                            length);
+                break;
+            }
+            if (window < seconds)
+                std::fprintf(stderr, "%s: measured over %.1f s, the rest of the file\n",
+                             qPrintable(QFileInfo(file).fileName()), window);
+            run(int(kSettle * 1000));
             const qint64 self = QCoreApplication::applicationPid();
             const double ours0 = cpuSeconds(self), mpv0 = cpuSeconds(plain.processId());
             QElapsedTimer clock;
             clock.start();
-            run(int(seconds * 1000));
+            run(int(window * 1000));
             const double wall = clock.nsecsElapsed() / 1e9;
             const double ours = (cpuSeconds(self) - ours0) / wall * 100;
             const double theirs = (cpuSeconds(plain.processId()) - mpv0) / wall * 100;

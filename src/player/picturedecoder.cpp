@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -80,7 +82,10 @@ public:
     Converter() = default;
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    ~Converter() { sws_freeContext(m_sws); }
+    ~Converter() {
+        sws_freeContext(m_sws);
+        sws_freeContext(m_shrink);
+    }
 
     // Writes `frame` into `into` (Format_RGB32, detached, any size: the picture is scaled to it).
     // False when libswscale cannot convert the frame's pixel format.
@@ -92,18 +97,38 @@ public:
         now.fullRange = frame->color_range == AVCOL_RANGE_JPEG;
         now.format = withoutFullRange(AVPixelFormat(frame->format), now.fullRange);
         now.matrix = colourMatrixOf(frame);
+        const bool smaller = now.to.width() < now.width && now.to.height() < now.height;
         if (!m_sws || !(now == m_source)) {
             // At the display size: bicubic, as mpv scales (only stretched pictures are scaled);
             // without the accurate rounding flags libswscale takes its fast unscaled path from
-            // YUV to RGB. Made smaller for the screen while playing: fast bilinear, about half the
-            // time of bicubic (1.2 against 2.2 ms from 1080p to 540p) for a moving picture that
-            // stays on screen for 33 ms.
-            const bool smaller = now.to.width() < now.width && now.to.height() < now.height;
-            m_sws = sws_getCachedContext(m_sws, now.width, now.height, now.format, now.to.width(),
-                                         now.to.height(), AV_PIX_FMT_BGR0,
-                                         smaller ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr,
-                                         nullptr, nullptr);
+            // YUV to RGB. Made smaller for the screen while playing, a YUV picture is first made
+            // smaller as YUV 4:2:0 (bilinear), then takes that same fast path: libswscale
+            // scales planes with its vector code but writes scaled RGB with plain C, which took
+            // a quarter of the processor time of playing 1080p in a 540p view.
+            if (!(smaller && isYuv(now.format))) {
+                sws_freeContext(m_shrink);
+                m_shrink = nullptr;
+            }
+            m_shrink =
+                smaller && isYuv(now.format)
+                    ? sws_getCachedContext(m_shrink, now.width, now.height, now.format,
+                                           now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
+                                           SWS_BILINEAR, nullptr, nullptr, nullptr)
+                    : nullptr;
+            const AVPixelFormat from = m_shrink ? AV_PIX_FMT_YUV420P : now.format;
+            const int width = m_shrink ? now.to.width() : now.width;
+            const int height = m_shrink ? now.to.height() : now.height;
+            m_sws = sws_getCachedContext(
+                m_sws, width, height, from, now.to.width(), now.to.height(), AV_PIX_FMT_BGR0,
+                smaller && !m_shrink ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (!m_sws) return false;
+            if (m_shrink) {
+                // Planes of the smaller picture, each line aligned for the vector code.
+                m_small.resize(size_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, now.to.width(),
+                                                               now.to.height(), 64)));
+                av_image_fill_arrays(m_smallPlanes, m_smallStrides, m_small.data(),
+                                     AV_PIX_FMT_YUV420P, now.to.width(), now.to.height(), 64);
+            }
             // An RGB source takes no matrix; libswscale says so with an error that means nothing
             // here.
             (void)sws_setColorspaceDetails(
@@ -113,7 +138,13 @@ public:
         }
         uint8_t* planes[4] = {into.bits(), nullptr, nullptr, nullptr};
         const int strides[4] = {int(into.bytesPerLine()), 0, 0, 0};
-        sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        if (m_shrink) {
+            sws_scale(m_shrink, frame->data, frame->linesize, 0, frame->height, m_smallPlanes,
+                      m_smallStrides);
+            sws_scale(m_sws, m_smallPlanes, m_smallStrides, 0, now.to.height(), planes, strides);
+        } else {
+            sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        }
         return true;
     }
 
@@ -127,7 +158,16 @@ private:
         bool fullRange = false;
         bool operator==(const Source&) const = default;
     };
+    static bool isYuv(AVPixelFormat format) {
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+        return d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
+               d->nb_components >= 3;
+    }
     SwsContext* m_sws = nullptr;
+    SwsContext* m_shrink = nullptr; // a YUV picture made smaller first, or none
+    std::vector<uint8_t> m_small;   // its planes
+    uint8_t* m_smallPlanes[4] = {};
+    int m_smallStrides[4] = {};
     Source m_source;
 };
 
