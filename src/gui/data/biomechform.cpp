@@ -34,6 +34,13 @@
 namespace zuka {
 
 namespace {
+
+// A row of controls as high as its texts need, never lower than `height` (its height at the
+// usual text size): with larger text the row grows instead of cutting its labels.
+void fitHeight(QWidget* row, int height) {
+    row->setMinimumHeight(height);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
 const QString kGroup = QStringLiteral("BioMechFrame");
 
 // A sunken read-out at least `width` pixels wide, and wider whenever its text needs more.
@@ -107,7 +114,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     v->setSpacing(0);
 
     auto* top = new QWidget;
-    top->setFixedHeight(49);
+    fitHeight(top, 49);
     auto* th = new QHBoxLayout(top);
     th->addWidget(new QLabel(QStringLiteral("Cursor Frame:")));
     FrameNum = sunken(QStringLiteral("00000000.000"), 90);
@@ -133,7 +140,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     v->addWidget(Image1, 1);
 
     ChannelPanel = new QWidget;
-    ChannelPanel->setFixedHeight(55);
+    fitHeight(ChannelPanel, 55);
     auto* ch = new QHBoxLayout(ChannelPanel);
     auto* chanBox = new QVBoxLayout;
     chanBox->addWidget(new QLabel(QStringLiteral(" Channel Description")));
@@ -202,7 +209,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     v->addWidget(SummaryPanel);
 
     SmoothPanel = new QWidget;
-    SmoothPanel->setFixedHeight(35);
+    fitHeight(SmoothPanel, 35);
     auto* smh = new QHBoxLayout(SmoothPanel);
     smh->setContentsMargins(2, 0, 2, 0);
     auto* smooth = new QGroupBox(QStringLiteral("Smoothing"));
@@ -221,7 +228,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     v->addWidget(SmoothPanel);
 
     FilterPanel = new QWidget;
-    FilterPanel->setFixedHeight(35);
+    fitHeight(FilterPanel, 35);
     auto* fh = new QHBoxLayout(FilterPanel);
     fh->setContentsMargins(2, 0, 2, 0);
     auto* filters = new QGroupBox(QStringLiteral("Filters"));

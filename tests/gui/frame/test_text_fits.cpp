@@ -193,13 +193,8 @@ TEST(TextFits, DataWindowSummaryShowsEveryUnitAtItsFirstSize) {
         fx.video->frame = 1000;
         f->UpdateBioMechForm();
         settle();
-        // The whole window with the program's font; at 150 % the read-outs above the plot and
-        // the summary (the channel row's fixed height is the plot's own business still).
-        const auto cut = [&] {
-            if (scale == 1.0) return cutTexts(fx.frame.get());
-            return cutTexts(f->FrameNum->parentWidget()) +
-                   (f->SummaryPanel->isVisible() ? cutTexts(f->SummaryPanel) : QStringList());
-        };
+        // The whole window.
+        const auto cut = [&] { return cutTexts(fx.frame.get()); };
         EXPECT_EQ(cut(), QStringList()) << scale;
         // A range selected with Shift and the mouse: the summary panel with its values.
         QTest::mousePress(f->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 5));
@@ -213,6 +208,12 @@ TEST(TextFits, DataWindowSummaryShowsEveryUnitAtItsFirstSize) {
         for (QLabel* l : {f->MeanLbl, f->SDLbl, f->MaxLbl, f->MinLbl, f->RMSLbl})
             EXPECT_TRUE(l->text().endsWith(u"N/sec")) << l->text().toStdString();
         EXPECT_TRUE(f->DurationLbl->text().endsWith(u"Sec"));
+        EXPECT_EQ(cut(), QStringList()) << scale;
+        // With the smoothing and filter panels under the plot too.
+        f->Smoothing1->trigger();
+        f->Filter1->trigger();
+        ASSERT_TRUE(f->SmoothPanel->isVisible() && f->FilterPanel->isVisible());
+        settle();
         EXPECT_EQ(cut(), QStringList()) << scale;
     }
 }
