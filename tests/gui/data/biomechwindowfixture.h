@@ -8,6 +8,7 @@
 #include "gui/frame/framefixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
@@ -17,6 +18,12 @@
 #include "common/errors.h"
 
 namespace zuka::test {
+
+// A file's bytes, or "<missing>" when it is not there (a test compares it whole).
+inline QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 inline bdftest::Bytes6 real48(double v) {
     const Real48 r = DoubleToReal48(v);

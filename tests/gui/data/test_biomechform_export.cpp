@@ -26,10 +26,6 @@ using namespace zuka;
 using namespace zuka::test;
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 bdftest::BdfFile counting(int sets, uint16_t chInt = 2) {
     bdftest::BdfFile f;

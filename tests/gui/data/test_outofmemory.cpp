@@ -16,11 +16,6 @@ using namespace zuka::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 TEST(OutOfMemory, AWindowCommandStopsWithAMessageAndTheDocumentsStayOpen) {
     bdftest::BdfFile file = constantFile(600, 25);
     DataWindow w(file, 600);

@@ -23,11 +23,6 @@ using namespace zuka::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // Frames 100 to 4099 at two samples a frame.
 bdftest::BdfFile framesFrom100() {
     return constantFile(8000, 25, 2, 100);

@@ -8,10 +8,28 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace zuka::test {
+
+// A coded document in its task window of 800 x 400, in a frame of 1000 x 700; tick() sets the
+// video's clock and runs the window's polling cycle once.
+struct TimelineFixture : FrameFixture {
+    TEventForm* form = nullptr;
+    explicit TimelineFixture(const QByteArray& doc) {
+        frame->resize(1000, 700);
+        frame->OpenFile(write(QStringLiteral("coded.mdf3"), doc));
+        form = EventForm;
+        form->subWindow()->resize(800, 400);
+        QCoreApplication::processEvents();
+    }
+    void tick(int frameNumber) {
+        video->frame = frameNumber;
+        form->UpdateForm();
+    }
+};
 
 struct TaskWindow : FrameFixture {
     TEventForm* form = nullptr;

@@ -4,6 +4,7 @@
 #include "common/textfile.h"
 #include "frame/documentwindow.h"
 #include "gui/frame/framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 
@@ -35,19 +36,8 @@ constexpr QRgb kWhitePx = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen =
 constexpr QRgb kCyan = 0x00FFFF;   // the red cursor over white
 constexpr QRgb kYellow = 0xFFFF00; // the blue search marker over white
 
-struct OpenDoc : FrameFixture {
-    TEventForm* form;
-    OpenDoc() {
-        frame->resize(1000, 700);
-        frame->OpenFile(write("coded.mdf3", kDoc));
-        form = EventForm;
-        form->subWindow()->resize(800, 400);
-        QCoreApplication::processEvents();
-    }
-    void tick(int frameNumber) {
-        video->frame = frameNumber;
-        form->UpdateForm();
-    }
+struct OpenDoc : TimelineFixture {
+    OpenDoc() : TimelineFixture(kDoc) {}
 };
 
 } // namespace

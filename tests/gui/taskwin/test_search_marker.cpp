@@ -5,6 +5,7 @@
 
 #include "gui/data/biomechwindowfixture.h"
 #include "gui/frame/framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
 #include <QMdiSubWindow>
@@ -34,19 +35,8 @@ QList<int> marked(const QImage& image, int y, int cursor) {
     return xs;
 }
 
-struct Timeline : FrameFixture {
-    TEventForm* form;
-    Timeline() {
-        frame->resize(1000, 700);
-        frame->OpenFile(write("coded.mdf3", kDoc));
-        form = EventForm;
-        form->subWindow()->resize(800, 400);
-        QCoreApplication::processEvents();
-    }
-    void tick(int n) {
-        video->frame = n;
-        form->UpdateForm();
-    }
+struct Timeline : TimelineFixture {
+    Timeline() : TimelineFixture(kDoc) {}
     void click(int x) { QTest::mouseClick(form->BKWindImage, Qt::LeftButton, {}, QPoint(x, 100)); }
     QList<int> marks() const { return marked(form->BKBitMap, 100, form->BKCursor); }
 };
