@@ -105,16 +105,14 @@ public:
             // smaller as YUV 4:2:0 (bilinear), then takes that same fast path: libswscale
             // scales planes with its vector code but writes scaled RGB with plain C, which took
             // a quarter of the processor time of playing 1080p in a 540p view.
-            if (!(smaller && isYuv(now.format))) {
+            if (smaller && isYuv(now.format)) {
+                m_shrink = sws_getCachedContext(m_shrink, now.width, now.height, now.format,
+                                                now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
+                                                SWS_BILINEAR, nullptr, nullptr, nullptr);
+            } else {
                 sws_freeContext(m_shrink);
                 m_shrink = nullptr;
             }
-            m_shrink =
-                smaller && isYuv(now.format)
-                    ? sws_getCachedContext(m_shrink, now.width, now.height, now.format,
-                                           now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
-                                           SWS_BILINEAR, nullptr, nullptr, nullptr)
-                    : nullptr;
             const AVPixelFormat from = m_shrink ? AV_PIX_FMT_YUV420P : now.format;
             const int width = m_shrink ? now.to.width() : now.width;
             const int height = m_shrink ? now.to.height() : now.height;

@@ -330,7 +330,6 @@ void TBioMechForm::Open(const QString& AFileName) {
         m_view.Opened();
         throw;
     } catch (const Error& e) {
-        m_view.Opened();
         // Not a data file: the window stays, with no channels and a flat wave.
         prompt().message(this, QString::fromUtf8(e.what()), MessageKind::Warning);
     }
@@ -671,11 +670,12 @@ void TBioMechForm::Filter1Click() {
     const bool show = FilterPanel->isHidden();
     FilterPanel->setVisible(show);
     Filter1->setChecked(show);
-    takeSwitches();
-    if (show)
-        FilterGroupClick();
-    else
+    if (show) {
+        FilterGroupClick(); // takes the switches with the panel shown
+    } else {
+        takeSwitches();
         UpDateUnitNames();
+    }
     relayout();
 }
 

@@ -340,8 +340,7 @@ void TEventForm::afterHistoryMove() {
         CurList = ListLblListBox->currentRow();
         LoadEventLabels(CurList);
     }
-    Modified = !MA.SameContent(m_saved);
-    ReDrawBKPlot = true;
+    markChanged();
 }
 
 void TEventForm::UpdateUndoActions() {
