@@ -13,8 +13,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace zuka::test {
+
+// A window's control (or action, or menu) by its object name, as a user finds it by its place.
+// A missing one ends the test with the name it looked for.
+template <class T> T* child(QObject* window, const char* name) {
+    T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        throw std::logic_error(std::string("no ") + T::staticMetaObject.className() + " named " +
+                               name);
+    return found;
+}
 
 struct FrameFixture {
     QTemporaryDir dir;
