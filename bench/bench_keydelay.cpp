@@ -81,10 +81,13 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
 
     const auto frames = [] {
         std::vector<int> out;
-        for (qsizetype i = 0; i < EventForm->MA.BKEvent(0)->Count(); ++i)
-            out.push_back(EventForm->MA.GetBK(0, static_cast<int>(i), bkTTime));
+        const TBKEvent& coded = EventForm->document();
+        for (qsizetype i = 0; i < coded.BKEvent(0)->Count(); ++i)
+            out.push_back(coded.GetBK(0, static_cast<int>(i), bkTTime));
         return out;
     };
+    auto* records = EventForm->findChild<QListWidget*>(QStringLiteral("records"));
+    if (!records) std::abort();
     double worstOff = 0, sumOff = 0, sumSigned = 0, sumReported = 0;
     int presses = 0, unreadable = 0, unrecorded = 0, again = 0;
     for (auto _ : state) {
@@ -98,7 +101,7 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
         const std::vector<int> before = frames();
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_R);
+        QTest::keyClick(records, Qt::Key_R);
         state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
         const std::vector<int> after = frames();
         if (onScreen <= 0) {
@@ -134,7 +137,7 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
     state.counters["unreadable"] = unreadable; // no number could be read from the picture
     state.counters["unrecorded"] = unrecorded; // the key set no breakpoint
     state.counters["again"] = again;           // the key set a breakpoint coded already
-    EventForm->Modified = false;
+    EventForm->Save1Click();                   // saved: closing asks nothing
     frame.reset();
     UseSettingsFile({});
 }

@@ -65,14 +65,19 @@ struct Window {
         setZoom(0);
     }
     ~Window() {
-        form->Modified = false;
+        if (form->isModified()) form->Save1Click(); // closing asks nothing
         frame.reset();
         UseSettingsFile({});
     }
+    // The zoom chosen from the zoom box (again: the timeline is drawn afresh at the next tick).
+    void chooseZoom(int zoom) {
+        auto* box = form->findChild<QComboBox*>(QStringLiteral("zoom"));
+        if (!box) std::abort();
+        box->setCurrentIndex(zoom);
+        emit box->activated(zoom);
+    }
     void setZoom(int zoom) {
-        form->ZoomComboBox->setCurrentIndex(zoom);
-        form->ZoomIndex = static_cast<quint8>(zoom);
-        form->ReDrawBKPlot = true;
+        chooseZoom(zoom);
         form->UpdateForm();
     }
 };
@@ -111,7 +116,7 @@ void TimelineFullRedraw(benchmark::State& state) {
     const int zoom = static_cast<int>(state.range(0));
     w.setZoom(zoom);
     for (auto _ : state) {
-        w.form->ReDrawBKPlot = true;
+        w.chooseZoom(zoom);
         w.form->UpdateForm();
     }
     state.SetLabel(TEventForm::ZoomCaptions[zoom]);

@@ -330,12 +330,12 @@ bool TFrameForm::replaceEventForm(TBKEvent&& doc, const QString& pathName) {
     EventForm = form;
     QMdiSubWindow* sub = addChild(form);
     // Without stored placement the window fills the frame's work area.
-    sub->setGeometry(form->storedGeometry ? *form->storedGeometry : m_mdi->viewport()->rect());
+    sub->setGeometry(form->storedGeometry().value_or(m_mdi->viewport()->rect()));
     sub->show();
     // Asking a window in the normal state for the normal state would put it back to the bounds it
     // had before it was first maximised, which a new window never had.
-    if (form->storedState && *form->storedState != Qt::WindowNoState)
-        sub->setWindowState(*form->storedState);
+    if (form->storedState() && *form->storedState() != Qt::WindowNoState)
+        sub->setWindowState(*form->storedState());
     form->StartDocument(std::move(doc), pathName);
     return true;
 }
@@ -345,11 +345,12 @@ bool TFrameForm::replaceEventForm(TBKEvent&& doc, const QString& pathName) {
 void TFrameForm::Autosave() {
     // The copy is written beside nothing of the user's, and the document stays modified.
     try {
-        if (EventForm && EventForm->Modified)
-            m_recovery->Save(
-                QStringLiteral("task"), EventForm->MA.DocumentBytes(false, UserDecimalSeparator()),
-                EventForm->RecoveredFrom.isEmpty() ? EventForm->PathName : EventForm->RecoveredFrom,
-                DVForm ? DVForm->videoFile() : QString());
+        if (EventForm && EventForm->isModified())
+            m_recovery->Save(QStringLiteral("task"),
+                             EventForm->document().DocumentBytes(false, UserDecimalSeparator()),
+                             EventForm->recoveredFrom().isEmpty() ? EventForm->pathName()
+                                                                  : EventForm->recoveredFrom(),
+                             DVForm ? DVForm->videoFile() : QString());
         else
             m_recovery->Remove(QStringLiteral("task"));
     } catch (const Error& e) {
@@ -534,8 +535,8 @@ void TFrameForm::SetSaveAsVisible(bool visible) {
 FrameWindow::TaskAnalysisChoice TFrameForm::TaskAnalysis() const {
     TaskAnalysisChoice c;
     if (!EventForm) return c;
-    c.doc = &EventForm->MA;
-    c.pathName = EventForm->PathName;
+    c.doc = &EventForm->document();
+    c.pathName = EventForm->pathName();
     const TaskSelection chosen = EventForm->selection();
     c.record = chosen.record;
     c.recordLabel = chosen.recordLabel;

@@ -15,8 +15,8 @@ namespace zuka {
 // The open document's and the open data file's paths, those that name a file on the disk.
 inline QStringList OpenInputFiles(bool document = true, bool data = true) {
     QStringList files;
-    if (document && EventForm && QFileInfo::exists(EventForm->PathName))
-        files << EventForm->PathName;
+    if (document && EventForm && QFileInfo::exists(EventForm->pathName()))
+        files << EventForm->pathName();
     if (data && BioMechForm && QFileInfo::exists(BioMechForm->PathName))
         files << BioMechForm->PathName;
     return files;

@@ -8,14 +8,17 @@
 #include "reports/reporttables.h"
 #include "taskdoc/bkedit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -25,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zuka {
 
@@ -77,8 +81,8 @@ public:
             font.setPointSize(8);
             font.setBold(true);
             s.setFont(font);
-            const TBKEvent& MA = m_form->MA;
-            const int r = m_form->CurList;
+            const TBKEvent& MA = m_form->document();
+            const int r = m_form->selection().record;
             const bool isNull = index.row() == NullRow(MA, r);
             QString label;
             if (isNull) {
@@ -153,6 +157,36 @@ TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
     connect(EventFormTimer, &QTimer::timeout, this,
             [this] { RunGuarded(this, [this] { UpdateForm(); }); });
     EventFormTimer->start();
+    // The controls by name, for tests and tools that drive the window as a user does.
+    const std::pair<QObject*, const char*> names[] = {
+        {FrameIndex, "frameNumber"},
+        {ZoomComboBox, "zoom"},
+        {ListLblListBox, "records"},
+        {EventLblListBox, "elements"},
+        {SelectFirstLabel, "heldMark"},
+        {BKWindScrollBox, "timelineScroll"},
+        {BKWindImage, "timeline"},
+        {RecordSplitter, "recordSplitter"},
+        {AssignButton, "assign"},
+        {DeleteButton, "delete"},
+        {PrevButton, "previous"},
+        {LoopBtn, "loop"},
+        {NextButton, "next"},
+        {AnnotationPanel, "annotationPanel"},
+        {AnnotationEdit, "annotation"},
+        {AnnotationInsertBtn, "insertAnnotation"},
+        {File1, "fileMenu"},
+        {Record1, "recordMenu"},
+        {Event1, "eventMenu"},
+        {Breakpoint1, "breakpointMenu"},
+        {Reports1, "reportsMenu"},
+        {UndoLast1, "undo"},
+        {Redo1, "redo"},
+        {Loop1, "loopItem"},
+        {Annotation1, "annotationItem"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 TEventForm::~TEventForm() {

@@ -57,14 +57,116 @@ public:
     explicit TEventForm(QWidget* parent = nullptr);
     ~TEventForm() override;
 
+    // ---- what other windows read
+
+    // The document, its file, and whether it holds unsaved changes.
+    const TBKEvent& document() const { return MA; }
+    const QString& pathName() const { return PathName; }
+    bool isModified() const { return Modified; }
+    // The file a recovered document was autosaved from; empty once it is saved anew (and for
+    // every document not recovered). The caption says "Recovered: NAME" and Save asks where.
+    QString recoveredFrom() const { return RecoveredFrom; }
+    // The record, element and held frame chosen in this window.
+    TaskSelection selection() const;
+    // Placement read from the preferences, for the frame to apply to the window's MDI frame.
+    std::optional<QRect> storedGeometry() const { return m_storedGeometry; }
+    std::optional<Qt::WindowStates> storedState() const { return m_storedState; }
+    // The MDI frame around the window, when it has one.
+    QMdiSubWindow* subWindow() const;
+    // Menus merged into the main frame's menu bar while the window is active.
+    QList<QMenu*> mergedMenus() const;
+    // The control that takes the keyboard when the window becomes the active one.
+    QWidget* keyboardHome() const;
+    // The column of frame t on the timeline as last drawn, and the first and last frames it spans
+    // (tests read the timeline's pixels at the columns of frames).
+    int xOf(long long t) const;
+    int firstShownFrame() const { return BKStart; }
+    int lastShownFrame() const { return BKEnd; }
+
+    static constexpr int kBandPitch = 30;  // pixels from one record's bar to the next
+    static constexpr int kBandHeight = 20; // pixels
+    static const int ZoomSeconds[9];       // the time per screen of each zoom caption
+    static const char* const ZoomCaptions[9];
+    // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
+    static QString HotKeyLabel(uint16_t key);
+    // True for a bar colour too close to the timeline's white to be seen without an edge (light
+    // greys such as (240,240,240)).
+    static bool NearBackground(QColor c) {
+        return (255 - c.red()) + (255 - c.green()) + (255 - c.blue()) < 90;
+    }
+
+    // ---- commands
+
+    // Starts the window on a document the frame has read: the first record, nothing held, no
+    // loop, unmodified.
+    void StartDocument(TBKEvent&& doc, const QString& pathName);
+    // The document was recovered from an autosaved copy of `originalPath`: unsaved, and Save asks
+    // where it goes.
+    void StartRecovered(const QString& originalPath);
+    // The polling cycle: the frame shown, the timeline, the loop, the annotation.
+    void UpdateForm();
+    // The window's key map; keys it does not consume go on to the video window.
+    void FormKeyDown(QKeyEvent* event);
+    void FormActivate();
+    // Shows or hides the annotation panel, as its menu item does.
+    void ShowAnnotations(bool show);
+
+    // Editing and navigation, as the menus, buttons and keys give them.
+    void AssignEvent();
+    void DeleteCurrentEvent();
+    void DeleteCurrentEventNoWarning();
+    void ChangeCurrentEvent();
+    void ForwardReAlign();
+    void BackwardReAlign();
+    void GotoPrevEvent(bool MatchEvent);
+    void GotoNextEvent(bool MatchEvent);
+    void GotoFirstEvent();
+    void GotoLastEvent();
+    void LoopSet();
+    void RecallUndo();
+    void Redo();
+    void ShiftTime(int RecordIndex);
+    void REAlignVideoData1Click();
+    void RemoveDuplicateEvents1Click();
+
+    // Records and event labels. Commands take the record and element selected in the lists.
+    void GetNewRecordName();
+    void GetNewEventName();
+    void DeleteRecordLabel();
+    void DeleteEventLabel();
+    void EditRecordLabel();
+    void EditEventLabel();
+    void SetDefaultLabels1Click();
+    void SetDefaultEvents1Click();
+    void AddRandomEventRecord1Click();
+    void Annotation1Click();
+
+    // Files.
+    bool Open(const QString& AFileName);
+    void Save(const QString& AFileName);
+    void Save1Click();
+    void SaveAs1Click();
+    void Open1Click();
+    void MRUClick(int index);
+    void Print1Click();
+    void PrinterSetup1Click();
+    // The close question while the document is modified; false when the user cancelled.
+    bool FormCloseQuery();
+    void MRUDisplay();
+    void SavePreference();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
     // The document and the states it went through, for undo and redo.
     TBKEvent MA;
     UndoHistory History;
     QString PathName = QStringLiteral("Untitled");
-    // The file a recovered document was autosaved from; empty once it is saved anew (and for
-    // every document not recovered). The caption says "Recovered: NAME" and Save asks where.
     QString RecoveredFrom;
-    void StartRecovered(const QString& originalPath);
     bool Modified = false;
 
     // View state.
@@ -106,7 +208,6 @@ public:
     QToolButton* NextButton;
     QTimer* EventFormTimer;
 
-    // Menus merged into the main frame's menu bar while the window is active.
     QMenu* File1;
     QMenu* Record1;
     QMenu* Event1;
@@ -119,22 +220,11 @@ public:
     QAction* SaveAs1;
     QAction* MRU[4];
     QAction* MRUSeparator;
-    QList<QMenu*> mergedMenus() const;
-
-    static constexpr int kBandPitch = 30;  // pixels from one record's bar to the next
-    static constexpr int kBandHeight = 20; // pixels
-    static const int ZoomSeconds[9];       // the time per screen of each zoom caption
-    static const char* const ZoomCaptions[9];
-    // The label on an element's swatch: keypad digits as "#0".."#9", other keys as their character.
-    static QString HotKeyLabel(uint16_t key);
-    // True for a bar colour too close to the timeline's white to be seen without an edge (light
-    // greys such as (240,240,240)).
-    static bool NearBackground(QColor c) {
-        return (255 - c.red()) + (255 - c.green()) + (255 - c.blue()) < 90;
-    }
+    QAction* Annotation1;
+    ListDrag* RecordDrag;
+    ListDrag* EventDrag;
 
     // The polling cycle and the timeline.
-    void UpdateForm();
     // The timeline and the document follow a change of the time base (video loaded, rate set).
     void followTimeBase();
     void UpDateEventWindow();
@@ -148,8 +238,6 @@ public:
     void UpdateEventForm();
     void LoadRecordLabels();
     void LoadEventLabels(int RecordIndex);
-    // The column of frame t on the timeline.
-    int xOf(long long t) const;
 
     // Handlers.
     void ZoomComboBoxChange();
@@ -157,57 +245,24 @@ public:
     void BKWindImageMouseDown(QMouseEvent* event);
     void FormResize();
     void FormShow();
-    void FormActivate();
 
-    // Editing and navigation.
-    void AssignEvent();
-    void DeleteCurrentEvent();
-    void DeleteCurrentEventNoWarning();
-    void ChangeCurrentEvent();
-    void ForwardReAlign();
-    void BackwardReAlign();
     bool FindPrevBKIndex(bool MatchEvent, int& Index);
     bool FindNextBKIndex(bool MatchEvent, int& Index);
-    void GotoPrevEvent(bool MatchEvent);
-    void GotoNextEvent(bool MatchEvent);
-    void GotoFirstEvent();
-    void GotoLastEvent();
-    void LoopSet();
     void LoopEvent();
     void SaveUndo();
-    void RecallUndo();
-    void Redo();
     // Undo and Redo enabled as the history allows.
     void UpdateUndoActions();
-    void ShiftTime(int RecordIndex);
-    void REAlignVideoData1Click();
-    void RemoveDuplicateEvents1Click();
-    // The window's key map; keys it does not consume go on to the video window.
-    void FormKeyDown(QKeyEvent* event);
 
-    // Records and event labels. Commands take the record and element selected in the lists.
     std::vector<TEventInfoRec> DefaultEvent; // the elements every new record starts with
-    void GetNewRecordName();
-    void GetNewEventName();
-    void DeleteRecordLabel();
-    void DeleteEventLabel();
-    void EditRecordLabel();
-    void EditEventLabel();
     // The interaction record of the two records selected in the record list.
     void Interaction();
     void OpenDefaultEvent(const QString& AFileName);
     void SaveDefaultEvent(const QString& AFileName);
-    void SetDefaultLabels1Click();
-    void SetDefaultEvents1Click();
     // A record or element dragged from row `from` and dropped on row `target` (-1: below the last).
     void ListLblListBoxDragDrop(int from, int target);
     void EventLblListBoxDragDrop(int from, int target);
-    QAction* Annotation1;
-    ListDrag* RecordDrag;
-    ListDrag* EventDrag;
 
     // Work sampling and annotations.
-    void AddRandomEventRecord1Click();
     void RandomIntervalAssignment(int StartTime, int EndTime, int NumInterval);
     bool UpdateAnnoteMsg = true; // false while the analyst edits the annotation field
     int ANCurFrame = 0;          // the frame, record and breakpoint when editing began
@@ -218,53 +273,17 @@ public:
     void AnnotationUpdate();
     void AnnotationEditClick();
     void AnnotationInsertBtnClick();
-    void Annotation1Click();
-    // Shows or hides the annotation panel, as its menu item does.
-    void ShowAnnotations(bool show);
-    // The control that takes the keyboard when the window becomes the active one.
-    QWidget* keyboardHome() const;
 
-    // Starts the window on a document the frame has read: the first record, nothing held, no
-    // loop, unmodified.
-    void StartDocument(TBKEvent&& doc, const QString& pathName);
-    // The record, element and held frame chosen in this window.
-    TaskSelection selection() const;
-
-    // Files.
-    bool Open(const QString& AFileName);
-    void Save(const QString& AFileName);
     void SaveOldVersion(const QString& AFileName);
     void OpenDefault(const QString& AFileName);
     void SaveDefault(const QString& AFileName);
     void SaveDefaultOldVersion(const QString& AFileName);
     static void BackupFile(const QString& FileName);
-    void Save1Click();
-    void SaveAs1Click();
-    void Open1Click();
-    void MRUClick(int index);
-    void Print1Click();
-    void PrinterSetup1Click();
-    // The close question while the document is modified; false when the user cancelled.
-    bool FormCloseQuery();
-    void MRUDisplay();
-    void SavePreference();
     void GetPreference();
     void setCaption();
+    std::optional<QRect> m_storedGeometry;
+    std::optional<Qt::WindowStates> m_storedState;
 
-    // Placement read by GetPreference, for the frame to apply to the window's MDI frame.
-    std::optional<QRect> storedGeometry;
-    std::optional<Qt::WindowStates> storedState;
-
-    // The MDI frame around the window, when it has one.
-    QMdiSubWindow* subWindow() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
     void buildEditMenus();
     void buildLabelCommands();
     void buildAnnotationPanel();

@@ -3,6 +3,7 @@
 // and lets the analyst type, and Enter or the button stores the text on the captured breakpoint
 // although the video may have moved on.
 
+#include "frame/presswatch.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
 #include "taskdoc/bkrecords.h"
@@ -20,28 +21,6 @@
 namespace zuka {
 
 namespace {
-
-// Runs the panel's handler for clicks in the field. (While the field has the keyboard
-// the application's key router gives it every key.)
-class AnnotationWatcher : public QObject {
-public:
-    explicit AnnotationWatcher(TEventForm* form) : QObject(form), m_form(form) {}
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == m_form->AnnotationEdit) {
-            switch (e->type()) {
-            case QEvent::MouseButtonPress:
-                RunGuarded(m_form, [this] { m_form->AnnotationEditClick(); });
-                break;
-            default:
-                break;
-            }
-        }
-        return false;
-    }
-
-private:
-    TEventForm* m_form;
-};
 
 void setTextColour(QLineEdit* edit, QColor colour) {
     QPalette p = edit->palette();
@@ -62,8 +41,12 @@ void TEventForm::buildAnnotationPanel() {
     row->addWidget(AnnotationEdit, 1);
     AnnotationInsertBtn = new QPushButton(QStringLiteral("Insert  Annotation"), AnnotationPanel);
     row->addWidget(AnnotationInsertBtn);
-    auto* watcher = new AnnotationWatcher(this);
-    AnnotationEdit->installEventFilter(watcher);
+    // A click in the field begins typing. (While the field has the keyboard the application's
+    // key router gives it every key.)
+    AnnotationEdit->installEventFilter(new PressWatch(AnnotationEdit, [this](QMouseEvent*) {
+        RunGuarded(this, [this] { AnnotationEditClick(); });
+        return false;
+    }));
     connect(AnnotationInsertBtn, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { AnnotationInsertBtnClick(); }); });
     connect(AnnotationEdit, &QLineEdit::returnPressed, this, [this] {

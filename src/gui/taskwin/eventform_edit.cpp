@@ -376,8 +376,8 @@ void TEventForm::REAlignVideoData1Click() {
     TReAlignVideoForm dialog(this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
     // Both numbers are read before anything changes, so a typing error changes nothing.
-    const int v = StrToInt(dialog.VideoFrameEdit->text());
-    const int d = StrToInt(dialog.DataFrameEdit->text());
+    const int v = StrToInt(dialog.videoFrameText());
+    const int d = StrToInt(dialog.dataFrameText());
     SaveUndo();
     MA.ShiftFrame(v - d);
     markChanged();

@@ -270,9 +270,9 @@ void TEventForm::GetPreference() {
     auto s = OpenSettings();
     s->beginGroup(kGroup);
     // A value missing from the group keeps the window's own.
-    storedGeometry = ReadBounds(*s);
+    m_storedGeometry = ReadBounds(*s);
     if (const auto state = ReadInt(*s, QStringLiteral("WindowState")))
-        storedState = WindowStateFromValue(*state);
+        m_storedState = WindowStateFromValue(*state);
     if (const auto zoom = ReadInt(*s, QStringLiteral("ZoomIndex"))) {
         // Only the low 8 bits are kept; a level past the nine zooms reads as the first.
         const int z = *zoom & 0xff;

@@ -253,10 +253,12 @@ void TEventForm::GetNewEventName() {
         return;
     }
     TEventInfoForm dialog(this, UserDecimalSeparator());
-    dialog.EventInfo.Name = QStringLiteral("EventLabel");
-    dialog.EventInfo.Unitlabel = QStringLiteral("Unit");
+    TEventInfoRec info;
+    info.Name = QStringLiteral("EventLabel");
+    info.Unitlabel = QStringLiteral("Unit");
+    dialog.setEventInfo(info);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
-    AddElement(MA, r, dialog.EventInfo);
+    AddElement(MA, r, dialog.eventInfo());
     LoadEventLabels(r);
     markChanged();
 }
@@ -268,9 +270,11 @@ void TEventForm::EditEventLabel() {
     // The Null entry is no element.
     if (!MA.IsRecord(r) || k < 0 || k >= MA.CountEventInfo(r)) return;
     TEventInfoForm dialog(this, UserDecimalSeparator());
-    MA.ReadEventInfo(r, k, dialog.EventInfo);
+    TEventInfoRec info;
+    MA.ReadEventInfo(r, k, info);
+    dialog.setEventInfo(info);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
-    MA.WriteEventInfo(r, k, dialog.EventInfo);
+    MA.WriteEventInfo(r, k, dialog.eventInfo());
     LoadEventLabels(r);
     markChanged();
 }

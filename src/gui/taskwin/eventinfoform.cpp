@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <cmath>
+#include <utility>
 
 namespace zuka {
 
@@ -58,6 +59,17 @@ TEventInfoForm::TEventInfoForm(QWidget* parent, QChar decimalSeparator)
             [this] { RunGuarded(this, [this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(257, 168);
+    const std::pair<QObject*, const char*> names[] = {
+        {EventLabelEdit, "name"},
+        {EventKeyCB, "hotKey"},
+        {EventColorBlock, "colour"},
+        {EventMagnitudeEdit, "magnitude"},
+        {EventUnitLabelEdit, "unitLabel"},
+        {OKBtn, "ok"},
+        {CancelBtn, "cancel"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 QString TEventInfoForm::MagnitudeText(double value, QChar decimalSeparator) {

@@ -1,6 +1,6 @@
 #pragma once
-// TEventInfoForm: the event label dialog. The caller fills EventInfo, runs the dialog and, when it
-// was accepted, reads EventInfo back. Name and unit label never become empty through it, and a
+// TEventInfoForm: the event label dialog. The caller sets the element, runs the dialog and, when
+// it was accepted, reads the element back. Name and unit label never become empty through it, and a
 // magnitude that is not a number keeps the dialog open with a message.
 
 #include "taskdoc/bkevent.h"
@@ -19,6 +19,19 @@ class TEventInfoForm : public QDialog {
 public:
     TEventInfoForm(QWidget* parent, QChar decimalSeparator);
 
+    // The element the dialog shows when it opens, and after OK the one it was edited into.
+    const TEventInfoRec& eventInfo() const { return EventInfo; }
+    void setEventInfo(const TEventInfoRec& info) { EventInfo = info; }
+
+    // A magnitude as the dialog shows it: three significant digits written with five decimals,
+    // or "1.23E3" when more than three digits stand before the separator.
+    static QString MagnitudeText(double value, QChar decimalSeparator);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     TEventInfoRec EventInfo;
 
     QLineEdit* EventLabelEdit;
@@ -36,15 +49,6 @@ public:
     void OKBtnClick();
     void EventColorBlockMouseDown();
 
-    // A magnitude as the dialog shows it: three significant digits written with five decimals,
-    // or "1.23E3" when more than three digits stand before the separator.
-    static QString MagnitudeText(double value, QChar decimalSeparator);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QChar m_separator;
     TColor m_color = 0;
 };

@@ -24,6 +24,18 @@ TReAlignVideoForm::TReAlignVideoForm(QWidget* parent) : QDialog(parent) {
     form->addRow(buttons);
     connect(ReAlignBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    VideoFrameEdit->setObjectName(QStringLiteral("videoFrame"));
+    DataFrameEdit->setObjectName(QStringLiteral("dataFrame"));
+    ReAlignBtn->setObjectName(QStringLiteral("reAlign"));
+    CancelBtn->setObjectName(QStringLiteral("cancel"));
+}
+
+QString TReAlignVideoForm::videoFrameText() const {
+    return VideoFrameEdit->text();
+}
+
+QString TReAlignVideoForm::dataFrameText() const {
+    return DataFrameEdit->text();
 }
 
 } // namespace zuka

@@ -12,6 +12,11 @@ class TReAlignVideoForm : public QDialog {
     Q_OBJECT
 public:
     explicit TReAlignVideoForm(QWidget* parent = nullptr);
+    // The two frames as typed.
+    QString videoFrameText() const;
+    QString dataFrameText() const;
+
+private:
     QLineEdit* VideoFrameEdit;
     QLineEdit* DataFrameEdit;
     QPushButton* ReAlignBtn;

@@ -6,6 +6,7 @@
 #include "data/bdfexport.h"
 #include "data/biomechdialogs.h"
 #include "frame/prompts.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
 #include <QAction>
@@ -126,9 +127,8 @@ TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
     const QString doc =
         openTask(w, "4\r\n00000100  2\r\n00000160  0\r\n00000220  2\r\n00000300  1\r\n");
     ASSERT_NE(EventForm, nullptr);
-    EventForm->ListLblListBox->setCurrentRow(1);
-    EventForm->ListLblListBoxChange();
-    EventForm->EventLblListBox->setCurrentRow(2);
+    recordList(EventForm)->setCurrentRow(1);
+    elementList(EventForm)->setCurrentRow(2);
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
     EXPECT_TRUE(w.form->Segmented1->isEnabled());
@@ -151,9 +151,8 @@ TEST(BioMechFormExport, AnExportNamingAnOpenFileIsRefusedAndLosesNothing) {
     DataWindow w(counting(1000), 600);
     const QString doc = openTask(w, "2\r\n00000100  2\r\n00000160  0\r\n");
     ASSERT_NE(EventForm, nullptr);
-    EventForm->ListLblListBox->setCurrentRow(1);
-    EventForm->ListLblListBoxChange();
-    EventForm->EventLblListBox->setCurrentRow(2);
+    recordList(EventForm)->setCurrentRow(1);
+    elementList(EventForm)->setCurrentRow(2);
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
     const QByteArray data = readAll(w.path), task = readAll(doc);

@@ -3,6 +3,7 @@
 // to zukatool's.
 
 #include "gui/data/biomechwindowfixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "qtprint.h"
 #include "reports/reportform.h"
 #include "taskwin/eventform.h"
@@ -74,8 +75,7 @@ TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
     DataWindow w(twoChannels(), 600);
     const QString doc = openTask(w);
     ASSERT_NE(EventForm, nullptr);
-    EventForm->ListLblListBox->setCurrentRow(1);
-    EventForm->ListLblListBoxChange();
+    recordList(EventForm)->setCurrentRow(1);
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
     // The second channel, smoothed as shown.
@@ -103,7 +103,7 @@ TEST(BioMechFormStats, WithoutAChosenRecordItSaysSo) {
     ASSERT_EQ(w.fx.prompts.messages.size(), 1);
     EXPECT_TRUE(w.fx.prompts.messages[0].contains("task-analysis document"));
     openTask(w);
-    EventForm->ListLblListBox->setCurrentItem(nullptr);
+    recordList(EventForm)->setCurrentItem(nullptr);
     w.form->StatisticsByElement1->trigger();
     ASSERT_EQ(w.fx.prompts.messages.size(), 2);
     EXPECT_TRUE(reportWindows(w).empty());

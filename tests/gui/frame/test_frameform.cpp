@@ -7,6 +7,7 @@
 #include "frame/documentwindow.h"
 #include "frame/helpwindow.h"
 #include "framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "qtprint.h"
 #include "reports/reportform.h"
 #include "taskwin/eventform.h"
@@ -15,14 +16,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -76,8 +80,8 @@ TEST(FrameForm, OpensByExtensionAndReportsMissingFiles) {
     f.ProcessCommandLine({study, other});
     ASSERT_NE(EventForm, nullptr);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - study.mdf3"});
-    EXPECT_EQ(EventForm->PathName, study);
-    EXPECT_EQ(EventForm->ListLblListBox->count(), 2);
+    EXPECT_EQ(EventForm->pathName(), study);
+    EXPECT_EQ(recordList(EventForm)->count(), 2);
     EXPECT_EQ(f.RecentFiles.first(), study);
     EXPECT_EQ(f.MRU[0]->text(), u"&1 study.mdf3");
     EXPECT_EQ(f.MRU[0]->toolTip(), study);
@@ -99,8 +103,8 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
         fx.write("two.MDT", "Motion Analysis File Default 2\r\n2\r\nA\r\nB\r\n0\r\n0\r\n");
     f.OpenFile(tpl);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
-    EXPECT_EQ(EventForm->PathName, u"Untitled");
-    EXPECT_EQ(EventForm->MA.RecordLabels(), (QStringList{"A", "B"}));
+    EXPECT_EQ(EventForm->pathName(), u"Untitled");
+    EXPECT_EQ(EventForm->document().RecordLabels(), (QStringList{"A", "B"}));
     EXPECT_EQ(f.RecentFiles.first(), tpl);
 
     const QString old = fx.write("old.maf", "Motion Analysis File 4\r\n1\r\n");
@@ -108,7 +112,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(fx.prompts.messages.last(),
               u"old.maf is an invalid Motion Analysis File; Default File Loaded");
-    EXPECT_EQ(EventForm->MA.RecordLabels(),
+    EXPECT_EQ(EventForm->document().RecordLabels(),
               QStringList{"Record 1"}); // the built-in default template
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
     EXPECT_EQ(f.RecentFiles.first(), old);
@@ -121,7 +125,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(fx.prompts.messages.last(), u"'x' is not a valid integer value (line 6)");
     EXPECT_EQ(EventForm, before);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
-    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Record 1"});
+    EXPECT_EQ(EventForm->document().RecordLabels(), QStringList{"Record 1"});
     EXPECT_EQ(f.RecentFiles.first(), old);
 }
 
@@ -143,11 +147,12 @@ TEST(FrameForm, DamagedFileOpenedOverAnOpenDocumentLeavesIt) {
         f.OpenFile(study);
         TEventForm* form = EventForm;
         ASSERT_NE(form, nullptr);
-        form->MA.AddBK(0, 500, 0);
-        form->Modified = true;
+        fx.video->frame = 500;
+        QTest::mouseClick(child<QToolButton>(form, "assign"), Qt::LeftButton); // Reach at 500
+        ASSERT_TRUE(form->isModified());
         fx.prompts.fileNames.push_back(fx.write("damaged.mdf3", bytes));
         QAction* open = nullptr;
-        for (QAction* a : form->File1->actions())
+        for (QAction* a : child<QMenu>(form, "fileMenu")->actions())
             if (a->text() == u"&Open...") open = a;
         ASSERT_NE(open, nullptr);
         // The window asks about its changes first; No lets the replacement go ahead.
@@ -157,9 +162,9 @@ TEST(FrameForm, DamagedFileOpenedOverAnOpenDocumentLeavesIt) {
         ASSERT_EQ(fx.prompts.messages.size(), 1);
         EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Error);
         ASSERT_EQ(EventForm, form);
-        EXPECT_EQ(form->PathName, study);
-        EXPECT_EQ(form->MA.BKEvent(0)->Count(), 3);
-        EXPECT_TRUE(form->Modified);
+        EXPECT_EQ(form->pathName(), study);
+        EXPECT_EQ(form->document().BKEvent(0)->Count(), 3);
+        EXPECT_TRUE(form->isModified());
         form->UpdateForm(); // a tick of the window's timer
         EXPECT_EQ(titles(f), QStringList{"Task Analysis - *study.mdf3"}); // still unsaved
         // That answer was for the replacement that failed: closing asks again.
@@ -174,24 +179,23 @@ TEST(FrameForm, ReplacingAModifiedDocumentAsksFirst) {
     const QString first = fx.write("first.mdf3", kDoc);
     const QString second = fx.write("second.mdf3", kDoc);
     f.OpenFile(first);
-    EventForm->MA.AddBK(0, 90, 0);
-    EventForm->Modified = true;
+    fx.video->frame = 90;
+    QTest::mouseClick(child<QToolButton>(EventForm, "assign"), Qt::LeftButton); // Reach at 90
     TEventForm* firstForm = EventForm;
 
     fx.prompts.answers = {QMessageBox::Cancel};
     f.OpenFile(second);
     EXPECT_EQ(fx.prompts.questions.last(), "Save changes to " + first + "?");
     EXPECT_EQ(EventForm, firstForm);
-    EXPECT_EQ(titles(f), QStringList{"Task Analysis - first.mdf3"});
-    EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 3);
+    EXPECT_EQ(titles(f), QStringList{"Task Analysis - *first.mdf3"});
+    EXPECT_EQ(EventForm->document().BKEvent(0)->Count(), 3);
 
     fx.prompts.answers = {QMessageBox::No};
     f.OpenFile(second);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - second.mdf3"});
     EXPECT_EQ(ReadFileBytes(first), kDoc); // not saved
 
-    EventForm->MA.AddBK(0, 90, 0);
-    EventForm->Modified = true;
+    QTest::mouseClick(child<QToolButton>(EventForm, "assign"), Qt::LeftButton); // at 90 again
     fx.prompts.answers = {QMessageBox::Yes};
     f.OpenFile(first);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - first.mdf3"});
@@ -281,17 +285,18 @@ TEST(FrameForm, KeysGoToTheVideoWindowAfterTheMenus) {
     TFrameForm& f = *fx.frame;
     f.NewFileClick(0);
     QApplication::setActiveWindow(&f);
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Space);
-    QTest::keyClick(EventForm->ZoomComboBox, Qt::Key_Right);
+    QTest::keyClick(recordList(EventForm), Qt::Key_Space);
+    QTest::keyClick(child<QComboBox>(EventForm, "zoom"), Qt::Key_Right);
     EXPECT_EQ(fx.video->keys, (std::vector<int>{Qt::Key_Space, Qt::Key_Right}));
-    EXPECT_EQ(EventForm->ZoomComboBox->currentIndex(), 0);
+    EXPECT_EQ(child<QComboBox>(EventForm, "zoom")->currentIndex(), 0);
 }
 
 TEST(FrameForm, ClosingAsksEveryDocumentFirst) {
     FrameFixture fx;
     TFrameForm& f = *fx.frame;
     f.NewFileClick(0);
-    EventForm->Modified = true;
+    QTest::mouseClick(child<QToolButton>(EventForm, "assign"), Qt::LeftButton);
+    ASSERT_TRUE(EventForm->isModified());
     fx.prompts.answers = {QMessageBox::Cancel};
     EXPECT_FALSE(f.close());
     EXPECT_NE(EventForm, nullptr);
@@ -442,9 +447,9 @@ TEST(FrameForm, CommandLineNamesAreReadFromTheStartingFolder) {
     fx.frame->ProcessCommandLine({"study.mdf3"});
     QDir::setCurrent(before);
     ASSERT_NE(EventForm, nullptr);
-    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Started"});
+    EXPECT_EQ(EventForm->document().RecordLabels(), QStringList{"Started"});
     const QString full = QFileInfo(start.filePath("study.mdf3")).canonicalFilePath();
-    EXPECT_EQ(EventForm->PathName, full);
+    EXPECT_EQ(EventForm->pathName(), full);
     // The same file by its full name is the same recent file.
     fx.frame->OpenFile(start.filePath("study.mdf3"));
     EXPECT_EQ(fx.frame->RecentFiles, (QStringList{full, "", "", ""}));
@@ -459,7 +464,8 @@ TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {
         d->accept();
         return int(QDialog::Accepted);
     });
-    TReportForm* report = TReportForm::Run(f.mdiArea(), ReportKind::Frequency, 0, EventForm->MA);
+    TReportForm* report =
+        TReportForm::Run(f.mdiArea(), ReportKind::Frequency, 0, EventForm->document());
     ASSERT_NE(report, nullptr);
     report->frameWindow()->showMaximized();
     QApplication::processEvents();
@@ -471,7 +477,7 @@ TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {
     EXPECT_EQ(fileMenus, QStringList{"Save &As..."});
     // Back in the task-analysis window its own File menu returns.
     f.mdiArea()->setActiveSubWindow(EventForm->subWindow());
-    EXPECT_EQ(f.menuBar()->actions().first()->menu(), EventForm->File1);
+    EXPECT_EQ(f.menuBar()->actions().first()->menu(), child<QMenu>(EventForm, "fileMenu"));
 }
 
 // The window manager sizes the frame after the first document window is in it: a window that
@@ -513,24 +519,24 @@ TEST(FrameForm, ADamagedBreakpointIsToldOnceAndDrawnAround) {
     EXPECT_TRUE(fx.prompts.messages.first().contains("line 8"))
         << fx.prompts.messages.first().toStdString();
     EXPECT_TRUE(fx.prompts.messages.first().startsWith("damaged.mdf3: "));
-    EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 4); // kept as the file has it
+    EXPECT_EQ(EventForm->document().BKEvent(0)->Count(), 4); // kept as the file has it
     for (int frame : {0, 10, 44, 50, 60, 75, 100, 2000}) {
         fx.video->frame = frame;
-        EventForm->ReDrawBKPlot = true;
+        redrawTimeline(EventForm);
         EventForm->UpdateForm();
     }
     EXPECT_EQ(fx.prompts.messages.size(), 1) << fx.prompts.messages.last().toStdString();
     // The bar of Reach from 10 runs on over the damaged line (it sorts between 10 and 60) to Null
     // at 60; frame 45 is in the middle of the window.
     fx.video->frame = 45;
-    EventForm->ReDrawBKPlot = true;
+    redrawTimeline(EventForm);
     EventForm->UpdateForm();
-    const QImage& bars = EventForm->BKBitMap;
+    const QImage bars = timelinePicture(EventForm);
     EXPECT_EQ(bars.pixel(EventForm->xOf(50), 10) & 0xFFFFFF, 0xFF0000u);
     // Navigation steps from 60 back to 10, over the damaged line.
     fx.video->frame = 70;
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left, Qt::ControlModifier);
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(recordList(EventForm), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(recordList(EventForm), Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(fx.video->seeks, (std::vector<int>{60, 10}));
     EXPECT_EQ(fx.prompts.messages.size(), 1);
 }
@@ -541,10 +547,15 @@ TEST(FrameForm, SavingNamesTheCodePageCannotHoldWarns) {
     TFrameForm& f = *fx.frame;
     f.OpenFile(fx.write("study.mdf3", kDoc));
     ASSERT_NE(EventForm, nullptr);
-    TEventInfoRec info;
-    EventForm->MA.ReadEventInfo(0, 0, info);
-    info.Name = QStringLiteral("Łap");
-    EventForm->MA.WriteEventInfo(0, 0, info);
+    // The first element renamed in its label dialog.
+    fx.prompts.dialogs.push_back([](QDialog* d) {
+        child<QLineEdit>(d, "name")->setText(QStringLiteral("Łap"));
+        QTest::mouseClick(child<QPushButton>(d, "ok"), Qt::LeftButton);
+        return d->result();
+    });
+    for (QAction* a : child<QMenu>(EventForm, "eventMenu")->actions())
+        if (a->text() == u"Edit Event ...") a->trigger();
+    ASSERT_EQ(EventForm->document().EventName(0, 0), u"Łap");
     EventForm->Save1Click();
     ASSERT_EQ(fx.prompts.messages.size(), 1);
     EXPECT_EQ(fx.prompts.messageKinds.front(), MessageKind::Warning);

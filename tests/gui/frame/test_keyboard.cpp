@@ -6,6 +6,7 @@
 #include "fakevideograbber.h"
 #include "gui/data/biomechwindowfixture.h"
 #include "gui/frame/framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
 
@@ -130,8 +131,8 @@ struct Program {
     }
     QStringList bks() const {
         QStringList out;
-        for (qsizetype i = 0; i < EventForm->MA.BKEvent(0)->Count(); ++i)
-            out << EventForm->MA.BKEvent(0)->Strings(i);
+        for (qsizetype i = 0; i < EventForm->document().BKEvent(0)->Count(); ++i)
+            out << EventForm->document().BKEvent(0)->Strings(i);
         return out;
     }
     int64_t at() const { return player->PlayerFramePosition(); }
@@ -150,7 +151,8 @@ TEST(Keyboard, AMenuOpenedWithAltKeepsItsKeys) {
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Escape, Qt::Key_Escape})
         type(k);
     EXPECT_EQ(p.at(), 100);
-    EXPECT_EQ(EventForm->SelectFirst, -1) << "no frame held by an Esc meant for the menus";
+    EXPECT_EQ(EventForm->selection().heldFrame, -1)
+        << "no frame held by an Esc meant for the menus";
     QApplication::processEvents();
     type(Qt::Key_Right);
     EXPECT_EQ(p.at(), 101);
@@ -181,7 +183,7 @@ TEST(Keyboard, AfterAnInputBoxTheNextKeyWorksAtOnce) {
     // Record > Add New Record, by its shortcut: the input box asks for the name.
     p.typing.typed = {"Feet"};
     type(Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(EventForm->MA.RecordLabels(), QStringList({"Hands", "Feet"}));
+    ASSERT_EQ(EventForm->document().RecordLabels(), QStringList({"Hands", "Feet"}));
     QApplication::processEvents();
     type(Qt::Key_Right);
     EXPECT_EQ(p.at(), 101);
@@ -228,15 +230,15 @@ TEST(Keyboard, EditFieldsKeepTheirKeys) {
     type(Qt::Key_A, Qt::ControlModifier); // Event > Annotation shows the field
     p.player->setFrame(250);
     type(Qt::Key_Insert); // starts typing on the breakpoint at 200
-    ASSERT_TRUE(EventForm->AnnotationEdit->hasFocus());
+    ASSERT_TRUE(child<QLineEdit>(EventForm, "annotation")->hasFocus());
     for (Qt::Key k : {Qt::Key_A, Qt::Key_Space, Qt::Key_B, Qt::Key_Escape, Qt::Key_Left,
                       Qt::Key_PageDown, Qt::Key_F2})
         type(k);
     EXPECT_EQ(p.at(), 250);
-    EXPECT_EQ(EventForm->SelectFirst, -1);
+    EXPECT_EQ(EventForm->selection().heldFrame, -1);
     EXPECT_EQ(p.bks(), kCoded);
     type(Qt::Key_Return);
-    EXPECT_EQ(EventForm->MA.GetBKMessage(0, 0), u"a b");
+    EXPECT_EQ(EventForm->document().GetBKMessage(0, 0), u"a b");
     type(Qt::Key_Right); // the field is left: the keys work again
     EXPECT_EQ(p.at(), 251);
 
@@ -265,7 +267,7 @@ TEST(Keyboard, QuickStepsFromTheDocumentWindowsEachCount) {
     p.player->setFrame(650);
     p.player->holdSeeks(true);
     for (int i = 0; i < 10; ++i)
-        wheelTowardsUser(EventForm->BKWindImage);
+        wheelTowardsUser(timeline(EventForm));
     EXPECT_EQ(p.at(), 660);
     for (int i = 0; i < 10; ++i)
         type(Qt::Key_Left);
@@ -278,9 +280,9 @@ TEST(Keyboard, QuickStepsFromTheDocumentWindowsEachCount) {
     type(Qt::Key_Left, Qt::ControlModifier);
     type(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(p.at(), 400);
-    QTest::mouseClick(EventForm->PrevButton, Qt::RightButton);
-    QTest::mouseDClick(EventForm->PrevButton, Qt::RightButton);
-    QTest::mouseRelease(EventForm->PrevButton, Qt::RightButton);
+    QTest::mouseClick(child<QToolButton>(EventForm, "previous"), Qt::RightButton);
+    QTest::mouseDClick(child<QToolButton>(EventForm, "previous"), Qt::RightButton);
+    QTest::mouseRelease(child<QToolButton>(EventForm, "previous"), Qt::RightButton);
     EXPECT_EQ(p.at(), 200);
     EXPECT_EQ(p.player->shownFrame(), 650);
     p.player->arriveSeeks();

@@ -6,6 +6,7 @@
 #include "childtest.h"
 #include "common/textfile.h"
 #include "framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "reports/reportform.h"
 #include "taskwin/eventform.h"
 
@@ -65,14 +66,14 @@ TEST(KilledSaveChild, SavesUntilKilled) {
     ASSERT_NE(EventForm, nullptr);
     prompts.dialogs.push_back([](QDialog*) { return int(QDialog::Accepted); });
     TReportForm* report =
-        TReportForm::Run(child.frame->mdiArea(), ReportKind::TimeStudy, 0, EventForm->MA);
+        TReportForm::Run(child.frame->mdiArea(), ReportKind::TimeStudy, 0, EventForm->document());
     ASSERT_NE(report, nullptr);
     QElapsedTimer round;
     for (int k = 0;; ++k) {
         round.start();
         video->frame = 10 + 2 * kBreakpoints + k;
         EventForm->UpdateForm();
-        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_A);
+        QTest::keyClick(recordList(EventForm), Qt::Key_A);
         prompts.fileNames = {dir + (k % 2 ? "/out/b.mdf3" : "/out/a.mdf3")};
         prompts.filterChoices = {0};
         EventForm->SaveAs1Click();

@@ -43,7 +43,7 @@ QAction* preferencesItem(TFrameForm& f) {
 TEST(Preferences, TypedValuesAreAppliedAtOnceAndKept) {
     FrameFixture fx;
     fx.frame->NewFileClick(0);
-    ASSERT_FALSE(EventForm->Annotation1->isChecked());
+    ASSERT_FALSE(child<QAction>(EventForm, "annotationItem")->isChecked());
     const TimeBase before = CurrentTimeBase();
     QAction* item = preferencesItem(*fx.frame);
     ASSERT_NE(item, nullptr);
@@ -71,8 +71,8 @@ TEST(Preferences, TypedValuesAreAppliedAtOnceAndKept) {
     EXPECT_TRUE(fx.prompts.messages[0].contains(u"fast"));
 
     // Applied at once.
-    EXPECT_TRUE(EventForm->Annotation1->isChecked());
-    EXPECT_TRUE(EventForm->AnnotationPanel->isVisibleTo(EventForm));
+    EXPECT_TRUE(child<QAction>(EventForm, "annotationItem")->isChecked());
+    EXPECT_TRUE(child<QWidget>(EventForm, "annotationPanel")->isVisibleTo(EventForm));
     EXPECT_EQ(fx.video->playerSettingsApplied, 1);
     EXPECT_EQ(CurrentTimeBase().fps(), 25.0);
     // Kept in the store.

@@ -4,6 +4,7 @@
 #include "childtest.h"
 #include "common/textfile.h"
 #include "framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
 #include <QDirIterator>
@@ -40,7 +41,7 @@ QStringList copiesIn(const QString& folder) {
 void codeAt(FakeVideoWindow* video, int frame) {
     video->frame = frame;
     EventForm->UpdateForm();
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_A);
+    QTest::keyClick(recordList(EventForm), Qt::Key_A);
 }
 
 } // namespace
@@ -61,7 +62,7 @@ TEST(Recovery, AutosaveLeavesTheUsersFileAndGoesOnACleanClose) {
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(ReadFileBytes(copies.first()).endsWith("2\r\n00000010  0\r\n00000100  0\r\n"));
     EXPECT_EQ(ReadFileBytes(study), kStudy);
-    EXPECT_TRUE(EventForm->Modified);
+    EXPECT_TRUE(EventForm->isModified());
     // This run is still going: its copies are nobody's leftovers.
     EXPECT_TRUE(RecoveryStore::Leftovers().isEmpty());
 
@@ -143,8 +144,8 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         EXPECT_TRUE(prompts.questions.first().contains(study))
             << prompts.questions.first().toStdString();
         ASSERT_NE(EventForm, nullptr);
-        EXPECT_TRUE(EventForm->Modified);
-        EXPECT_EQ(EventForm->PathName, u"Untitled");
+        EXPECT_TRUE(EventForm->isModified());
+        EXPECT_EQ(EventForm->pathName(), u"Untitled");
         // Shown under its own name, with the video it was coded on.
         EXPECT_EQ(EventForm->subWindow()->windowTitle(),
                   u"Task Analysis - [*]Recovered: study.mdf3");
@@ -152,8 +153,8 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         ASSERT_NE(video, nullptr);
         EXPECT_EQ(video->video, dir.filePath("work.avi"));
         EXPECT_EQ(frame.recentFiles().value(0), study);
-        EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), 2);
-        EXPECT_EQ(EventForm->MA.GetBK(0, 1, bkTTime), 100);
+        EXPECT_EQ(EventForm->document().BKEvent(0)->Count(), 2);
+        EXPECT_EQ(EventForm->document().GetBK(0, 1, bkTTime), 100);
         // Offered once: the dead run's copy is gone (the restored work has its own, this run's).
         EXPECT_TRUE(RecoveryStore::Leftovers().isEmpty());
         // Save asks where, offering the file it was recovered from; saved, it is that file again.
@@ -161,7 +162,7 @@ TEST(Recovery, WorkSurvivesAKillAndIsOfferedAtTheNextStart) {
         EventForm->Save1Click();
         EXPECT_EQ(prompts.saveOffered.value(0), study);
         EXPECT_EQ(EventForm->subWindow()->windowTitle(), u"Task Analysis - [*]study.MDF3");
-        EXPECT_FALSE(EventForm->Modified);
+        EXPECT_FALSE(EventForm->isModified());
         EXPECT_TRUE(ReadFileBytes(dir.filePath("study.MDF3")).contains("00000100  0"));
         prompts.answers = {QMessageBox::No};
         frame.close();
@@ -197,13 +198,13 @@ TEST(Recovery, ACopyWhoseRestoreWasCancelledIsKept) {
         frame.OpenFile(study);
         ASSERT_NE(EventForm, nullptr);
         codeAt(video, 50);
-        ASSERT_TRUE(EventForm->Modified);
+        ASSERT_TRUE(EventForm->isModified());
         // Restore? Yes. Save the changes to the open work first? Cancel.
         prompts.answers = {QMessageBox::Yes, QMessageBox::Cancel};
         frame.OfferRecovery();
         EXPECT_EQ(prompts.questions.size(), 2);
-        EXPECT_EQ(EventForm->PathName, study);
-        EXPECT_EQ(EventForm->MA.GetBK(0, 1, bkTTime), 50);
+        EXPECT_EQ(EventForm->pathName(), study);
+        EXPECT_EQ(EventForm->document().GetBK(0, 1, bkTTime), 50);
         EXPECT_EQ(RecoveryStore::Leftovers().size(), 1);
         prompts.answers = {QMessageBox::No};
         frame.close();

@@ -140,16 +140,17 @@ TEST(TextFits, TaskWindowWithItsAnnotationPanel) {
         const TextScale text(scale);
         TaskWindow t(kDoc);
         t.key(Qt::Key_A, Qt::ControlModifier); // the annotation panel
-        ASSERT_TRUE(t.form->AnnotationPanel->isVisible());
+        ASSERT_TRUE(child<QWidget>(t.form, "annotationPanel")->isVisible());
         settle();
         EXPECT_EQ(cutTexts(t.frame.get()), QStringList()) << scale;
         // The field takes what the label and the button leave, all three in a row.
-        const QRect label = t.form->AnnotationPanel->findChild<QLabel*>()->geometry();
-        const QRect field = t.form->AnnotationEdit->geometry();
-        const QRect button = t.form->AnnotationInsertBtn->geometry();
+        const QRect label =
+            child<QWidget>(t.form, "annotationPanel")->findChild<QLabel*>()->geometry();
+        const QRect field = child<QLineEdit>(t.form, "annotation")->geometry();
+        const QRect button = child<QPushButton>(t.form, "insertAnnotation")->geometry();
         EXPECT_LT(label.right(), field.left()) << scale;
         EXPECT_LT(field.right(), button.left()) << scale;
-        EXPECT_LE(button.right(), t.form->AnnotationPanel->width()) << scale;
+        EXPECT_LE(button.right(), child<QWidget>(t.form, "annotationPanel")->width()) << scale;
         EXPECT_GT(field.width(), button.width()) << scale;
     }
 }
@@ -158,7 +159,7 @@ TEST(TextFits, RecordAndElementNamesShowWholeOrAsTheirTip) {
     for (const double scale : kScales) {
         const TextScale text(scale);
         TaskWindow t(kDoc);
-        QListWidget* records = t.form->ListLblListBox;
+        QListWidget* records = recordList(t.form);
         ASSERT_EQ(records->count(), 3);
         const QStringList shown = {"1: Right Hand x Left Hand Grip",
                                    "2: Random Interval Work Sampling Record", "3: Trunk"};
@@ -166,11 +167,11 @@ TEST(TextFits, RecordAndElementNamesShowWholeOrAsTheirTip) {
             EXPECT_EQ(records->item(i)->toolTip(), shown[i]) << scale;
         // The list widens to the longest name as far as two fifths of the records and bars.
         const int longest = records->fontMetrics().horizontalAdvance(shown[1]);
-        const QList<int> sizes = t.form->RecordSplitter->sizes();
+        const QList<int> sizes = child<QSplitter>(t.form, "recordSplitter")->sizes();
         EXPECT_GE(records->viewport()->width(),
                   std::min(longest, (sizes[0] + sizes[1]) * 2 / 5 - 40))
             << scale;
-        QListWidget* elements = t.form->EventLblListBox;
+        QListWidget* elements = elementList(t.form);
         ASSERT_GE(elements->count(), 2);
         EXPECT_EQ(elements->item(0)->toolTip(), "Reach Forward to the Upper Shelf");
     }
@@ -271,9 +272,9 @@ TEST(TextFits, TaskWindowDialogs) {
         {"element", [](TaskWindow& t) { t.form->EditEventLabel(); }},
         {"re-align", [](TaskWindow& t) { t.form->REAlignVideoData1Click(); }},
         {"time study",
-         [](TaskWindow& t) { t.frame->RunReport(ReportKind::TimeStudy, 0, t.form->MA); }},
+         [](TaskWindow& t) { t.frame->RunReport(ReportKind::TimeStudy, 0, t.form->document()); }},
         {"exposure",
-         [](TaskWindow& t) { t.frame->RunReport(ReportKind::Exposure, 0, t.form->MA); }},
+         [](TaskWindow& t) { t.frame->RunReport(ReportKind::Exposure, 0, t.form->document()); }},
     };
     for (const double scale : kScales) {
         const TextScale text(scale);

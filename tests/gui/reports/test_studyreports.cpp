@@ -29,7 +29,7 @@ using namespace zuka::test;
 namespace {
 
 QAction* reportsItem(const QString& text) {
-    for (QAction* a : EventForm->Reports1->actions())
+    for (QAction* a : child<QMenu>(EventForm, "reportsMenu")->actions())
         if (a->text() == text) return a;
     return nullptr;
 }

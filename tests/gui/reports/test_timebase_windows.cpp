@@ -8,6 +8,7 @@
 #include "framerate.h"
 #include "gui/data/biomechwindowfixture.h"
 #include "gui/frame/fakeprompts.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "player/testvideos.h"
 #include "qtprint.h"
 #include "reports/reportform.h"
@@ -161,9 +162,9 @@ TEST_F(TimeBaseWindows, TheLoadedVideoSetsTheRateAndTheDocumentRemembersIt) {
         ASSERT_TRUE(RememberedRate(docPath));
         EXPECT_EQ(RememberedRate(docPath)->fps(), 25.0);
         // "1 Sec" spans 25 frames.
-        EventForm->ZoomIndex = 0;
-        EventForm->SetUpEventWindow(100);
-        EXPECT_EQ(EventForm->BKEnd - EventForm->BKStart, 24);
+        chooseZoom(EventForm, 0);
+        EventForm->UpdateForm();
+        EXPECT_EQ(EventForm->lastShownFrame() - EventForm->firstShownFrame(), 24);
 
         video->OpenVideoFile(VideoPath(Video("ntsc.mov")));
         EXPECT_EQ(CurrentTimeBase().fps(), 30000.0 / 1001);
@@ -179,9 +180,9 @@ TEST_F(TimeBaseWindows, TheLoadedVideoSetsTheRateAndTheDocumentRemembersIt) {
         ASSERT_TRUE(QFile::copy(docPath, other));
         ASSERT_TRUE(EventForm->Open(other));
         EXPECT_TRUE(CurrentTimeBase().isDefault());
-        EventForm->ZoomIndex = 0;
-        EventForm->SetUpEventWindow(100);
-        EXPECT_EQ(EventForm->BKEnd - EventForm->BKStart, 30);
+        chooseZoom(EventForm, 0);
+        EventForm->UpdateForm();
+        EXPECT_EQ(EventForm->lastShownFrame() - EventForm->firstShownFrame(), 30);
     }
     UseSettingsFile({});
 }

@@ -7,12 +7,40 @@
 #include "taskwin/eventform.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace zuka::test {
+
+// The task window's controls, found by name as a user finds them by their place.
+inline QListWidget* recordList(TEventForm* form) {
+    return child<QListWidget>(form, "records");
+}
+inline QListWidget* elementList(TEventForm* form) {
+    return child<QListWidget>(form, "elements");
+}
+inline QWidget* timeline(TEventForm* form) {
+    return child<QWidget>(form, "timeline");
+}
+// The timeline as it shows on screen, one pixel a frame column.
+inline QImage timelinePicture(TEventForm* form) {
+    return timeline(form)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+// A zoom chosen from the zoom box, as from its list.
+inline void chooseZoom(TEventForm* form, int index) {
+    auto* zoom = child<QComboBox>(form, "zoom");
+    zoom->setCurrentIndex(index);
+    emit zoom->activated(index);
+}
+// The zoom shown chosen again from the zoom box, which draws the timeline afresh (around the frame
+// shown) at the next tick.
+inline void redrawTimeline(TEventForm* form) {
+    chooseZoom(form, child<QComboBox>(form, "zoom")->currentIndex());
+}
 
 // A coded document in its task window of 800 x 400, in a frame of 1000 x 700; tick() sets the
 // video's clock and runs the window's polling cycle once.
@@ -25,10 +53,14 @@ struct TimelineFixture : FrameFixture {
         form->subWindow()->resize(800, 400);
         QCoreApplication::processEvents();
     }
+    int shown = 0; // the frame of the last tick, where the cursor stands
     void tick(int frameNumber) {
+        shown = frameNumber;
         video->frame = frameNumber;
         form->UpdateForm();
     }
+    // The timeline's colour at a point, without alpha.
+    QRgb px(int x, int y) const { return timelinePicture(form).pixel(x, y) & 0xFFFFFF; }
 };
 
 struct TaskWindow : FrameFixture {
@@ -53,7 +85,7 @@ struct TaskWindow : FrameFixture {
         consistent();
     }
     // A key pressed in the window (its record list unless another widget is named).
-    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { keyIn(form->ListLblListBox, k, m); }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { keyIn(recordList(form), k, m); }
     void keyIn(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {}) {
         QTest::keyClick(w, k, m);
         form->UpdateForm();
@@ -67,12 +99,12 @@ struct TaskWindow : FrameFixture {
     // The breakpoint strings of a record.
     QStringList bks(int record = 0) const {
         QStringList out;
-        const TBKList* l = form->MA.BKEvent(record);
+        const TBKList* l = form->document().BKEvent(record);
         for (qsizetype i = 0; i < l->Count(); ++i)
             out << l->Strings(i);
         return out;
     }
-    void consistent() const { EXPECT_EQ(form->MA.checkConsistency(), u""); }
+    void consistent() const { EXPECT_EQ(form->document().checkConsistency(), u""); }
 };
 
 } // namespace zuka::test

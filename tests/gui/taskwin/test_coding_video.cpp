@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "frame/frameform.h"
 #include "frame/windows.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "player/testvideos.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -61,8 +63,8 @@ struct RealProgram {
     }
     QList<int> frames() const {
         QList<int> out;
-        for (int i = 0; i < EventForm->MA.BKEvent(0)->Count(); ++i)
-            out << EventForm->MA.GetBK(0, i, bkTTime);
+        for (int i = 0; i < EventForm->document().BKEvent(0)->Count(); ++i)
+            out << EventForm->document().GetBK(0, i, bkTTime);
         return out;
     }
 };
@@ -75,7 +77,7 @@ TEST(CodingVideo, HotKeysWhilePlayingLandOnThePictureOnScreen) {
     p.video->OpenVideoFile(path);
     p.video->VideoSearch(10);
     ASSERT_TRUE(p.showing(10));
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_R);
+    QTest::keyClick(recordList(EventForm), Qt::Key_R);
     EXPECT_EQ(p.frames(), QList<int>{10});
 
     p.video->VideoPlayCmd();
@@ -84,7 +86,7 @@ TEST(CodingVideo, HotKeysWhilePlayingLandOnThePictureOnScreen) {
         QTest::qWait(350);
         if (p.video->VideoGrabber1->PlayerState() != ps_Playing) break;
         const int onScreen = static_cast<int>(p.shown());
-        QTest::keyClick(EventForm->ListLblListBox, i % 2 ? Qt::Key_R : Qt::Key_G);
+        QTest::keyClick(recordList(EventForm), i % 2 ? Qt::Key_R : Qt::Key_G);
         pressedAt << onScreen;
     }
     p.video->VideoPauseCmd();
@@ -109,10 +111,8 @@ TEST(CodingVideo, LoopPlayStaysInsideTheElementAndRepeatsIt) {
     p.video->VideoSearch(35);
     ASSERT_TRUE(p.showing(35));
     EventForm->UpdateForm();
-    ASSERT_EQ(EventForm->CurBKIndex, 0);
-    EventForm->LoopSet();
-    EXPECT_EQ(EventForm->LoopStart, 30);
-    EXPECT_EQ(EventForm->LoopEnd, 45);
+    EventForm->LoopSet(); // over the element from 30 to 45
+    ASSERT_TRUE(child<QToolButton>(EventForm, "loop")->isChecked());
     // The polling ticks keep the player going; watch the pictures for two passes.
     int lowest = 1000, highest = 0, restarts = 0, previous = 0;
     QDeadlineTimer deadline(6000);
@@ -129,7 +129,7 @@ TEST(CodingVideo, LoopPlayStaysInsideTheElementAndRepeatsIt) {
     EXPECT_GE(lowest, 30);
     EXPECT_LE(highest, 45);
     EventForm->LoopSet();
-    EXPECT_TRUE(EventForm->LoopDone);
+    EXPECT_FALSE(child<QToolButton>(EventForm, "loop")->isChecked());
     EXPECT_TRUE(p.showing(30));
     p.video->VideoSearch(70); // the limit is lifted
     EXPECT_TRUE(p.showing(70));
@@ -145,12 +145,12 @@ TEST(CodingVideo, QuickStepKeysEachCount) {
     p.video->VideoSearch(10);
     ASSERT_TRUE(p.showing(10));
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_PageDown);
+        QTest::keyClick(recordList(EventForm), Qt::Key_PageDown);
     EXPECT_TRUE(p.showing(40)) << p.video->CurrentVideoFrameInt();
     for (int i = 0; i < 10; ++i)
-        QTest::keyClick(EventForm->ListLblListBox, Qt::Key_Left);
+        QTest::keyClick(recordList(EventForm), Qt::Key_Left);
     // The hot key at once: the breakpoint goes where the video was sent.
-    QTest::keyClick(EventForm->ListLblListBox, Qt::Key_R);
+    QTest::keyClick(recordList(EventForm), Qt::Key_R);
     EXPECT_TRUE(p.showing(30)) << p.video->CurrentVideoFrameInt();
     EXPECT_EQ(p.frames(), QList<int>{30});
 }

@@ -31,7 +31,7 @@ struct Annotating : TaskWindow {
     Annotating() : TaskWindow(kDoc, QStringLiteral("work.mdf3")) {}
     void open() { TaskWindow::open(kDoc, QStringLiteral("work.mdf3")); }
     void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {}) { keyIn(w, k, m); }
-    QLineEdit* field() const { return form->AnnotationEdit; }
+    QLineEdit* field() const { return child<QLineEdit>(form, "annotation"); }
     QColor textColour() const { return field()->palette().color(QPalette::Text); }
 };
 
@@ -39,11 +39,11 @@ struct Annotating : TaskWindow {
 
 TEST(Annotation, CtrlAShowsThePanelWhichFollowsTheVideo) {
     Annotating a;
-    EXPECT_FALSE(a.form->AnnotationPanel->isVisible());
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(a.form->AnnotationPanel->isVisible());
-    EXPECT_TRUE(a.form->Annotation1->isChecked());
-    EXPECT_EQ(a.form->AnnotationInsertBtn->text(), u"Insert  Annotation");
+    EXPECT_FALSE(child<QWidget>(a.form, "annotationPanel")->isVisible());
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(child<QWidget>(a.form, "annotationPanel")->isVisible());
+    EXPECT_TRUE(child<QAction>(a.form, "annotationItem")->isChecked());
+    EXPECT_EQ(child<QPushButton>(a.form, "insertAnnotation")->text(), u"Insert  Annotation");
     // Playing on: each element's annotation in red as the cursor passes it, empty before the first.
     struct Case {
         int frame;
@@ -58,9 +58,9 @@ TEST(Annotation, CtrlAShowsThePanelWhichFollowsTheVideo) {
     EXPECT_EQ(a.textColour(), QColor(Qt::red));
     // The label at the left, the button at the right edge, each as wide as its text; the field
     // takes all that lies between.
-    const int w = a.form->AnnotationPanel->width();
-    const QPushButton* button = a.form->AnnotationInsertBtn;
-    const QLabel* label = a.form->AnnotationPanel->findChild<QLabel*>();
+    const int w = child<QWidget>(a.form, "annotationPanel")->width();
+    const QPushButton* button = child<QPushButton>(a.form, "insertAnnotation");
+    const QLabel* label = child<QWidget>(a.form, "annotationPanel")->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_LE(label->x(), 8);
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
@@ -72,22 +72,22 @@ TEST(Annotation, CtrlAShowsThePanelWhichFollowsTheVideo) {
     EXPECT_GT(a.field()->x() + a.field()->width(), button->x() - 16);
     EXPECT_LT(a.field()->x() + a.field()->width(), button->x());
     // Ctrl+A again hides it.
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_FALSE(a.form->AnnotationPanel->isVisible());
-    EXPECT_FALSE(a.form->Annotation1->isChecked());
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(child<QWidget>(a.form, "annotationPanel")->isVisible());
+    EXPECT_FALSE(child<QAction>(a.form, "annotationItem")->isChecked());
 }
 
 TEST(Annotation, TypedWhilePlayingGoesToTheBreakpointWhereTypingBegan) {
     Annotating a;
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
-    a.form->Modified = false;
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_FALSE(a.form->isModified());
     a.video->keys.clear(); // the Ctrl key of Ctrl+A went on to the video window
     a.at(500);             // inside the element that starts at 480
     QTest::mouseClick(a.field(), Qt::LeftButton);
+    // Editing, in the window's text colour; the moment is captured (the text goes to the
+    // breakpoint at 480 below).
     EXPECT_FALSE(a.field()->isReadOnly());
-    EXPECT_FALSE(a.form->UpdateAnnoteMsg);
-    EXPECT_EQ(a.form->ANCurFrame, 500);
-    EXPECT_EQ(a.form->ANCurBKIndex, 1);
+    EXPECT_NE(a.textColour(), QColor(Qt::red));
     // Typing while the video plays on: the ticks leave the field alone, and the hot keys R and L
     // typed into it assign nothing.
     a.field()->setFocus();
@@ -97,51 +97,49 @@ TEST(Annotation, TypedWhilePlayingGoesToTheBreakpointWhereTypingBegan) {
     }
     a.at(700);
     EXPECT_EQ(a.field()->text(), u"Lift the Rack");
-    EXPECT_EQ(a.form->MA.BKEvent(0)->Count(), 3);
+    EXPECT_EQ(a.form->document().BKEvent(0)->Count(), 3);
     EXPECT_TRUE(a.video->keys.empty());
     a.key(a.field(), Qt::Key_Return);
-    EXPECT_EQ(a.form->MA.GetBKMessage(0, 1), u"Lift the Rack");
-    EXPECT_EQ(a.form->MA.GetBKMessage(0, 0), u"start");
-    EXPECT_TRUE(a.form->Modified);
-    EXPECT_TRUE(a.form->UpdateAnnoteMsg);
+    EXPECT_EQ(a.form->document().GetBKMessage(0, 1), u"Lift the Rack");
+    EXPECT_EQ(a.form->document().GetBKMessage(0, 0), u"start");
+    EXPECT_TRUE(a.form->isModified());
     EXPECT_TRUE(a.field()->isReadOnly());
-    EXPECT_TRUE(a.form->ZoomComboBox->hasFocus() || !a.frame->isActiveWindow());
+    EXPECT_TRUE(child<QComboBox>(a.form, "zoom")->hasFocus() || !a.frame->isActiveWindow());
     // The display takes over again: at 700 the element from 480 now shows its annotation.
     a.at(700);
     EXPECT_EQ(a.field()->text(), u"Lift the Rack");
     EXPECT_EQ(a.textColour(), QColor(Qt::red));
     // Hot keys work again once the field is left.
     a.at(750);
-    a.key(a.form->ListLblListBox, Qt::Key_R);
-    EXPECT_EQ(a.form->MA.BKEvent(0)->Count(), 4);
+    a.key(recordList(a.form), Qt::Key_R);
+    EXPECT_EQ(a.form->document().BKEvent(0)->Count(), 4);
 }
 
 TEST(Annotation, InsertKeyStartsEditingAndTheButtonStores) {
     Annotating a;
     // Without the panel Insert starts nothing.
     a.at(950);
-    a.key(a.form->ListLblListBox, Qt::Key_Insert);
-    EXPECT_TRUE(a.form->UpdateAnnoteMsg);
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
-    a.key(a.form->ListLblListBox, Qt::Key_Insert);
-    EXPECT_FALSE(a.form->UpdateAnnoteMsg);
-    EXPECT_EQ(a.form->ANCurBKIndex, 2);
+    a.key(recordList(a.form), Qt::Key_Insert);
+    EXPECT_TRUE(a.field()->isReadOnly());
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
+    a.key(recordList(a.form), Qt::Key_Insert);
+    EXPECT_FALSE(a.field()->isReadOnly()); // editing; the text goes to the breakpoint at 900
     a.field()->selectAll();
     QTest::keyClicks(a.field(), "put down");
     // The button stores as Enter does.
-    QTest::mouseClick(a.form->AnnotationInsertBtn, Qt::LeftButton);
-    EXPECT_EQ(a.form->MA.GetBKMessage(0, 2), u"put down");
+    QTest::mouseClick(child<QPushButton>(a.form, "insertAnnotation"), Qt::LeftButton);
+    EXPECT_EQ(a.form->document().GetBKMessage(0, 2), u"put down");
 }
 
 TEST(Annotation, NoBreakpointToGoToStoresNothingAndSaysSo) {
     Annotating a;
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
     a.at(50); // before the first breakpoint
     QTest::mouseClick(a.field(), Qt::LeftButton);
     QTest::keyClicks(a.field(), "too early");
     a.key(a.field(), Qt::Key_Return);
-    EXPECT_EQ(a.form->MA.GetBKMessage(0, 0), u"start");
-    EXPECT_FALSE(a.form->Modified);
+    EXPECT_EQ(a.form->document().GetBKMessage(0, 0), u"start");
+    EXPECT_FALSE(a.form->isModified());
     EXPECT_TRUE(a.field()->text().contains(u"Not stored")) << a.field()->text().toStdString();
     // The note stays through the ticks; the next click gives the typed text back.
     a.at(60);
@@ -150,31 +148,31 @@ TEST(Annotation, NoBreakpointToGoToStoresNothingAndSaysSo) {
     QTest::mouseClick(a.field(), Qt::LeftButton);
     EXPECT_EQ(a.field()->text(), u"too early");
     a.key(a.field(), Qt::Key_Return);
-    EXPECT_EQ(a.form->MA.GetBKMessage(0, 0), u"too early");
+    EXPECT_EQ(a.form->document().GetBKMessage(0, 0), u"too early");
     // The record without breakpoints has nowhere to put one either.
-    a.form->ListLblListBox->setCurrentRow(1);
+    recordList(a.form)->setCurrentRow(1);
     a.at(150);
     QTest::mouseClick(a.field(), Qt::LeftButton);
     QTest::keyClicks(a.field(), "x");
     a.key(a.field(), Qt::Key_Return);
     EXPECT_TRUE(a.field()->text().contains(u"Not stored"));
-    EXPECT_EQ(a.form->MA.checkConsistency(), u"");
+    EXPECT_EQ(a.form->document().checkConsistency(), u"");
 }
 
 TEST(Annotation, PanelVisibilityIsAPreference) {
     Annotating a;
-    a.key(a.form->ListLblListBox, Qt::Key_A, Qt::ControlModifier);
+    a.key(recordList(a.form), Qt::Key_A, Qt::ControlModifier);
     a.form->SavePreference();
     a.restart();
     a.open();
-    EXPECT_TRUE(a.form->AnnotationPanel->isVisible());
-    EXPECT_TRUE(a.form->Annotation1->isChecked());
+    EXPECT_TRUE(child<QWidget>(a.form, "annotationPanel")->isVisible());
+    EXPECT_TRUE(child<QAction>(a.form, "annotationItem")->isChecked());
     a.at(200);
     EXPECT_EQ(a.field()->text(), u"start");
     // Annotations travel with the document: saved and read back.
     QTest::mouseClick(a.field(), Qt::LeftButton);
     a.field()->setText(QStringLiteral("reach out"));
-    QTest::mouseClick(a.form->AnnotationInsertBtn, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(a.form, "insertAnnotation"), Qt::LeftButton);
     a.form->Save(a.dir.filePath("saved.mdf3"));
     TBKEvent back;
     ASSERT_TRUE(back.Open(a.dir.filePath("saved.mdf3")));

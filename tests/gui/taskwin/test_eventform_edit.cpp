@@ -53,8 +53,8 @@ TEST(Coding, HotKeysAssignAtTheShownFrame) {
     c.at(100);
     c.key(Qt::Key_R);
     EXPECT_EQ(c.bks(), QStringList{"00000100  0"});
-    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"*");
-    EXPECT_TRUE(c.form->Modified);
+    EXPECT_EQ(child<QLabel>(c.form, "heldMark")->text(), u"*");
+    EXPECT_TRUE(c.form->isModified());
     EXPECT_GE(c.video->refreshes, 1);   // the frame is read anew from the player first
     EXPECT_TRUE(c.video->keys.empty()); // a hot key is consumed
     c.at(130);
@@ -68,13 +68,13 @@ TEST(Coding, HotKeysAssignAtTheShownFrame) {
     // Esc holds the frame; the next hot key uses it and lets it go.
     c.at(200);
     c.key(Qt::Key_Escape);
-    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"F");
+    EXPECT_EQ(child<QLabel>(c.form, "heldMark")->text(), u"F");
     EXPECT_EQ(c.video->keys, std::vector<int>{Qt::Key_Escape}); // Esc goes on to the video window
     c.at(250);
     c.key(Qt::Key_R);
     EXPECT_TRUE(c.bks().contains("00000200  0"));
-    EXPECT_EQ(c.form->SelectFirstLabel->text(), u"");
-    EXPECT_EQ(c.form->SelectFirst, -1);
+    EXPECT_EQ(child<QLabel>(c.form, "heldMark")->text(), u"");
+    EXPECT_EQ(c.form->selection().heldFrame, -1);
     // Shift + hot key changes the current breakpoint's element instead of adding one.
     const int before = static_cast<int>(c.bks().size());
     c.at(210);
@@ -90,18 +90,18 @@ TEST(Coding, HotKeysAssignAtTheShownFrame) {
 TEST(Coding, FunctionKeysChooseRecordsAndElements) {
     Coding c;
     c.key(Qt::Key_F2);
-    EXPECT_EQ(c.form->CurList, 1);
-    EXPECT_EQ(c.form->EventLblListBox->item(0)->text(), u"Hold");
+    EXPECT_EQ(c.form->selection().record, 1);
+    EXPECT_EQ(elementList(c.form)->item(0)->text(), u"Hold");
     // F3 names a record without elements: it is not selected.
     c.key(Qt::Key_F3);
-    EXPECT_EQ(c.form->CurList, 1);
+    EXPECT_EQ(c.form->selection().record, 1);
     c.key(Qt::Key_F1);
     c.at(40);
     c.key(Qt::Key_F3,
           Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); // the third element
     EXPECT_EQ(c.bks(), QStringList{"00000040  2"});
     c.key(Qt::Key_F9); // no such record: nothing
-    EXPECT_EQ(c.form->CurList, 0);
+    EXPECT_EQ(c.form->selection().record, 0);
 }
 
 // Reach at 100, Null at 120, Grasp at 150.
@@ -131,24 +131,24 @@ TEST(Coding, DeleteAsksFirst) {
 TEST(Coding, RightButtonOnDeleteAsksNothing) {
     ThreeBreakpoints c;
     c.at(155);
-    c.click(c.form->DeleteButton, Qt::RightButton);
+    c.click(child<QToolButton>(c.form, "delete"), Qt::RightButton);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99"}));
     EXPECT_TRUE(c.prompts.questions.isEmpty());
 }
 
 TEST(Coding, ShiftClickOnDeleteChangesTheElementAndUndoTakesItBack) {
     ThreeBreakpoints c;
-    c.form->EventLblListBox->setCurrentRow(2);
+    elementList(c.form)->setCurrentRow(2);
     c.at(125);
-    c.click(c.form->DeleteButton, Qt::LeftButton, Qt::ShiftModifier);
+    c.click(child<QToolButton>(c.form, "delete"), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120  2 ", "00000150  1"}));
     // Undo takes back the change; a second undo goes one command further back (the last hot key).
     c.key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99", "00000150  1"}));
     c.key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000100  0", "00000120 99"}));
-    EXPECT_TRUE(c.form->UndoLast1->isEnabled());
-    EXPECT_TRUE(c.form->Redo1->isEnabled());
+    EXPECT_TRUE(child<QAction>(c.form, "undo")->isEnabled());
+    EXPECT_TRUE(child<QAction>(c.form, "redo")->isEnabled());
 }
 
 TEST(Coding, NavigationAndThePredictedNextStart) {
@@ -169,14 +169,14 @@ TEST(Coding, NavigationAndThePredictedNextStart) {
     c.key(Qt::Key_End);
     EXPECT_EQ(c.video->seeks.back(), 140);
     // Next of the selected element (Grasp) from inside the last one: predicted by its mean, 40.
-    c.form->EventLblListBox->setCurrentRow(1);
+    elementList(c.form)->setCurrentRow(1);
     c.at(150);
     c.key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(c.video->seeks.back(), 140 + 40);
     c.at(50);
     c.key(Qt::Key_Left, Qt::ShiftModifier);
     EXPECT_EQ(c.video->seeks.back(), 30);
-    QTest::mouseClick(c.form->NextButton, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(c.form, "next"), Qt::LeftButton);
     EXPECT_EQ(c.video->seeks.back(), 100);
     EXPECT_TRUE(std::find(c.video->keys.begin(), c.video->keys.end(), Qt::Key_Home) ==
                 c.video->keys.end());
@@ -185,6 +185,18 @@ TEST(Coding, NavigationAndThePredictedNextStart) {
 // Reach at 10, Grasp at 40, Reach at 80.
 struct Cycle : Coding {
     Cycle() { code({{10, Qt::Key_R}, {40, Qt::Key_G}, {80, Qt::Key_R}}); }
+};
+
+// The same cycle as a file has it, Grasp annotated "kept", and Left Hand's Hold at 5.
+struct KeptCycle : TaskWindow {
+    KeptCycle()
+        : TaskWindow(QByteArray(kDoc)
+                         .replace("Move\t16711680\t97\t0.000\tkg\r\n0\r\n",
+                                  "Move\t16711680\t97\t0.000\tkg\r\n3\r\n00000010  0\r\n"
+                                  "00000040  1 kept\r\n00000080  0\r\n")
+                         .replace("Hold\t255\t72\t0.000\tkg\r\n0\r\n",
+                                  "Hold\t255\t72\t0.000\tkg\r\n1\r\n00000005  0\r\n"),
+                     QStringLiteral("cycle.mdf3")) {}
 };
 
 TEST(Coding, ReAlignMovesTheCurrentOrTheNextBreakpoint) {
@@ -200,10 +212,10 @@ TEST(Coding, ReAlignMovesTheCurrentOrTheNextBreakpoint) {
 TEST(Coding, LoopPlayConfinesTheVideoToTheElementUntilLifted) {
     Cycle c;
     c.at(55);
-    c.click(c.form->LoopBtn, Qt::LeftButton);
+    c.click(child<QToolButton>(c.form, "loop"), Qt::LeftButton);
     EXPECT_EQ(c.video->loops.back(), (std::pair{40, 80}));
-    EXPECT_TRUE(c.form->LoopBtn->isChecked());
-    EXPECT_TRUE(c.form->Loop1->isChecked());
+    EXPECT_TRUE(child<QToolButton>(c.form, "loop")->isChecked());
+    EXPECT_TRUE(child<QAction>(c.form, "loopItem")->isChecked());
     c.at(56);
     EXPECT_TRUE(c.video->playing);
     c.video->playing = false; // the player stopped at the loop's end
@@ -213,16 +225,16 @@ TEST(Coding, LoopPlayConfinesTheVideoToTheElementUntilLifted) {
     EXPECT_EQ(c.video->loops.back(), (std::pair{0, 0}));
     EXPECT_FALSE(c.video->playing);
     EXPECT_EQ(c.video->seeks.back(), 40);
-    EXPECT_FALSE(c.form->LoopBtn->isChecked());
+    EXPECT_FALSE(child<QToolButton>(c.form, "loop")->isChecked());
 }
 
 TEST(Coding, ShiftTimeMovesOneRecordAndDropsWhatLeavesTheVideo) {
-    Cycle c;
-    c.form->MA.PutBKMessage(0, 1, "kept");
+    KeptCycle c;
+    ASSERT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1 kept", "00000080  0"}));
     // Ctrl with the right button on a record asks for the offset.
-    const QRect first = c.form->ListLblListBox->visualItemRect(c.form->ListLblListBox->item(0));
+    const QRect first = recordList(c.form)->visualItemRect(recordList(c.form)->item(0));
     c.prompts.inputs = {"-10"};
-    QTest::mouseClick(c.form->ListLblListBox->viewport(), Qt::RightButton, Qt::ControlModifier,
+    QTest::mouseClick(recordList(c.form)->viewport(), Qt::RightButton, Qt::ControlModifier,
                       first.center());
     c.consistent();
     EXPECT_EQ(c.prompts.inputPrompts.last(), u"Enter Time Offset in Frames");
@@ -237,15 +249,14 @@ TEST(Coding, ShiftTimeMovesOneRecordAndDropsWhatLeavesTheVideo) {
 }
 
 TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
-    Cycle c;
-    c.form->MA.PutBKMessage(0, 1, "kept");
-    c.form->MA.AddBK(1, 5, 0);
+    KeptCycle c;
+    ASSERT_EQ(c.bks(1), QStringList{"00000005  0"});
     c.prompts.dialogs.push_back([](QDialog* d) {
         auto* r = static_cast<TReAlignVideoForm*>(d);
         EXPECT_EQ(r->windowTitle(), u"Re-Align Video");
-        r->VideoFrameEdit->setText("100");
-        r->DataFrameEdit->setText("70");
-        QTest::mouseClick(r->ReAlignBtn, Qt::LeftButton);
+        child<QLineEdit>(r, "videoFrame")->setText("100");
+        child<QLineEdit>(r, "dataFrame")->setText("70");
+        QTest::mouseClick(child<QPushButton>(r, "reAlign"), Qt::LeftButton);
         return d->result();
     });
     c.form->REAlignVideoData1Click();
@@ -256,19 +267,21 @@ TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
 
 TEST(Coding, RemoveDuplicateEventsKeepsTheLastOfEachFrame) {
     Cycle c;
-    c.form->MA.AddBK(0, 80, 2);
+    c.at(80);
+    c.key(Qt::Key_1, Qt::KeypadModifier); // Move, at 80 too
+    ASSERT_EQ(c.bks().size(), 4);
     c.form->Save1Click(); // saved with the duplicate
-    ASSERT_FALSE(c.form->Modified);
+    ASSERT_FALSE(c.form->isModified());
     c.form->RemoveDuplicateEvents1Click();
     c.consistent();
     EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  2"}));
     // Unsaved, so autosave and the close question see it.
-    EXPECT_TRUE(c.form->Modified);
+    EXPECT_TRUE(c.form->isModified());
     EXPECT_TRUE(c.form->isWindowModified());
     // Undo brings back what is saved.
     c.key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1", "00000080  0", "00000080  2"}));
-    EXPECT_FALSE(c.form->Modified);
+    EXPECT_FALSE(c.form->isModified());
 }
 
 TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
@@ -282,7 +295,7 @@ TEST(Coding, SavedFileHoldsTheFramesTheKeysWerePressedAt) {
     EXPECT_TRUE(saved.contains(
         "5\r\n00000012  0\r\n00000045  1\r\n00000046  0\r\n00000300 99\r\n00000301  1\r\n"))
         << saved.toStdString();
-    EXPECT_FALSE(c.form->Modified);
+    EXPECT_FALSE(c.form->isModified());
 }
 
 // A new document's "Event 1" has no hot key. Modifier keys alone, and shortcuts such as Ctrl+S,
@@ -292,17 +305,17 @@ TEST(Coding, ModifierKeysAloneAssignNothing) {
     fx.frame->NewFileClick(0);
     TEventForm* form = EventForm;
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->MA.EventKey(0, 0), 0);
+    ASSERT_EQ(form->document().EventKey(0, 0), 0);
     QApplication::setActiveWindow(fx.frame.get());
     fx.video->frame = 40;
     form->UpdateForm();
     for (Qt::Key k : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift, Qt::Key_Meta, Qt::Key_CapsLock})
-        QTest::keyClick(form->ListLblListBox, k);
+        QTest::keyClick(recordList(form), k);
     const QString saved = fx.dir.filePath("new.MDF3");
     fx.prompts.fileNames.push_back(saved);
-    QTest::keyClick(form->ListLblListBox, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(form->MA.BKEvent(0)->Count(), 0);
-    EXPECT_FALSE(form->UndoLast1->isEnabled());
+    QTest::keyClick(recordList(form), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form->document().BKEvent(0)->Count(), 0);
+    EXPECT_FALSE(child<QAction>(form, "undo")->isEnabled());
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_TRUE(ReadFileBytes(saved).endsWith("Event 1\t0\t0\t0.000\tUnit\r\n0\r\n"));
 }
@@ -316,7 +329,7 @@ TEST(Coding, UndoAndRedoGoThroughEveryCommandComparedWithTheSavedFiles) {
         const QString name = c.dir.filePath(QStringLiteral("step%1.mdf3").arg(saved.size()));
         c.form->Save(name);
         saved.push_back(ReadFileBytes(name));
-        EXPECT_TRUE(c.form->UndoLast1->isEnabled() || saved.size() == 1);
+        EXPECT_TRUE(child<QAction>(c.form, "undo")->isEnabled() || saved.size() == 1);
     };
     const auto menu = [&](QMenu* m, const QString& text) {
         for (QAction* a : m->actions())
@@ -345,28 +358,28 @@ TEST(Coding, UndoAndRedoGoThroughEveryCommandComparedWithTheSavedFiles) {
     c.key(Qt::Key_Delete);
     save();
     c.prompts.inputs = {"7"}; // a time shift by Ctrl with the right button
-    const QRect first = c.form->ListLblListBox->visualItemRect(c.form->ListLblListBox->item(0));
-    QTest::mouseClick(c.form->ListLblListBox->viewport(), Qt::RightButton, Qt::ControlModifier,
+    const QRect first = recordList(c.form)->visualItemRect(recordList(c.form)->item(0));
+    QTest::mouseClick(recordList(c.form)->viewport(), Qt::RightButton, Qt::ControlModifier,
                       first.center());
     save();
     c.prompts.inputs = {"Feet"};
     c.key(Qt::Key_R, Qt::ControlModifier); // new record
     save();
     c.prompts.inputs = {"Both Feet"};
-    menu(c.form->Record1, QStringLiteral("Edit Record..."));
+    menu(child<QMenu>(c.form, "recordMenu"), QStringLiteral("Edit Record..."));
     save();
     c.prompts.inputs = {"4"}; // a random-interval record over the first record's span
-    menu(c.form->Record1, QStringLiteral("Add \"Random Event\" Record..."));
-    const int random = c.form->MA.RecordCount() - 1;
-    ASSERT_EQ(c.form->MA.RecordLabel(random), u"Random Interval");
+    menu(child<QMenu>(c.form, "recordMenu"), QStringLiteral("Add \"Random Event\" Record..."));
+    const int random = c.form->document().RecordCount() - 1;
+    ASSERT_EQ(c.form->document().RecordLabel(random), u"Random Interval");
     save();
-    c.form->ListLblListBox->setCurrentRow(0);
+    recordList(c.form)->setCurrentRow(0);
     // The annotation: Insert opens the field, its button stores the text.
-    c.form->Annotation1->trigger();
+    child<QAction>(c.form, "annotationItem")->trigger();
     c.at(110);
     c.key(Qt::Key_Insert);
-    c.form->AnnotationEdit->setText(QStringLiteral("lift"));
-    QTest::mouseClick(c.form->AnnotationInsertBtn, Qt::LeftButton);
+    child<QLineEdit>(c.form, "annotation")->setText(QStringLiteral("lift"));
+    QTest::mouseClick(child<QPushButton>(c.form, "insertAnnotation"), Qt::LeftButton);
     c.consistent();
     ASSERT_TRUE(c.bks().contains("00000107  0 lift")) << c.bks().join(u',').toStdString();
     save();
@@ -377,33 +390,33 @@ TEST(Coding, UndoAndRedoGoThroughEveryCommandComparedWithTheSavedFiles) {
     // Back, alternating the two keys of each.
     for (size_t i = saved.size() - 1; i > 0; --i) {
         c.key(i % 2 ? Qt::Key_Z : Qt::Key_Insert, Qt::ControlModifier);
-        ASSERT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved[i - 1])
+        ASSERT_EQ(c.form->document().DocumentBytes(false, UserDecimalSeparator()), saved[i - 1])
             << "undo to step " << i - 1;
     }
-    EXPECT_FALSE(c.form->UndoLast1->isEnabled());
+    EXPECT_FALSE(child<QAction>(c.form, "undo")->isEnabled());
     c.key(Qt::Key_Z, Qt::ControlModifier); // nothing further back
-    EXPECT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved.front());
+    EXPECT_EQ(c.form->document().DocumentBytes(false, UserDecimalSeparator()), saved.front());
     for (size_t i = 1; i < saved.size(); ++i) {
         if (i % 2)
             c.key(Qt::Key_Y, Qt::ControlModifier);
         else
             c.key(Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(c.form->MA.DocumentBytes(false, UserDecimalSeparator()), saved[i])
+        ASSERT_EQ(c.form->document().DocumentBytes(false, UserDecimalSeparator()), saved[i])
             << "redo to step " << i;
     }
-    EXPECT_FALSE(c.form->Redo1->isEnabled());
+    EXPECT_FALSE(child<QAction>(c.form, "redo")->isEnabled());
     c.key(Qt::Key_S, Qt::ControlModifier);
     // Saved last as it now is: nothing unsaved. One undo marks it unsaved, a redo clears the mark.
-    EXPECT_FALSE(c.form->Modified);
+    EXPECT_FALSE(c.form->isModified());
     c.key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(c.form->Modified);
+    EXPECT_TRUE(c.form->isModified());
     c.key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_FALSE(c.form->Modified);
+    EXPECT_FALSE(c.form->isModified());
     // A new command after an undo ends the way forward.
     c.key(Qt::Key_Z, Qt::ControlModifier);
     c.at(500);
     c.key(Qt::Key_R);
-    EXPECT_FALSE(c.form->Redo1->isEnabled());
+    EXPECT_FALSE(child<QAction>(c.form, "redo")->isEnabled());
 }
 
 // A hundred and more hot keys: the first hundred presses back are all undone one by one.
@@ -439,9 +452,10 @@ TEST(Coding, CaptionsMarkUnsavedChanges) {
     EXPECT_EQ(shown(), u"Task Analysis - *coding.mdf3");
     EXPECT_TRUE(sub->isWindowModified());
     // The Windows menu lists it as the desktop shows it.
-    c.frame->Windows1->aboutToShow();
+    QMenu* windows = child<QMenu>(c.frame.get(), "Windows1");
+    windows->aboutToShow();
     QStringList items;
-    for (QAction* a : c.frame->Windows1->actions())
+    for (QAction* a : windows->actions())
         items << a->text();
     EXPECT_TRUE(items.contains(u"&1 Task Analysis - *coding.mdf3"))
         << items.join(u'|').toStdString();

@@ -37,8 +37,9 @@ QList<int> marked(const QImage& image, int y, int cursor) {
 
 struct Timeline : TimelineFixture {
     Timeline() : TimelineFixture(kDoc) {}
-    void click(int x) { QTest::mouseClick(form->BKWindImage, Qt::LeftButton, {}, QPoint(x, 100)); }
-    QList<int> marks() const { return marked(form->BKBitMap, 100, form->BKCursor); }
+    void click(int x) { QTest::mouseClick(timeline(form), Qt::LeftButton, {}, QPoint(x, 100)); }
+    // The cursor stands on the column of the frame of the last tick.
+    QList<int> marks() const { return marked(timelinePicture(form), 100, form->xOf(shown)); }
 };
 
 } // namespace
@@ -46,7 +47,7 @@ struct Timeline : TimelineFixture {
 TEST(SearchMarker, TimelineClickOnTheShownFrameLeavesNoMarker) {
     Timeline t;
     t.tick(20);
-    const int cursor = t.form->BKCursor;
+    const int cursor = t.form->xOf(20);
     t.click(cursor);
     EXPECT_EQ(t.video->seeks, std::vector<int>{20});
     EXPECT_EQ(t.marks(), QList<int>());
@@ -70,8 +71,8 @@ TEST(SearchMarker, TimelineMarkerGoesWithARedrawnPicture) {
         t.click(t.form->xOf(28));
         ASSERT_EQ(t.marks(), QList<int>{t.form->xOf(28)});
         if (edit) {
-            QTest::mouseClick(t.form->BKWindImage, Qt::RightButton, {}, QPoint(5, 100));
-            ASSERT_TRUE(t.form->Modified);
+            QTest::mouseClick(timeline(t.form), Qt::RightButton, {}, QPoint(5, 100));
+            ASSERT_TRUE(t.form->isModified());
         } else {
             t.form->subWindow()->resize(600, 400);
             QCoreApplication::processEvents();

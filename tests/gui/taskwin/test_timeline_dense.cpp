@@ -3,6 +3,7 @@
 // wider, mixed).
 
 #include "gui/frame/framefixture.h"
+#include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
 #include <QComboBox>
@@ -41,8 +42,10 @@ QByteArray denseDocument(std::vector<std::vector<std::pair<int, int>>>& bks) {
 }
 
 // Each bar drawn on its own, as the window would without merging.
-QImage eachBar(const TEventForm* f, const std::vector<std::vector<std::pair<int, int>>>& bks) {
-    QImage img(f->BKBitMap.size(), f->BKBitMap.format());
+// `size` is the timeline's and `cursor` the column of the frame shown.
+QImage eachBar(const TEventForm* f, const std::vector<std::vector<std::pair<int, int>>>& bks,
+               QSize size, int cursor) {
+    QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);
     const int width = img.width();
@@ -66,8 +69,8 @@ QImage eachBar(const TEventForm* f, const std::vector<std::vector<std::pair<int,
             const int x2 = k + 1 == l.size() ? width + 1 : x(l[k + 1].first);
             if (x2 - x1 < 1) continue;
             const int e = l[k].second;
-            if (e < f->MA.CountEventInfo(i)) {
-                const TColor c = f->MA.EventColor(i, e);
+            if (e < f->document().CountEventInfo(i)) {
+                const TColor c = f->document().EventColor(i, e);
                 p.fillRect(x1, y1, x2 - x1, y2 - y1,
                            QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff));
                 outline(x1, y1, x2, y2, Qt::white);
@@ -81,7 +84,7 @@ QImage eachBar(const TEventForm* f, const std::vector<std::vector<std::pair<int,
     QPainter c(&img);
     c.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     c.setPen(Qt::red);
-    c.drawLine(f->BKCursor, 0, f->BKCursor, img.height() - 1);
+    c.drawLine(cursor, 0, cursor, img.height() - 1);
     return img;
 }
 
@@ -98,17 +101,17 @@ TEST(EventFormTimeline, DenseDocumentAtEveryZoomDrawsWhatEachBarWould) {
     for (int zoom = 0; zoom < 9; ++zoom) {
         for (int at : {3, 500, 20011, 39000}) {
             SCOPED_TRACE("zoom " + std::to_string(zoom) + " frame " + std::to_string(at));
-            f->ZoomComboBox->setCurrentIndex(zoom);
-            f->ZoomIndex = static_cast<quint8>(zoom);
-            f->ReDrawBKPlot = true;
+            // Chosen anew for each frame: the timeline is drawn afresh around it.
+            chooseZoom(f, zoom);
             fx.video->frame = at;
             f->UpdateForm();
-            ASSERT_FALSE(f->BKBitMap.isNull());
-            const QImage want = eachBar(f, bks);
+            const QImage shown = timelinePicture(f);
+            ASSERT_FALSE(shown.isNull());
+            const QImage want = eachBar(f, bks, shown.size(), f->xOf(at));
             int wrong = 0, firstX = -1, firstY = -1;
             for (int y = 0; y < want.height(); ++y)
                 for (int x = 0; x < want.width(); ++x)
-                    if ((want.pixel(x, y) & 0xFFFFFF) != (f->BKBitMap.pixel(x, y) & 0xFFFFFF)) {
+                    if ((want.pixel(x, y) & 0xFFFFFF) != (shown.pixel(x, y) & 0xFFFFFF)) {
                         if (wrong++ == 0) firstX = x, firstY = y;
                     }
             EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;

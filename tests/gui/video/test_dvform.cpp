@@ -209,14 +209,14 @@ TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
     v.form->LoadTapeBtnClick();
     EXPECT_EQ(ReadLastVideoDir(), fx.dir.path());
     ASSERT_NE(EventForm, nullptr);
-    EXPECT_EQ(EventForm->MA.RecordLabels(), QStringList{"Beside"});
+    EXPECT_EQ(EventForm->document().RecordLabels(), QStringList{"Beside"});
     EXPECT_TRUE(v.player->calls().contains("PlayerTimePosition=0"))
         << v.player->calls().join(' ').toStdString();
     // Without a document beside it: a new untitled one.
     const QString other = fx.write("other.avi", "x");
     fx.prompts.fileNames = {other};
     v.form->LoadTapeBtnClick();
-    EXPECT_EQ(EventForm->PathName, u"Untitled");
+    EXPECT_EQ(EventForm->pathName(), u"Untitled");
     EXPECT_EQ(TDVForm::DocumentBeside(video), fx.dir.filePath("lift.MDF3"));
     DVForm = fx.video;
 }
@@ -333,13 +333,13 @@ TEST(DVForm, AfterTheTrackBarTheKeyboardGoesBackToTheDocuments) {
         EXPECT_NE(w.v.player->PlayerFramePosition(), before) << "the track bar seeks";
         EXPECT_EQ(QApplication::activeWindow(), w.fx.frame.get());
         const int at = static_cast<int>(w.v.player->PlayerFramePosition());
-        const int breakpoints = EventForm->MA.BKEvent(0)->Count();
+        const int breakpoints = EventForm->document().BKEvent(0)->Count();
         typeKey(c.key);
         if (c.key == Qt::Key_Up) {
             EXPECT_EQ(w.v.player->PlayerState(), ps_Playing);
             w.v.form->VideoPauseCmd();
         } else if (c.key == Qt::Key_A) {
-            EXPECT_EQ(EventForm->MA.BKEvent(0)->Count(), breakpoints + 1)
+            EXPECT_EQ(EventForm->document().BKEvent(0)->Count(), breakpoints + 1)
                 << "the hot key sets a breakpoint";
         } else {
             EXPECT_EQ(w.v.player->PlayerFramePosition(), at + 1);
@@ -352,9 +352,11 @@ TEST(DVForm, ReadOutsAndFrameNumberBeforeAndAfterAFailedLoad) {
     w.fx.frame->NewFileClick(0);
     // The task window reads the frame on its timer: what it shows once a tick has come.
     const auto frameReads = [](const char* text) {
-        for (int i = 0; i < 1000 && EventForm->FrameIndex->text() != QLatin1String(text); ++i)
+        for (int i = 0;
+             i < 1000 && child<QLabel>(EventForm, "frameNumber")->text() != QLatin1String(text);
+             ++i)
             QTest::qWait(10);
-        return EventForm->FrameIndex->text().toStdString();
+        return child<QLabel>(EventForm, "frameNumber")->text().toStdString();
     };
     w.v.open();
     w.v.player->setFrame(57);
