@@ -44,7 +44,7 @@ struct Window {
         form.resize(580, 507);
         form.show();
         QApplication::processEvents();
-        form.ZoomComboBox->setCurrentIndex(8);
+        form.findChild<QComboBox*>(QStringLiteral("ZoomComboBox"))->setCurrentIndex(8);
         clock.frame = 20000;
         form.UpdateBioMechForm();
     }
@@ -77,7 +77,7 @@ BENCHMARK(BM_TickCursorMoves)->Unit(benchmark::kMicrosecond);
 void BM_FullDrawing5Min(benchmark::State& state) {
     Window& w = window();
     for (auto _ : state) {
-        w.form.RefreshPlot = true;
+        w.form.refreshPlot();
         w.form.UpdateBioMechForm();
     }
 }
@@ -86,8 +86,7 @@ BENCHMARK(BM_FullDrawing5Min)->Unit(benchmark::kMillisecond);
 void BM_FullDrawing5MinWithRead(benchmark::State& state) {
     Window& w = window();
     for (auto _ : state) {
-        w.form.view().ReadDataReset();
-        w.form.RefreshPlot = true;
+        w.form.refreshPlot(true);
         w.form.UpdateBioMechForm();
     }
 }

@@ -92,6 +92,9 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     }
     QTest::qWait(300);
     auto* real = qobject_cast<TVideoGrabber*>(video->VideoGrabber1); // null for a fake player
+    // The data window's read-out of its cursor's frame.
+    const QLabel* frameNum =
+        withData ? BioMechForm->findChild<QLabel*>(QStringLiteral("FrameNum")) : nullptr;
 
     double perSecond = 0, passedOver = 0, dropped = 0, cursorBehind = 0, cpuPercent = 0;
     for (auto _ : state) {
@@ -120,8 +123,8 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
             QTest::qWait(100);
             if (withData) {
                 // How far the data window's cursor trails the picture reported.
-                behind += std::max<int64_t>(0, video->CurrentVideoFrameInt() -
-                                                   BioMechForm->FrameNum->text().toInt());
+                behind +=
+                    std::max<int64_t>(0, video->CurrentVideoFrameInt() - frameNum->text().toInt());
                 ++samples;
             }
         }
@@ -140,7 +143,6 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     state.counters["pictures_dropped"] = dropped;
     state.counters["cpu_percent_of_a_core"] = cpuPercent;
     if (withData) state.counters["cursor_behind_frames_mean"] = cursorBehind;
-    if (BioMechForm) BioMechForm->Modified = false;
     frame.reset();
     UseSettingsFile({});
 }

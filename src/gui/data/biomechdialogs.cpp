@@ -76,6 +76,7 @@ void TSetEquationForm::CreateSetEquationWindow(const TBiomechData& BA) {
     for (int i = 0; i < BA.MaxCh; ++i) {
         TChannelRec c;
         c.GB = new QGroupBox(QStringLiteral("Channel %1").arg(i), ScrollContents);
+        c.GB->setObjectName(QStringLiteral("Channel%1").arg(i));
         c.GB->setGeometry(10, i * 100 + 10, 290, 95);
         label(c.GB, 5, 17, 40, QStringLiteral(" Name:"));
         c.NameEdit = placed(c.GB, 50, 15, 230, BA.ChannelName(i));
@@ -92,9 +93,23 @@ void TSetEquationForm::CreateSetEquationWindow(const TBiomechData& BA) {
         }
         label(c.GB, 5, 67, 40, QStringLiteral(" Unit:"));
         c.UnitEdit = placed(c.GB, 50, 65, 230, BA.ChannelUnitName(i));
+        c.NameEdit->setObjectName(QStringLiteral("NameEdit"));
+        c.SlopeEdit->setObjectName(QStringLiteral("SlopeEdit"));
+        c.InterceptEdit->setObjectName(QStringLiteral("InterceptEdit"));
+        c.UnitEdit->setObjectName(QStringLiteral("UnitEdit"));
         Channel.push_back(c);
     }
     ScrollContents->resize(300, BA.MaxCh * 100 + 10);
+}
+
+TSetEquationForm::TChannelInput TSetEquationForm::channelInput(int i) const {
+    const TChannelRec& c = Channel.at(std::size_t(i));
+    TChannelInput in;
+    in.name = c.NameEdit->text();
+    if (c.SlopeEdit->text() != c.SlopeShown) in.slope = c.SlopeEdit->text();
+    if (c.InterceptEdit->text() != c.InterceptShown) in.intercept = c.InterceptEdit->text();
+    in.unit = c.UnitEdit->text();
+    return in;
 }
 
 TReSyncForm::TReSyncForm(QWidget* parent) : QDialog(parent) {
@@ -105,9 +120,11 @@ TReSyncForm::TReSyncForm(QWidget* parent) : QDialog(parent) {
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("Video Sync Frame")), 0, 0);
     VidSyncEdit = new QLineEdit;
+    VidSyncEdit->setObjectName(QStringLiteral("VidSyncEdit"));
     g->addWidget(VidSyncEdit, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Data Sync Frame")), 1, 0);
     DataSyncEdit = new QLineEdit;
+    DataSyncEdit->setObjectName(QStringLiteral("DataSyncEdit"));
     g->addWidget(DataSyncEdit, 1, 1);
     v->addLayout(g);
     v->addWidget(okCancel(this));
@@ -116,6 +133,14 @@ TReSyncForm::TReSyncForm(QWidget* parent) : QDialog(parent) {
     adjustSize();
     setFixedSize(size());
     centreOverFrame(this);
+}
+
+QString TReSyncForm::videoSyncText() const {
+    return VidSyncEdit->text();
+}
+
+QString TReSyncForm::dataSyncText() const {
+    return DataSyncEdit->text();
 }
 
 bool TReSyncForm::eventFilter(QObject* watched, QEvent* event) {
@@ -134,10 +159,15 @@ TBatchNonSegmentForm::TBatchNonSegmentForm(const QStringList& channels, QWidget*
     setWindowTitle(QStringLiteral("Batch Non-Segmented Processing"));
     auto* v = new QVBoxLayout(this);
     ChannelListBox = new QListWidget;
+    ChannelListBox->setObjectName(QStringLiteral("ChannelListBox"));
     ChannelListBox->setSelectionMode(QAbstractItemView::MultiSelection);
     ChannelListBox->addItems(channels);
     v->addWidget(ChannelListBox, 1);
     v->addWidget(okCancel(this));
+}
+
+std::vector<int> TBatchNonSegmentForm::selectedChannels() const {
+    return SelectedRows(ChannelListBox);
 }
 
 TBatchDataForm::TBatchDataForm(const TBKEvent& doc, const QStringList& channels, QWidget* parent)
@@ -148,17 +178,21 @@ TBatchDataForm::TBatchDataForm(const TBKEvent& doc, const QStringList& channels,
     auto* g = new QGridLayout;
     g->addWidget(new QLabel(QStringLiteral("FileName Prefix")), 0, 0);
     Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     g->addWidget(Edit1, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Record Element")), 1, 0);
     RecordCB = new QComboBox;
+    RecordCB->setObjectName(QStringLiteral("RecordCB"));
     RecordCB->addItems(doc.RecordLabels());
     g->addWidget(RecordCB, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Event Element")), 2, 0);
     EventLB = new QListWidget;
+    EventLB->setObjectName(QStringLiteral("EventLB"));
     EventLB->setSelectionMode(QAbstractItemView::MultiSelection);
     g->addWidget(EventLB, 3, 0);
     g->addWidget(new QLabel(QStringLiteral("Channel")), 2, 1);
     ChannelLB = new QListWidget;
+    ChannelLB->setObjectName(QStringLiteral("ChannelLB"));
     ChannelLB->setSelectionMode(QAbstractItemView::MultiSelection);
     ChannelLB->addItems(channels);
     g->addWidget(ChannelLB, 3, 1);
@@ -167,6 +201,26 @@ TBatchDataForm::TBatchDataForm(const TBKEvent& doc, const QStringList& channels,
     connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { RecordCBChange(); });
     if (RecordCB->count() > 0) RecordCB->setCurrentIndex(0);
     RecordCBChange();
+}
+
+QString TBatchDataForm::prefix() const {
+    return Edit1->text();
+}
+
+int TBatchDataForm::record() const {
+    return RecordCB->currentIndex();
+}
+
+QString TBatchDataForm::recordLabel() const {
+    return RecordCB->currentText();
+}
+
+std::vector<int> TBatchDataForm::selectedEvents() const {
+    return SelectedRows(EventLB);
+}
+
+std::vector<int> TBatchDataForm::selectedChannels() const {
+    return SelectedRows(ChannelLB);
 }
 
 void TBatchDataForm::RecordCBChange() {

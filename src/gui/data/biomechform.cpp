@@ -289,6 +289,53 @@ TBioMechForm::TBioMechForm(QWidget* parent)
             [this](int i) { RunGuarded(this, [&] { ChannelComboBoxChange(i); }); });
     connect(AmpUpDown, &QSpinBox::valueChanged, this, [this](int v) { AmpEditChange(v); });
 
+    // The controls, menus and actions go by their names, for the tests as for a user's scripts.
+    const std::pair<QObject*, const char*> names[] = {
+        {ZoomComboBox, "ZoomComboBox"},
+        {DataValue, "DataValue"},
+        {UnitLabel, "UnitLabel"},
+        {ChannelPanel, "ChannelPanel"},
+        {ChannelComboBox, "ChannelComboBox"},
+        {CurCursorLbl, "CurCursorLbl"},
+        {MouseDataValue, "MouseDataValue"},
+        {UnitLabel2, "UnitLabel2"},
+        {AmpUpDown, "AmpUpDown"},
+        {UnitLabel3, "UnitLabel3"},
+        {SummaryPanel, "SummaryPanel"},
+        {SelectStartLbl, "SelectStartLbl"},
+        {SelectEndLbl, "SelectEndLbl"},
+        {MeanLbl, "MeanLbl"},
+        {SDLbl, "SDLbl"},
+        {MaxLbl, "MaxLbl"},
+        {MinLbl, "MinLbl"},
+        {DurationLbl, "DurationLbl"},
+        {RMSLbl, "RMSLbl"},
+        {SmoothPanel, "SmoothPanel"},
+        {SmoothCheckBox, "SmoothCheckBox"},
+        {Smooth2CheckBox, "Smooth2CheckBox"},
+        {Smooth3CheckBox, "Smooth3CheckBox"},
+        {OriginalWaveCheckBox, "OriginalWaveCheckBox"},
+        {FilterPanel, "FilterPanel"},
+        {DerivativeRadio, "DerivativeRadio"},
+        {DoubleDerivativeRadio, "DoubleDerivativeRadio"},
+        {Data1, "Data1"},
+        {ExportData1, "ExportData1"},
+        {NonSegmented1, "NonSegmented1"},
+        {Segmented1, "Segmented1"},
+        {CreateNonSegment1, "CreateNonSegment1"},
+        {NonSegBatch, "NonSegBatch"},
+        {CreateSegmentData, "CreateSegmentData"},
+        {CreateSegmentDataBatch, "CreateSegmentDataBatch"},
+        {SetScaling1, "SetScaling1"},
+        {ResyncVideoData1, "ResyncVideoData1"},
+        {Summary1, "Summary1"},
+        {Filter1, "Filter1"},
+        {Smoothing1, "Smoothing1"},
+        {StatisticsByElement1, "StatisticsByElement1"},
+    };
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
     DBitMap = QImage(1, 1, QImage::Format_RGB32);
     DBitMap.fill(Qt::white);
     GetPreference();
@@ -461,6 +508,11 @@ void TBioMechForm::FormResize() {
         DBitMap.fill(Qt::white);
         DPrevCursor = -1;
     }
+    RefreshPlot = true;
+}
+
+void TBioMechForm::refreshPlot(bool reread) {
+    if (reread) m_view.ReadDataReset();
     RefreshPlot = true;
 }
 

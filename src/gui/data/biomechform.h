@@ -61,6 +61,126 @@ public:
     explicit TBioMechForm(QWidget* parent = nullptr);
     ~TBioMechForm() override;
 
+    // The menus the frame shows while this window is active, after its own File menu.
+    QList<QMenu*> mergedMenus() const;
+    // The control that takes the keyboard when the window becomes the active one.
+    QWidget* keyboardHome() const;
+
+    void Open(const QString& AFileName);
+    // Shows `fileName` (empty: an untitled window) at the default zoom and the saved preferences,
+    // unmodified. Throws as Open does.
+    void StartDocument(const QString& fileName);
+    void SaveBDFFIle(const QString& AFileName);
+    void SavePreference();
+    // A tick of the window's timer: the cursor follows the video's frame, the wave its rate.
+    void UpdateBioMechForm();
+    // The next tick draws the wave anew where the screen is, with `reread` from samples read
+    // from the file again.
+    void refreshPlot(bool reread = false);
+    bool FormCloseQuery();
+    void FormActivate();
+    void FormDeactivate();
+    // The window's key map; the main frame hands it the keys typed in the window.
+    void FormKeyDown(QKeyEvent* event);
+    void FormMouseWheel(QWheelEvent* event);
+
+    // What the window shows.
+    const DataView& view() const { return m_view; }
+    const TBiomechData& data() const { return *BA; }
+    const QString& pathName() const { return PathName; }
+    // The data were changed (scaling, re-synchronisation) since they were opened or saved.
+    bool isModified() const { return Modified; }
+    // An export is being written: closing, data edits and a second export wait for its end.
+    bool isExporting() const { return Exporting; }
+    // A range is selected: the summary and the non-segmented exports take it. Its ends are the
+    // frames as typed or dragged (after a drag from right to left the end comes first); a typed
+    // end that was refused leaves them as they were, which the labels do not show.
+    bool hasSelection() const { return SelectAvail; }
+    int selectionStart() const { return SelectRangeStart; }
+    int selectionEnd() const { return SelectRangeEnd; }
+    // The value drawn for sample i of the screen: conditioned while a conditioning panel shows.
+    float ScreenValue(int64_t i) const { return m_view.value(i); }
+    // The plot's geometry: its pixels per sample, its amplitude (the value at its top edge; the
+    // Scale box shows it up to 32000), the row of value Y at that amplitude, the samples on a
+    // screen of time scale `Index` and the automatic amplitude of the screen.
+    double pixelsPerSample() const { return DStep; }
+    int amplitude() const { return AmpIndex; }
+    int ImageY(double Y) const;
+    int ZoomScaleFrame(int Index) const;
+    int AmpScale() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    friend class TBioMechImage;
+
+    void GetPreference();
+    void Plot(int CurFrame, int SubFrame);
+    void CalcSummary();
+    void EditChannelName();
+    void LoadChannelNames();
+    void UpDateUnitNames();
+    void ShowDataProgress(int Percent, const QString& Text);
+    void FormResize();
+
+    // Handlers.
+    void ZoomComboBoxChange(int index);
+    void ChannelComboBoxChange(int index);
+    void AmpEditChange(int value);
+    void AmpEditDblClick();
+    void Summary1Click();
+    void Filter1Click();
+    void Smoothing1Click();
+    void FilterGroupClick();
+    void ConditioningCheckBoxClick();
+    void FrameNumClick();
+    void SelectStartLblDblClick();
+    void SelectEndLblDblClick();
+    void Image1MouseDown(QMouseEvent* event);
+    void Image1MouseMove(QMouseEvent* event);
+    void Image1MouseUp(QMouseEvent* event);
+    void CreateNonSegment1Click();
+    void NonSegBatchClick();
+    void CreateSegmentDataClick();
+    void CreateSegmentDataBatchClick();
+    void SetScaling1Click();
+    void ResyncVideoData1Click();
+    // The shown channel per element of the record chosen in the task-analysis window.
+    void StatisticsByElement1Click();
+
+    // Frame and sub-frame under plot x.
+    void positionAt(int x, int& frame, int& sub) const;
+    // A frame typed for the selection's start (`start` empty) or end, checked against the data:
+    // false, with the reason shown, when refused; a frame moved into the data is shown too.
+    bool takeTypedFrame(const QString& text, std::optional<int64_t> start, int& frame);
+    // The selection (all data when there is none) as a non-segmented export's range: throws with
+    // the reason when it gives nothing to write; a range cut to the data is shown first.
+    ExportRange exportRange();
+    int currentFrame() const;
+    void xorColumns(int x0, int x1, QRgb mask);
+    void xorCursor(int x, int y);
+    void invertBand(int a, int b);
+    void showSummaryPanel(bool show);
+    void relayout();
+    QString unitText() const;
+    void checkNotExporting() const;
+    // Runs an export: progress on the status line, user input between blocks, and everything
+    // that would change the data or close the window held off until it ends.
+    void runExport(const std::function<void()>& work);
+    void setExportControlsEnabled(bool enabled);
+    // Hands the panels' switches to the view after the user changed one.
+    void takeSwitches();
+    int chInt() const { return m_view.chInt(); }
+    // The progress of this window's loading and saving on the status line.
+    TBDCallBack statusProgress();
+    // An export's progress on the status line, with the user's input and the timer run between
+    // its blocks.
+    TBDCallBack exportProgress();
+    bool saveAsFilter(QString& name, int filterIndex, const QString& extension);
+
     QImage DBitMap;
     int DCursor = 0, DPrevCursor = -1;   // x of the cursor now and as drawn (-1: none)
     int DYCursor = 0, DPrevYCursor = -1; // y of its tick
@@ -82,10 +202,9 @@ public:
     bool RefreshPlot = false;
     quint8 ZoomIndex = 2;
     int AmpIndex = 50;
-    // An export is being written: closing, data edits and a second export wait for its end.
     bool Exporting = false;
 
-    // Controls, named as the window's users know them.
+    // Controls, named as the window's users know them (their object names too).
     QLabel* FrameNum;
     QComboBox* ZoomComboBox;
     QLabel* DataValue;
@@ -132,101 +251,6 @@ public:
     QAction* Filter1;
     QAction* Smoothing1;
     QAction* StatisticsByElement1;
-
-    // The menus the frame shows while this window is active, after its own File menu.
-    QList<QMenu*> mergedMenus() const;
-    // The control that takes the keyboard when the window becomes the active one.
-    QWidget* keyboardHome() const;
-
-    void Open(const QString& AFileName);
-    // Shows `fileName` (empty: an untitled window) at the default zoom and the saved preferences,
-    // unmodified. Throws as Open does.
-    void StartDocument(const QString& fileName);
-    void SaveBDFFIle(const QString& AFileName);
-    void GetPreference();
-    void SavePreference();
-    void UpdateBioMechForm();
-    void Plot(int CurFrame, int SubFrame);
-    int ImageY(double Y) const;
-    int ZoomScaleFrame(int Index) const;
-    int AmpScale() const;
-    void CalcSummary();
-    void EditChannelName();
-    void LoadChannelNames();
-    void UpDateUnitNames();
-    void ShowDataProgress(int Percent, const QString& Text);
-    bool FormCloseQuery();
-    void FormActivate();
-    void FormDeactivate();
-    void FormResize();
-
-    // What the window shows.
-    DataView& view() { return m_view; }
-    const DataView& view() const { return m_view; }
-    // The value drawn for sample i of the screen: conditioned while a conditioning panel shows.
-    float ScreenValue(int64_t i) const { return m_view.value(i); }
-
-    // Handlers.
-    void ZoomComboBoxChange(int index);
-    void ChannelComboBoxChange(int index);
-    void AmpEditChange(int value);
-    void AmpEditDblClick();
-    void Summary1Click();
-    void Filter1Click();
-    void Smoothing1Click();
-    void FilterGroupClick();
-    void ConditioningCheckBoxClick();
-    void FrameNumClick();
-    void SelectStartLblDblClick();
-    void SelectEndLblDblClick();
-    void Image1MouseDown(QMouseEvent* event);
-    void Image1MouseMove(QMouseEvent* event);
-    void Image1MouseUp(QMouseEvent* event);
-    // The window's key map; the main frame hands it the keys typed in the window.
-    void FormKeyDown(QKeyEvent* event);
-    void FormMouseWheel(QWheelEvent* event);
-    void CreateNonSegment1Click();
-    void NonSegBatchClick();
-    void CreateSegmentDataClick();
-    void CreateSegmentDataBatchClick();
-    void SetScaling1Click();
-    void ResyncVideoData1Click();
-    // The shown channel per element of the record chosen in the task-analysis window.
-    void StatisticsByElement1Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    friend class TBioMechImage;
-    // Frame and sub-frame under plot x.
-    void positionAt(int x, int& frame, int& sub) const;
-    // A frame typed for the selection's start (`start` empty) or end, checked against the data:
-    // false, with the reason shown, when refused; a frame moved into the data is shown too.
-    bool takeTypedFrame(const QString& text, std::optional<int64_t> start, int& frame);
-    // The selection (all data when there is none) as a non-segmented export's range: throws with
-    // the reason when it gives nothing to write; a range cut to the data is shown first.
-    ExportRange exportRange();
-    int currentFrame() const;
-    void xorColumns(int x0, int x1, QRgb mask);
-    void xorCursor(int x, int y);
-    void invertBand(int a, int b);
-    void showSummaryPanel(bool show);
-    void relayout();
-    QString unitText() const;
-    void checkNotExporting() const;
-    // Runs an export: progress on the status line, user input between blocks, and everything
-    // that would change the data or close the window held off until it ends.
-    void runExport(const std::function<void()>& work);
-    void setExportControlsEnabled(bool enabled);
-    // Hands the panels' switches to the view after the user changed one.
-    void takeSwitches();
-    int chInt() const { return m_view.chInt(); }
-    // The progress of this window's loading and saving on the status line.
-    TBDCallBack statusProgress();
-    bool saveAsFilter(QString& name, int filterIndex, const QString& extension);
 
     int m_segmentTaskWindows = -1;
     DataView m_view;

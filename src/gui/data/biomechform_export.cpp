@@ -72,15 +72,12 @@ void TBioMechForm::runExport(const std::function<void()>& work) {
     }
 }
 
-namespace {
-// Progress on the status line, then the user's input and the timer run until the next block.
-TBDCallBack exportProgress(TBioMechForm* form) {
-    return [form](int p, const QString& t) {
-        form->ShowDataProgress(p, t);
+TBDCallBack TBioMechForm::exportProgress() {
+    return [this](int p, const QString& t) {
+        ShowDataProgress(p, t);
         QCoreApplication::processEvents();
     };
 }
-} // namespace
 
 ExportRange TBioMechForm::exportRange() {
     const bool selected = SelectAvail;
@@ -108,7 +105,7 @@ void TBioMechForm::CreateNonSegment1Click() {
     const int ch = m_view.channel();
     const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path, QChar sep) {
-        CreateNonSegmentFile(path, *BA, ch, start, end, header, flags, sep, exportProgress(this),
+        CreateNonSegmentFile(path, *BA, ch, start, end, header, flags, sep, exportProgress(),
                              CurrentTimeBase());
     };
     runExport([&] {
@@ -130,7 +127,7 @@ void TBioMechForm::NonSegBatchClick() {
         entries << ChannelComboBox->itemText(i);
     TBatchNonSegmentForm dialog(entries, this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
-    const std::vector<int> channels = SelectedRows(dialog.ChannelListBox);
+    const std::vector<int> channels = dialog.selectedChannels();
     const bool selected = range.ranged;
     const int64_t start = range.start, end = range.end;
     const FilterFlags flags = m_view.filters();
@@ -144,7 +141,7 @@ void TBioMechForm::NonSegBatchClick() {
                 QFileInfo(PathName).fileName(), entry,
                 ChannelUnitText(BA->ChannelUnitName(ch), flags), selected, start, end);
             CreateNonSegmentFile(BatchNonSegmentFileName(entry), *BA, ch, start, end, header, flags,
-                                 UserDecimalSeparator(), exportProgress(this), CurrentTimeBase());
+                                 UserDecimalSeparator(), exportProgress(), CurrentTimeBase());
             ++written;
         }
     });
@@ -173,7 +170,7 @@ void TBioMechForm::CreateSegmentDataClick() {
     const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path) {
         CreateSegmentFile(path, doc, *BA, header, task.event, task.record, ch, flags,
-                          exportProgress(this), CurrentTimeBase());
+                          exportProgress(), CurrentTimeBase());
     };
     runExport([&] {
         const TableFormat format = TableFormatFromPath(name);
@@ -198,12 +195,12 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
         entries << ChannelComboBox->itemText(i);
     TBatchDataForm dialog(doc, entries, this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
-    const std::vector<int> events = SelectedRows(dialog.EventLB);
-    const std::vector<int> channels = SelectedRows(dialog.ChannelLB);
-    const QString prefix = dialog.Edit1->text();
-    const int record = dialog.RecordCB->currentIndex();
+    const std::vector<int> events = dialog.selectedEvents();
+    const std::vector<int> channels = dialog.selectedChannels();
+    const QString prefix = dialog.prefix();
+    const int record = dialog.record();
     if (events.empty() || channels.empty() || prefix.isEmpty() || record < 0) return;
-    const QString recordLabel = dialog.RecordCB->currentText();
+    const QString recordLabel = dialog.recordLabel();
     const FilterFlags flags = m_view.filters();
     for (int e : events)
         for (int ch : channels)
@@ -219,7 +216,7 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
                     recordLabel, eventName, entries.value(ch));
                 CreateSegmentFile(
                     BatchSegmentFileName(prefix, recordLabel, eventName, entries.value(ch)), doc,
-                    *BA, header, e, record, ch, flags, exportProgress(this), CurrentTimeBase());
+                    *BA, header, e, record, ch, flags, exportProgress(), CurrentTimeBase());
                 ++written;
             }
         }
@@ -237,15 +234,13 @@ void TBioMechForm::SetScaling1Click() {
     dialog.CreateSetEquationWindow(*BA);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
     const QChar sep = UserDecimalSeparator();
-    for (int i = 0; i < int(dialog.Channel.size()); ++i) {
-        const auto& c = dialog.Channel[std::size_t(i)];
-        BA->SetChannelName(i, c.NameEdit->text());
+    for (int i = 0; i < dialog.channelCount(); ++i) {
+        const TSetEquationForm::TChannelInput c = dialog.channelInput(i);
+        BA->SetChannelName(i, c.name);
         // An unedited value stays exactly as stored; an edited one is read as typed.
-        if (c.SlopeEdit->text() != c.SlopeShown)
-            BA->SetChannelSlope(i, StrToFloat(c.SlopeEdit->text(), sep));
-        if (c.InterceptEdit->text() != c.InterceptShown)
-            BA->SetChannelIntercept(i, StrToFloat(c.InterceptEdit->text(), sep));
-        BA->SetChannelUnitName(i, c.UnitEdit->text());
+        if (c.slope) BA->SetChannelSlope(i, StrToFloat(*c.slope, sep));
+        if (c.intercept) BA->SetChannelIntercept(i, StrToFloat(*c.intercept, sep));
+        BA->SetChannelUnitName(i, c.unit);
         if (FrameForm) FrameForm->SetSaveAsVisible(true);
         Modified = true;
     }
@@ -257,8 +252,8 @@ void TBioMechForm::ResyncVideoData1Click() {
     checkNotExporting();
     TReSyncForm dialog(this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
-    const int v = StrToInt(dialog.VidSyncEdit->text());
-    const int d = StrToInt(dialog.DataSyncEdit->text());
+    const int v = StrToInt(dialog.videoSyncText());
+    const int d = StrToInt(dialog.dataSyncText());
     BA->DataStartTC += v - d;
     if (FrameForm) FrameForm->SetSaveAsVisible(true);
     Modified = true;

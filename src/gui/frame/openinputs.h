@@ -17,8 +17,8 @@ inline QStringList OpenInputFiles(bool document = true, bool data = true) {
     QStringList files;
     if (document && EventForm && QFileInfo::exists(EventForm->pathName()))
         files << EventForm->pathName();
-    if (data && BioMechForm && QFileInfo::exists(BioMechForm->PathName))
-        files << BioMechForm->PathName;
+    if (data && BioMechForm && QFileInfo::exists(BioMechForm->pathName()))
+        files << BioMechForm->pathName();
     return files;
 }
 

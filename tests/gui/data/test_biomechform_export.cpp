@@ -4,7 +4,6 @@
 #include "biomechwindowfixture.h"
 #include "common/numtext.h"
 #include "data/bdfexport.h"
-#include "data/biomechdialogs.h"
 #include "frame/prompts.h"
 #include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
@@ -35,6 +34,12 @@ bdftest::BdfFile counting(int sets, uint16_t chInt = 2) {
     f.counting(sets);
     return f;
 }
+
+// A field of channel `ch`'s group in the scaling dialog.
+QLineEdit* field(QDialog* scaling, int ch, const char* name) {
+    const QByteArray group = "Channel" + QByteArray::number(ch);
+    return child<QLineEdit>(child<QGroupBox>(scaling, group.constData()), name);
+}
 } // namespace
 
 TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
@@ -43,7 +48,7 @@ TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
     w.tick(500);
     const QString out = w.fx.dir.filePath("all");
     w.fx.prompts.fileNames = {out};
-    f.CreateNonSegment1->trigger();
+    child<QAction>(&f, "CreateNonSegment1")->trigger();
     const QString written = out + ".BTF";
     ASSERT_TRUE(QFile::exists(written));
     TBiomechData d;
@@ -52,30 +57,32 @@ TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
                          NonSegmentHeader("trial.bdf", "Grip", "N", false, -1, -1), {},
                          UserDecimalSeparator());
     EXPECT_EQ(readAll(written), readAll(w.fx.dir.filePath("ref.btf")));
-    EXPECT_FALSE(f.Exporting);
+    EXPECT_FALSE(f.isExporting());
     EXPECT_EQ(w.fx.frame->StatusLabel1->text(), "");
 }
 
 TEST(BioMechFormExport, NothingClosesTheWindowWhileAnExportRuns) {
     DataWindow w(counting(40000), 600);
     TBioMechForm& f = *w.form;
+    QAction* scaling = child<QAction>(&f, "SetScaling1");
+    QAction* export_ = child<QAction>(&f, "CreateNonSegment1");
     w.fx.prompts.fileNames = {w.fx.dir.filePath("long.BTF")};
-    bool closed = true, secondRefused = false, scalingOff = false;
+    bool closed = true, scalingOff = false;
+    QStringList secondExport;
     QTimer::singleShot(0, [&] {
         closed = f.parentWidget()->close();
-        scalingOff = !f.SetScaling1->isEnabled() && !f.CreateNonSegment1->isEnabled();
-        try {
-            f.CreateNonSegment1Click();
-        } catch (const Error&) {
-            secondRefused = true;
-        }
+        scalingOff = !scaling->isEnabled() && !export_->isEnabled();
+        // A second export that still reaches the window (the menu item is disabled) is refused.
+        w.fx.prompts.messages.clear();
+        emit export_->triggered();
+        secondExport = w.fx.prompts.messages;
     });
-    f.CreateNonSegment1->trigger();
+    export_->trigger();
     EXPECT_FALSE(closed);
     EXPECT_TRUE(scalingOff);
-    EXPECT_TRUE(secondRefused);
+    EXPECT_EQ(secondExport, QStringList{"An export is being written; wait until it has ended."});
     EXPECT_EQ(BioMechForm, &f);
-    EXPECT_TRUE(f.SetScaling1->isEnabled());
+    EXPECT_TRUE(scaling->isEnabled());
     EXPECT_TRUE(readAll(w.fx.dir.filePath("long.BTF")).endsWith("\r\n"));
 }
 
@@ -83,10 +90,10 @@ TEST(BioMechFormExport, FailedWriteShowsTheMessageAndLeavesNoFile) {
     DataWindow w(counting(300), 600);
     const QString target = w.fx.dir.filePath("nofolder/out.BTF");
     w.fx.prompts.fileNames = {target};
-    w.form->CreateNonSegment1->trigger();
+    child<QAction>(w.form, "CreateNonSegment1")->trigger();
     EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_FALSE(w.form->Exporting);
+    EXPECT_FALSE(w.form->isExporting());
 }
 
 TEST(BioMechFormExport, BatchNonSegmentedWritesOneFilePerChannelInTheCurrentFolder) {
@@ -94,12 +101,12 @@ TEST(BioMechFormExport, BatchNonSegmentedWritesOneFilePerChannelInTheCurrentFold
     const QString before = QDir::currentPath();
     QDir::setCurrent(w.fx.dir.path());
     w.fx.prompts.dialogs.push_back([](QDialog* d) {
-        auto* list = static_cast<TBatchNonSegmentForm*>(d)->ChannelListBox;
+        auto* list = child<QListWidget>(d, "ChannelListBox");
         list->item(0)->setSelected(true);
         list->item(1)->setSelected(true);
         return QDialog::Accepted;
     });
-    w.form->NonSegBatch->trigger();
+    child<QAction>(w.form, "NonSegBatch")->trigger();
     EXPECT_TRUE(
         readAll(w.fx.dir.filePath("Grip.BTF"))
             .startsWith("Zukascope Text Analysis File (ZKT)\r\ntrial.bdf\r\nGrip\r\nUnit = N\r\n"));
@@ -131,10 +138,10 @@ TEST(BioMechFormExport, SegmentedSingleEqualsZukatool) {
     elementList(EventForm)->setCurrentRow(2);
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
-    EXPECT_TRUE(w.form->Segmented1->isEnabled());
+    EXPECT_TRUE(child<QMenu>(w.form, "Segmented1")->isEnabled());
     const QString out = w.fx.dir.filePath("seg.BSF");
     w.fx.prompts.fileNames = {out};
-    w.form->CreateSegmentData->trigger();
+    child<QAction>(w.form, "CreateSegmentData")->trigger();
     ASSERT_TRUE(QFile::exists(out)) << w.fx.prompts.messages.join('\n').toStdString();
 
     QProcess p;
@@ -157,14 +164,17 @@ TEST(BioMechFormExport, AnExportNamingAnOpenFileIsRefusedAndLosesNothing) {
     w.form->FormActivate();
     const QByteArray data = readAll(w.path), task = readAll(doc);
     const QString dotData = QFileInfo(w.path).path() + "/./" + QFileInfo(w.path).fileName();
-    const struct {
+    struct Case {
         QAction* action;
         QString name;
         QString input;
-    } cases[] = {{w.form->CreateNonSegment1, w.path, w.path},
-                 {w.form->CreateNonSegment1, dotData, w.path},
-                 {w.form->CreateNonSegment1, doc, doc},
-                 {w.form->CreateSegmentData, doc, doc}};
+    };
+    QAction* single = child<QAction>(w.form, "CreateNonSegment1");
+    QAction* segmented = child<QAction>(w.form, "CreateSegmentData");
+    const Case cases[] = {{single, w.path, w.path},
+                          {single, dotData, w.path},
+                          {single, doc, doc},
+                          {segmented, doc, doc}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         w.fx.prompts.messages.clear();
@@ -175,7 +185,7 @@ TEST(BioMechFormExport, AnExportNamingAnOpenFileIsRefusedAndLosesNothing) {
             << w.fx.prompts.messages[0].toStdString();
         EXPECT_EQ(readAll(w.path), data);
         EXPECT_EQ(readAll(doc), task);
-        EXPECT_FALSE(w.form->Exporting);
+        EXPECT_FALSE(w.form->isExporting());
     }
     // File > Save As of the data window, naming the open document.
     w.fx.prompts.messages.clear();
@@ -197,18 +207,20 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
     QDir::setCurrent(w.fx.dir.path());
     int eventsOfFirstRecord = -1, eventsOfSecondRecord = -1;
     w.fx.prompts.dialogs.push_back([&](QDialog* d) {
-        auto* b = static_cast<TBatchDataForm*>(d);
-        eventsOfFirstRecord = b->EventLB->count();
-        b->RecordCB->setCurrentIndex(1); // refills the elements with the second record's
-        eventsOfSecondRecord = b->EventLB->count();
-        b->EventLB->item(0)->setSelected(true);
-        b->EventLB->item(2)->setSelected(true);
-        b->ChannelLB->item(0)->setSelected(true);
-        b->ChannelLB->item(1)->setSelected(true);
-        b->Edit1->setText("T");
+        auto* events = child<QListWidget>(d, "EventLB");
+        auto* channels = child<QListWidget>(d, "ChannelLB");
+        eventsOfFirstRecord = events->count();
+        // The second record refills the elements with its own.
+        child<QComboBox>(d, "RecordCB")->setCurrentIndex(1);
+        eventsOfSecondRecord = events->count();
+        events->item(0)->setSelected(true);
+        events->item(2)->setSelected(true);
+        channels->item(0)->setSelected(true);
+        channels->item(1)->setSelected(true);
+        child<QLineEdit>(d, "Edit1")->setText("T");
         return QDialog::Accepted;
     });
-    w.form->CreateSegmentDataBatch->trigger();
+    child<QAction>(w.form, "CreateSegmentDataBatch")->trigger();
     QDir::setCurrent(before);
     EXPECT_EQ(eventsOfFirstRecord, 1);
     EXPECT_EQ(eventsOfSecondRecord, 3);
@@ -217,8 +229,9 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
 
     for (int event : {0, 2})
         for (int ch : {0, 1}) {
-            const QString name = BatchSegmentFileName("T", "Left Hand", event ? "Move" : "Reach",
-                                                      w.form->ChannelComboBox->itemText(ch));
+            const QString name =
+                BatchSegmentFileName("T", "Left Hand", event ? "Move" : "Reach",
+                                     child<QComboBox>(w.form, "ChannelComboBox")->itemText(ch));
             SCOPED_TRACE(name.toStdString());
             const QByteArray written = readAll(w.fx.dir.filePath(name));
             ASSERT_FALSE(written.isEmpty());
@@ -235,17 +248,18 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
 TEST(BioMechFormExport, CursorValueStaysRightAfterAnExport) {
     // Channel 0 of sample set k holds 2k: frame F, sub-frame 0 is set 2F.
     DataWindow w(counting(3000), 600);
+    QLabel* value = child<QLabel>(w.form, "DataValue");
     w.tick(100);
-    EXPECT_EQ(w.form->DataValue->text(), "400.000");
+    EXPECT_EQ(value->text(), "400.000");
     w.fx.prompts.fileNames = {w.fx.dir.filePath("all")};
-    w.form->CreateNonSegment1->trigger();
+    child<QAction>(w.form, "CreateNonSegment1")->trigger();
     ASSERT_TRUE(QFile::exists(w.fx.dir.filePath("all.BTF")));
     // The cursor moves inside the screen, so the wave is not read again: the read-out comes from
     // the screen's samples, which the export read past without touching.
     w.tick(101);
-    EXPECT_EQ(w.form->DataValue->text(), "404.000");
+    EXPECT_EQ(value->text(), "404.000");
     w.tick(100);
-    EXPECT_EQ(w.form->DataValue->text(), "400.000");
+    EXPECT_EQ(value->text(), "400.000");
 }
 
 TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
@@ -256,26 +270,27 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     DataWindow w(file, 600);
     std::vector<int> tops;
     w.fx.prompts.dialogs.push_back([&](QDialog* d) {
-        auto* s = static_cast<TSetEquationForm*>(d);
-        for (const auto& c : s->Channel)
-            tops.push_back(c.GB->y());
-        EXPECT_EQ(s->windowTitle(), "Set Equation");
-        s->Channel[2].NameEdit->setText(QString(45, u'x'));
+        for (const char* group : {"Channel0", "Channel1", "Channel2"})
+            tops.push_back(child<QGroupBox>(d, group)->y());
+        EXPECT_EQ(d->windowTitle(), "Set Equation");
+        field(d, 2, "NameEdit")->setText(QString(45, u'x'));
         return QDialog::Accepted;
     });
-    w.form->SetScaling1->trigger();
+    QAction* scaling = child<QAction>(w.form, "SetScaling1");
+    scaling->trigger();
     EXPECT_EQ(tops, (std::vector<int>{10, 110, 210}));
-    EXPECT_TRUE(w.form->Modified);
+    EXPECT_TRUE(w.form->isModified());
     // OK without an edit keeps the slope as stored, never rounded to three decimals.
-    EXPECT_EQ(w.form->BA->ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.0012)));
-    EXPECT_EQ(w.form->BA->ChannelName(2), QString(40, u'x'));
-    EXPECT_EQ(w.form->ChannelComboBox->itemText(1), ""); // names as stored
+    EXPECT_EQ(w.form->data().ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.0012)));
+    EXPECT_EQ(w.form->data().ChannelName(2), QString(40, u'x'));
+    // names as stored
+    EXPECT_EQ(child<QComboBox>(w.form, "ChannelComboBox")->itemText(1), "");
 
     w.fx.prompts.dialogs.push_back([](QDialog* d) {
-        static_cast<TSetEquationForm*>(d)->Channel[1].SlopeEdit->setText("abc");
+        field(d, 1, "SlopeEdit")->setText("abc");
         return QDialog::Accepted;
     });
-    w.form->SetScaling1->trigger();
+    scaling->trigger();
     EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
 }
 
@@ -292,22 +307,22 @@ TEST(BioMechFormExport, ScalingShowsEveryDigitAndStoresWhatIsShownOrTyped) {
     const Real48 third = DoubleToReal48(1.0 / 3.0);
     QStringList shown;
     w.fx.prompts.dialogs.push_back([&](QDialog* d) {
-        auto* s = static_cast<TSetEquationForm*>(d);
-        for (const auto& c : s->Channel)
-            shown << c.SlopeEdit->text() << c.InterceptEdit->text();
+        for (int ch = 0; ch < 3; ++ch)
+            shown << field(d, ch, "SlopeEdit")->text() << field(d, ch, "InterceptEdit")->text();
         // The analyst types a new slope for channel 1 and a new intercept for channel 2, in the
         // locale's decimal separator, and leaves everything else as shown.
-        QLineEdit* slope = s->Channel[1].SlopeEdit;
+        QLineEdit* slope = field(d, 1, "SlopeEdit");
         slope->setFocus();
         slope->selectAll();
         QTest::keyClicks(slope, local("0.0012345678"));
-        QLineEdit* intercept = s->Channel[2].InterceptEdit;
+        QLineEdit* intercept = field(d, 2, "InterceptEdit");
         intercept->setFocus();
         intercept->selectAll();
         QTest::keyClicks(intercept, local("-0.001"));
         return QDialog::Accepted;
     });
-    w.form->SetScaling1->trigger();
+    QAction* scaling = child<QAction>(w.form, "SetScaling1");
+    scaling->trigger();
     // As many digits as each value needs to read back exactly.
     ASSERT_EQ(shown.size(), 6);
     EXPECT_EQ(shown[0], local("0.0078125"));
@@ -320,52 +335,53 @@ TEST(BioMechFormExport, ScalingShowsEveryDigitAndStoresWhatIsShownOrTyped) {
     for (const QString& t : shown)
         EXPECT_FALSE(t.contains(sep == u'.' ? u',' : u'.')) << t.toStdString();
 
-    const TBiomechData& d = *w.form->BA;
+    const TBiomechData& d = w.form->data();
     EXPECT_EQ(d.ChannelData[0].slope, DoubleToReal48(0.0078125));
     EXPECT_EQ(d.ChannelData[0].intercept, DoubleToReal48(-1234.5678));
     EXPECT_EQ(d.ChannelData[1].slope, DoubleToReal48(0.0012345678)); // as typed
     EXPECT_EQ(d.ChannelData[1].intercept, DoubleToReal48(0));
     EXPECT_EQ(d.ChannelData[2].slope, third); // unedited: bit for bit as before
     EXPECT_EQ(d.ChannelData[2].intercept, DoubleToReal48(-0.001));
-    EXPECT_TRUE(w.form->Modified);
+    EXPECT_TRUE(w.form->isModified());
 
     // A second round without edits changes nothing at all.
     const auto before = d.ChannelData;
     w.fx.prompts.dialogs.push_back([](QDialog*) { return QDialog::Accepted; });
-    w.form->SetScaling1->trigger();
+    scaling->trigger();
     EXPECT_EQ(d.ChannelData, before);
 }
 
 TEST(BioMechFormExport, ResyncMovesTheDataAndSurvivesSaving) {
     DataWindow w(counting(3000), 600);
     w.fx.prompts.dialogs.push_back([&](QDialog* d) {
-        auto* r = static_cast<TReSyncForm*>(d);
+        auto* video = child<QLineEdit>(d, "VidSyncEdit");
         w.fx.video->frame = 1200;
-        QTest::mouseDClick(r->VidSyncEdit, Qt::LeftButton);
+        QTest::mouseDClick(video, Qt::LeftButton);
         w.fx.video->frame = 1185;
-        QTest::mouseDClick(r->DataSyncEdit, Qt::LeftButton);
-        EXPECT_EQ(r->VidSyncEdit->text(), "00001200");
+        QTest::mouseDClick(child<QLineEdit>(d, "DataSyncEdit"), Qt::LeftButton);
+        EXPECT_EQ(video->text(), "00001200");
         return QDialog::Accepted;
     });
-    w.form->ResyncVideoData1->trigger();
-    EXPECT_EQ(w.form->BA->DataStartTC, 15);
-    EXPECT_TRUE(w.form->Modified);
+    QAction* resync = child<QAction>(w.form, "ResyncVideoData1");
+    resync->trigger();
+    EXPECT_EQ(w.form->data().DataStartTC, 15);
+    EXPECT_TRUE(w.form->isModified());
     EXPECT_EQ(w.fx.prompts.messages.back(),
               "Changes will not take effect until file is saved and reopened");
     EXPECT_TRUE(w.fx.frame->SaveAs1->isVisible());
     const QString saved = w.fx.dir.filePath("moved.bdf");
     w.fx.prompts.fileNames = {saved};
     w.fx.frame->SaveAs1Click();
-    EXPECT_FALSE(w.form->Modified);
+    EXPECT_FALSE(w.form->isModified());
     EXPECT_FALSE(w.fx.frame->SaveAs1->isVisible());
     TBiomechData d;
     d.Open(saved);
     EXPECT_EQ(d.DataStartTC, 15);
 
     w.fx.prompts.dialogs.push_back([](QDialog* d) {
-        static_cast<TReSyncForm*>(d)->VidSyncEdit->setText("12a");
+        child<QLineEdit>(d, "VidSyncEdit")->setText("12a");
         return QDialog::Accepted;
     });
-    w.form->ResyncVideoData1->trigger();
-    EXPECT_EQ(w.form->BA->DataStartTC, 15);
+    resync->trigger();
+    EXPECT_EQ(w.form->data().DataStartTC, 15);
 }

@@ -8,6 +8,7 @@
 #include "reports/reportform.h"
 #include "taskwin/eventform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMdiArea>
@@ -79,13 +80,14 @@ TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
     w.fx.frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.form->parentWidget()));
     w.form->FormActivate();
     // The second channel, smoothed as shown.
-    w.form->ChannelComboBoxChange(1);
-    w.form->Smoothing1->trigger();
-    QTest::mouseClick(w.form->SmoothCheckBox, Qt::LeftButton);
+    w.chooseChannel(1);
+    ASSERT_EQ(w.form->view().channel(), 1);
+    child<QAction>(w.form, "Smoothing1")->trigger();
+    QTest::mouseClick(child<QCheckBox>(w.form, "SmoothCheckBox"), Qt::LeftButton);
     w.tick(200);
     ASSERT_TRUE(w.form->view().filters().Smooth);
 
-    w.form->StatisticsByElement1->trigger();
+    child<QAction>(w.form, "StatisticsByElement1")->trigger();
     ASSERT_TRUE(w.fx.prompts.messages.isEmpty()) << w.fx.prompts.messages.join('\n').toStdString();
     const auto reports = reportWindows(w);
     ASSERT_EQ(reports.size(), 1u);
@@ -99,12 +101,13 @@ TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
 
 TEST(BioMechFormStats, WithoutAChosenRecordItSaysSo) {
     DataWindow w(twoChannels(), 600);
-    w.form->StatisticsByElement1->trigger();
+    QAction* statistics = child<QAction>(w.form, "StatisticsByElement1");
+    statistics->trigger();
     ASSERT_EQ(w.fx.prompts.messages.size(), 1);
     EXPECT_TRUE(w.fx.prompts.messages[0].contains("task-analysis document"));
     openTask(w);
     recordList(EventForm)->setCurrentItem(nullptr);
-    w.form->StatisticsByElement1->trigger();
+    statistics->trigger();
     ASSERT_EQ(w.fx.prompts.messages.size(), 2);
     EXPECT_TRUE(reportWindows(w).empty());
 }

@@ -29,7 +29,8 @@ TEST(OutOfMemory, AWindowCommandStopsWithAMessageAndTheDocumentsStayOpen) {
     const QString before = QDir::currentPath();
     QDir::setCurrent(w.fx.dir.path());
 
-    for (QAction* command : {w.form->NonSegBatch, w.form->CreateSegmentDataBatch}) {
+    for (QAction* command : {child<QAction>(w.form, "NonSegBatch"),
+                             child<QAction>(w.form, "CreateSegmentDataBatch")}) {
         SCOPED_TRACE(command->text().toStdString());
         w.fx.prompts.messages.clear();
         w.fx.prompts.messageKinds.clear();
@@ -42,7 +43,7 @@ TEST(OutOfMemory, AWindowCommandStopsWithAMessageAndTheDocumentsStayOpen) {
         EXPECT_EQ(w.fx.prompts.messageKinds[0], MessageKind::Error);
         EXPECT_EQ(BioMechForm, w.form);
         EXPECT_TRUE(w.form->isVisible());
-        EXPECT_FALSE(w.form->Exporting);
+        EXPECT_FALSE(w.form->isExporting());
         ASSERT_NE(w.fx.frame->TaskAnalysis().doc, nullptr);
         EXPECT_EQ(w.fx.frame->TaskAnalysis().doc->DocumentBytes(false), held);
     }
@@ -50,7 +51,7 @@ TEST(OutOfMemory, AWindowCommandStopsWithAMessageAndTheDocumentsStayOpen) {
     EXPECT_EQ(QDir(w.fx.dir.path()).entryList({"*.BTF", "*.BSF"}, QDir::Files), QStringList());
     const QString out = w.fx.dir.filePath("after");
     w.fx.prompts.fileNames = {out};
-    w.form->CreateNonSegment1->trigger();
+    child<QAction>(w.form, "CreateNonSegment1")->trigger();
     EXPECT_TRUE(readAll(out + ".BTF").startsWith("Zukascope Text Analysis File (ZKT)\r\n"));
     EXPECT_EQ(readAll(task), taskBytes);
     QDir::setCurrent(before);

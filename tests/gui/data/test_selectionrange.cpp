@@ -31,15 +31,23 @@ bdftest::BdfFile framesFrom100() {
 TEST(SelectionRange, TypedFramesFollowTheDataFrames) {
     DataWindow w(framesFrom100(), 600);
     TBioMechForm& f = *w.form;
+    QLabel* startLabel = child<QLabel>(&f, "SelectStartLbl");
+    QLabel* endLabel = child<QLabel>(&f, "SelectEndLbl");
     w.tick(1000);
-    f.Summary1->trigger();
-    w.fx.prompts.inputs = {"1000", "1200"};
-    QTest::mouseDClick(f.SelectStartLbl, Qt::LeftButton);
-    QTest::mouseDClick(f.SelectEndLbl, Qt::LeftButton);
-    ASSERT_EQ(f.SelectRangeStart, 1000);
-    ASSERT_EQ(f.SelectRangeEnd, 1200);
+    child<QAction>(&f, "Summary1")->trigger();
+    // The user types the selection 1000 to 1200.
+    const auto select1000To1200 = [&] {
+        w.fx.prompts.inputs = {"1000", "1200"};
+        QTest::mouseDClick(startLabel, Qt::LeftButton);
+        QTest::mouseDClick(endLabel, Qt::LeftButton);
+    };
+    select1000To1200();
+    ASSERT_EQ(f.selectionStart(), 1000);
+    ASSERT_EQ(f.selectionEnd(), 1200);
+    ASSERT_EQ(endLabel->text(), "1200");
     ASSERT_TRUE(w.fx.prompts.messages.isEmpty());
 
+    // A start typed clears both labels first; a refused end leaves its label as it was.
     struct Case {
         bool end; // typed into the end (else the start)
         QString typed;
@@ -52,12 +60,12 @@ TEST(SelectionRange, TypedFramesFollowTheDataFrames) {
     const Case cases[] = {
         {false, "", 1000, 1200, "", "No start frame was entered; the selection is as it was.",
          MessageKind::Error},
-        {true, "  ", 1000, 1200, "", "No end frame was entered; the selection is as it was.",
+        {true, "  ", 1000, 1200, "1200", "No end frame was entered; the selection is as it was.",
          MessageKind::Error},
         {false, "12x", 1000, 1200, "", notInteger, MessageKind::Error},
-        {true, "99999999999999999999", 1000, 1200, "",
+        {true, "99999999999999999999", 1000, 1200, "1200",
          ConvertError::notInteger(u"99999999999999999999").message(), MessageKind::Error},
-        {true, "900", 1000, 1200, "",
+        {true, "900", 1000, 1200, "1200",
          "The end frame 900 comes before the start frame 1000: a selection must not run "
          "backwards. The selection is as it was.",
          MessageKind::Error},
@@ -73,16 +81,16 @@ TEST(SelectionRange, TypedFramesFollowTheDataFrames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        f.SelectRangeStart = 1000;
-        f.SelectRangeEnd = 1200;
-        f.SelectEndLbl->setText(QString());
+        select1000To1200();
+        ASSERT_EQ(f.selectionStart(), 1000);
+        ASSERT_EQ(f.selectionEnd(), 1200);
         w.fx.prompts.messages.clear();
         w.fx.prompts.messageKinds.clear();
         w.fx.prompts.inputs = {c.typed};
-        QTest::mouseDClick(c.end ? f.SelectEndLbl : f.SelectStartLbl, Qt::LeftButton);
-        EXPECT_EQ(f.SelectRangeStart, c.start);
-        EXPECT_EQ(f.SelectRangeEnd, c.finish);
-        EXPECT_EQ((c.end ? f.SelectEndLbl : f.SelectStartLbl)->text(), c.label);
+        QTest::mouseDClick(c.end ? endLabel : startLabel, Qt::LeftButton);
+        EXPECT_EQ(f.selectionStart(), c.start);
+        EXPECT_EQ(f.selectionEnd(), c.finish);
+        EXPECT_EQ((c.end ? endLabel : startLabel)->text(), c.label);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(w.fx.prompts.messages.isEmpty())
                 << w.fx.prompts.messages.join('\n').toStdString();
@@ -99,27 +107,31 @@ TEST(SelectionRange, AnExportOfASelectionPastTheDataSaysWhatItWrites) {
     TBioMechForm& f = *w.form;
     w.tick(3990);
     // Dragged from inside the data to past its end: the screen shows frames the data lacks.
-    QTest::mousePress(f.Image1, Qt::LeftButton, Qt::ShiftModifier, w.at(100));
+    QTest::mousePress(w.image(), Qt::LeftButton, Qt::ShiftModifier, w.at(100));
     w.move(w.at(500), Qt::LeftButton, Qt::ShiftModifier);
-    QTest::mouseRelease(f.Image1, Qt::LeftButton, Qt::ShiftModifier, w.at(590));
-    ASSERT_TRUE(f.SelectAvail);
-    ASSERT_LT(f.SelectRangeStart, 3999);
-    ASSERT_GT(f.SelectRangeEnd, 3999);
+    QTest::mouseRelease(w.image(), Qt::LeftButton, Qt::ShiftModifier, w.at(590));
+    ASSERT_TRUE(f.hasSelection());
+    // The selection's ends as its labels show them.
+    const int start = child<QLabel>(&f, "SelectStartLbl")->text().toInt();
+    const int end = child<QLabel>(&f, "SelectEndLbl")->text().toInt();
+    ASSERT_GT(start, 0);
+    ASSERT_LT(start, 3999);
+    ASSERT_GT(end, 3999);
     const QString out = w.fx.dir.filePath("cut");
     w.fx.prompts.fileNames = {out};
-    f.CreateNonSegment1->trigger();
+    child<QAction>(&f, "CreateNonSegment1")->trigger();
     ASSERT_EQ(w.fx.prompts.messages.size(), 1);
     EXPECT_TRUE(w.fx.prompts.messages[0].contains(
         QStringLiteral("The range %1 to %2 reaches outside the data's frames (0 to 3999); "
                        "exporting the range %1 to 3999, which writes frames %3 to 3999.")
-            .arg(f.SelectRangeStart)
-            .arg(f.SelectRangeEnd)
-            .arg(f.SelectRangeStart + 1)))
+            .arg(start)
+            .arg(end)
+            .arg(start + 1)))
         << w.fx.prompts.messages[0].toStdString();
     EXPECT_EQ(w.fx.prompts.messageKinds[0], MessageKind::Warning);
     const QList<QByteArray> lines = readAll(out + ".BTF").split('\n');
     ASSERT_GT(lines.size(), 7);
-    EXPECT_EQ(lines[5], QStringLiteral("Range %1 to 3999\r").arg(f.SelectRangeStart).toLatin1());
+    EXPECT_EQ(lines[5], QStringLiteral("Range %1 to 3999\r").arg(start).toLatin1());
     EXPECT_TRUE(lines[lines.size() - 2].startsWith("00003999."))
         << lines[lines.size() - 2].toStdString();
 }
@@ -130,11 +142,12 @@ TEST(SelectionRange, AnExportThatWouldWriteNothingIsRefusedBeforeItsSaveDialog) 
     w.tick(3990);
     // One frame selected: the export writes from the frame after the start, so nothing.
     w.fx.prompts.inputs = {"3999", "3999"};
-    QTest::mouseDClick(f.SelectStartLbl, Qt::LeftButton);
-    QTest::mouseDClick(f.SelectEndLbl, Qt::LeftButton);
-    ASSERT_TRUE(f.SelectAvail);
+    QTest::mouseDClick(child<QLabel>(&f, "SelectStartLbl"), Qt::LeftButton);
+    QTest::mouseDClick(child<QLabel>(&f, "SelectEndLbl"), Qt::LeftButton);
+    ASSERT_TRUE(f.hasSelection());
     w.fx.prompts.fileNames = {w.fx.dir.filePath("none")};
-    for (QAction* export_ : {f.CreateNonSegment1, f.NonSegBatch}) {
+    for (QAction* export_ :
+         {child<QAction>(&f, "CreateNonSegment1"), child<QAction>(&f, "NonSegBatch")}) {
         w.fx.prompts.messages.clear();
         export_->trigger();
         ASSERT_EQ(w.fx.prompts.messages.size(), 1);
@@ -145,7 +158,7 @@ TEST(SelectionRange, AnExportThatWouldWriteNothingIsRefusedBeforeItsSaveDialog) 
     EXPECT_TRUE(w.fx.prompts.saveOffered.isEmpty());
     EXPECT_EQ(w.fx.prompts.fileNames.size(), 1u); // never asked for
     EXPECT_FALSE(QFile::exists(w.fx.dir.filePath("none.BTF")));
-    EXPECT_FALSE(f.Exporting);
+    EXPECT_FALSE(f.isExporting());
 }
 
 // Types `frames` into a spin box as a user does: focus, select all, type, Tab.

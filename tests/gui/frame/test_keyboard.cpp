@@ -199,18 +199,18 @@ TEST(Keyboard, AfterTheExportSaveDialogTheKeyboardIsBackOnThePlot) {
     // keyboard then, and the export disables it while it runs.
     QMenuBar* bar = p.fx.frame->menuBar();
     QAction* data = nullptr;
+    QMenu* menu = child<QMenu>(BioMechForm, "Data1");
     for (QAction* a : bar->actions())
-        if (a->menu() == BioMechForm->Data1) data = a;
+        if (a->menu() == menu) data = a;
     ASSERT_NE(data, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(data).center());
     QApplication::processEvents(); // the window system shows the menu
-    QMenu* menu = BioMechForm->Data1;
     QTest::mouseClick(menu, Qt::LeftButton, {},
-                      menu->actionGeometry(BioMechForm->Filter1).center());
+                      menu->actionGeometry(child<QAction>(BioMechForm, "Filter1")).center());
     QApplication::processEvents();
-    QTest::mouseClick(BioMechForm->DerivativeRadio, Qt::LeftButton);
+    QTest::mouseClick(child<QRadioButton>(BioMechForm, "DerivativeRadio"), Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), BioMechForm->ChannelComboBox);
+    ASSERT_EQ(QApplication::focusWidget(), child<QComboBox>(BioMechForm, "ChannelComboBox"));
     // Data > Export Data > Non Segmented > Single, by keyboard; the Save dialog asks for the file.
     const QString out = p.fx.dir.filePath("force.BTF");
     p.typing.typed = {out};
@@ -219,7 +219,7 @@ TEST(Keyboard, AfterTheExportSaveDialogTheKeyboardIsBackOnThePlot) {
         type(k);
     QApplication::processEvents();
     ASSERT_TRUE(QFile::exists(out));
-    EXPECT_EQ(QApplication::focusWidget(), BioMechForm->Image1);
+    EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(BioMechForm, "Image1"));
     type(Qt::Key_Right);
     EXPECT_EQ(p.at(), 101);
 }
@@ -245,7 +245,7 @@ TEST(Keyboard, EditFieldsKeepTheirKeys) {
     // The data window's Scale box keeps its keys; a click on the plot takes the keyboard back.
     ASSERT_TRUE(constantFile(400, 25).write(p.fx.dir.filePath("trial.bdf")));
     p.openData();
-    QSpinBox* scale = BioMechForm->AmpUpDown;
+    QSpinBox* scale = child<QSpinBox>(BioMechForm, "AmpUpDown");
     const QString before = scale->text();
     QTest::mouseClick(scale, Qt::LeftButton);
     ASSERT_TRUE(scale->hasFocus());
@@ -254,7 +254,7 @@ TEST(Keyboard, EditFieldsKeepTheirKeys) {
         type(k);
     EXPECT_EQ(scale->text(), before + u'0');
     EXPECT_EQ(p.at(), 251);
-    QTest::mouseClick(BioMechForm->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(child<QWidget>(BioMechForm, "Image1"), Qt::LeftButton, {}, QPoint(5, 5));
     const int64_t clicked = p.at();
     type(Qt::Key_Right);
     EXPECT_EQ(p.at(), clicked + 1);
@@ -290,7 +290,7 @@ TEST(Keyboard, QuickStepsFromTheDocumentWindowsEachCount) {
     ASSERT_TRUE(constantFile(1200, 25).write(p.fx.dir.filePath("trial.bdf")));
     p.openData();
     for (int i = 0; i < 10; ++i)
-        wheelTowardsUser(BioMechForm->Image1);
+        wheelTowardsUser(child<QWidget>(BioMechForm, "Image1"));
     for (int i = 0; i < 3; ++i)
         type(Qt::Key_PageDown);
     EXPECT_EQ(p.at(), 200 + 10 + 3 * 15);

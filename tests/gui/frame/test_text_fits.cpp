@@ -198,22 +198,26 @@ TEST(TextFits, DataWindowSummaryShowsEveryUnitAtItsFirstSize) {
         const auto cut = [&] { return cutTexts(fx.frame.get()); };
         EXPECT_EQ(cut(), QStringList()) << scale;
         // A range selected with Shift and the mouse: the summary panel with its values.
-        QTest::mousePress(f->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 5));
-        QMouseEvent drag(QEvent::MouseMove, QPointF(80, 5), f->Image1->mapToGlobal(QPointF(80, 5)),
+        QWidget* plot = child<QWidget>(f, "Image1");
+        QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, QPoint(20, 5));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(80, 5), plot->mapToGlobal(QPointF(80, 5)),
                          Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
-        QApplication::sendEvent(f->Image1, &drag);
-        QTest::mouseRelease(f->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 5));
+        QApplication::sendEvent(plot, &drag);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 5));
         settle();
-        ASSERT_TRUE(f->SummaryPanel->isVisible());
-        EXPECT_EQ(f->MaxLbl->text(), "Max = 60000.000 N/sec");
-        for (QLabel* l : {f->MeanLbl, f->SDLbl, f->MaxLbl, f->MinLbl, f->RMSLbl})
+        ASSERT_TRUE(child<QWidget>(f, "SummaryPanel")->isVisible());
+        EXPECT_EQ(child<QLabel>(f, "MaxLbl")->text(), "Max = 60000.000 N/sec");
+        for (const char* name : {"MeanLbl", "SDLbl", "MaxLbl", "MinLbl", "RMSLbl"}) {
+            const QLabel* l = child<QLabel>(f, name);
             EXPECT_TRUE(l->text().endsWith(u"N/sec")) << l->text().toStdString();
-        EXPECT_TRUE(f->DurationLbl->text().endsWith(u"Sec"));
+        }
+        EXPECT_TRUE(child<QLabel>(f, "DurationLbl")->text().endsWith(u"Sec"));
         EXPECT_EQ(cut(), QStringList()) << scale;
         // With the smoothing and filter panels under the plot too.
-        f->Smoothing1->trigger();
-        f->Filter1->trigger();
-        ASSERT_TRUE(f->SmoothPanel->isVisible() && f->FilterPanel->isVisible());
+        child<QAction>(f, "Smoothing1")->trigger();
+        child<QAction>(f, "Filter1")->trigger();
+        ASSERT_TRUE(child<QWidget>(f, "SmoothPanel")->isVisible() &&
+                    child<QWidget>(f, "FilterPanel")->isVisible());
         settle();
         EXPECT_EQ(cut(), QStringList()) << scale;
     }

@@ -78,15 +78,16 @@ TEST(SpreadsheetSaves, DataWindowExportsCsvAndXlsx) {
     const QString xlsx = w.fx.dir.filePath("grip-book");
     w.fx.prompts.fileNames = {csv, xlsx};
     w.fx.prompts.filterChoices = {4, 5}; // after the four data-file filters
-    form.CreateNonSegment1->trigger();
-    form.CreateNonSegment1->trigger();
+    QAction* export_ = child<QAction>(&form, "CreateNonSegment1");
+    export_->trigger();
+    export_->trigger();
     const QByteArray bytes = ReadFileBytes(csv + ".csv");
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
                                  "Frame,Sample,Grip (N)\r\n"))
         << bytes.left(80).constData();
     EXPECT_GT(bytes.count('\n'), 500);
     EXPECT_TRUE(zipMember(xlsx + ".xlsx", "xl/worksheets/sheet1.xml").contains("<t>Grip (N)</t>"));
-    EXPECT_FALSE(form.Exporting);
+    EXPECT_FALSE(form.isExporting());
 }
 
 TEST(DesktopRecentFiles, FilesOpenedByTheProgramReachTheDesktopList) {

@@ -16,6 +16,7 @@
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -116,18 +117,19 @@ TEST_F(TimeBaseWindows, DataWindowScaleAndDerivativeFollowTheRate) {
     file.channels = {{"Grip", "N"}};
     file.counting(3000); // a ramp rising by 1 per sample
     DataWindow w(file, 600);
-    w.form->Filter1->trigger(); // Derivative
+    child<QAction>(w.form, "Filter1")->trigger(); // Derivative
+    const QLabel* value = child<QLabel>(w.form, "DataValue");
     w.tick(500);
     EXPECT_EQ(w.form->ZoomScaleFrame(2), 300); // "5 sec" at 2 x 30 samples a second
-    EXPECT_EQ(w.form->DataValue->text(), "60.000");
+    EXPECT_EQ(value->text(), "60.000");
     SetCurrentTimeBase(TimeBase(25));
     w.tick(500);
     EXPECT_EQ(w.form->ZoomScaleFrame(2), 250);
-    EXPECT_EQ(w.form->DataValue->text(), "50.000");
+    EXPECT_EQ(value->text(), "50.000");
     SetCurrentTimeBase(TimeBase(59.94));
     w.tick(501);
     EXPECT_EQ(w.form->ZoomScaleFrame(2), 599);
-    EXPECT_EQ(w.form->DataValue->text(), "119.880");
+    EXPECT_EQ(value->text(), "119.880");
 }
 
 TEST_F(TimeBaseWindows, NominalRatesOfRealVideos) {

@@ -86,18 +86,23 @@ TEST(SearchMarker, TimelineMarkerGoesWithARedrawnPicture) {
 
 TEST(SearchMarker, PlotClickOnTheShownFrameLeavesNoMarker) {
     DataWindow w(constantFile(4000, 25), 600);
-    TBioMechForm& f = *w.form;
+    // The cursor's column: the one that shows it over white.
+    const auto cursorAt = [&] { return w.columns(kCursor).value(0, -1); };
     w.tick(1000);
-    const int cursor = f.DCursor;
-    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, w.at(cursor, 3));
+    const int cursor = cursorAt();
+    ASSERT_GE(cursor, 0);
+    QTest::mouseClick(w.image(), Qt::LeftButton, {}, w.at(cursor, 3));
     EXPECT_EQ(w.fx.video->seeks.back(), 1000);
-    EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>());
+    EXPECT_EQ(marked(w.plot(), 3, cursor), QList<int>());
     for (int n : {1000, 1000, 1001, 1002, 1010}) {
         w.tick(n);
-        EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>()) << n;
+        EXPECT_EQ(marked(w.plot(), 3, cursorAt()), QList<int>()) << n;
     }
     // A click elsewhere still marks and seeks.
-    QTest::mouseClick(f.Image1, Qt::LeftButton, {}, w.at(f.DCursor + 40, 3));
+    const int later = cursorAt();
+    ASSERT_GE(later, 0);
+    QTest::mouseClick(w.image(), Qt::LeftButton, {}, w.at(later + 40, 3));
     EXPECT_GT(w.fx.video->seeks.back(), 1010);
-    EXPECT_EQ(marked(f.DBitMap, 3, f.DCursor), QList<int>{f.SearchCursor});
+    EXPECT_EQ(marked(w.plot(), 3, later), QList<int>{later + 40});
+    EXPECT_EQ(w.pixel(later + 40, 3), kYellow);
 }
