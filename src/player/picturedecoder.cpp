@@ -10,6 +10,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -75,8 +79,65 @@ int colourMatrixOf(const AVFrame* frame) {
     }
 }
 
+// One plane made half as wide and half as high, each pixel the rounded mean of the four it
+// covers. `width` and `height` are the halved plane's.
+void halvePlane(const uint8_t* from, int fromStride, uint8_t* to, int toStride, int width,
+                int height) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = from + ptrdiff_t(2 * y) * fromStride;
+        const uint8_t* b = a + fromStride;
+        uint8_t* out = to + ptrdiff_t(y) * toStride;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi16(0x00ff);
+        const __m128i two = _mm_set1_epi16(2);
+        for (; x + 16 <= width; x += 16) {
+            // 32 pixels of each line: the sums of their pairs, then of the pairs of lines.
+            const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x));
+            const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16));
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16));
+            const __m128i s0 =
+                _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a0, low), _mm_srli_epi16(a0, 8)),
+                              _mm_add_epi16(_mm_and_si128(b0, low), _mm_srli_epi16(b0, 8)));
+            const __m128i s1 =
+                _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a1, low), _mm_srli_epi16(a1, 8)),
+                              _mm_add_epi16(_mm_and_si128(b1, low), _mm_srli_epi16(b1, 8)));
+            const __m128i m0 = _mm_srli_epi16(_mm_add_epi16(s0, two), 2);
+            const __m128i m1 = _mm_srli_epi16(_mm_add_epi16(s1, two), 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(m0, m1));
+        }
+#endif
+        for (; x < width; ++x)
+            out[x] = uint8_t((a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+    }
+}
+
+// Planes of a YUV 4:2:0 picture in memory of their own, each line aligned for vector code.
+struct YuvPlanes {
+    std::vector<uint8_t> memory;
+    uint8_t* data[4] = {};
+    int linesize[4] = {};
+    QSize size;
+    void resize(QSize to) {
+        size = to;
+        memory.resize(
+            size_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, to.width(), to.height(), 64)));
+        av_image_fill_arrays(data, linesize, memory.data(), AV_PIX_FMT_YUV420P, to.width(),
+                             size.height(), 64);
+    }
+};
+
 // Converts decoded pictures to RGB32 with one libswscale set-up, made again only when the
 // pictures' size, format or colour coding changes.
+//
+// At the display size the picture is scaled bicubic, as mpv scales (only stretched pictures are
+// scaled); without the accurate rounding flags libswscale takes its fast unscaled path from YUV to
+// RGB. Made smaller for the screen while playing, libswscale's scaled RGB output (plain C) took a
+// quarter of the processor time of playing 1080p, so a YUV picture is made smaller as YUV first
+// and then takes that fast path: a 4:2:0 picture at least twice the size on the screen is halved
+// (the mean of each four pixels) as often as it stays that large, and what is left to make
+// smaller is scaled bilinear as YUV 4:2:0.
 class Converter {
 public:
     Converter() = default;
@@ -97,57 +158,38 @@ public:
         now.fullRange = frame->color_range == AVCOL_RANGE_JPEG;
         now.format = withoutFullRange(AVPixelFormat(frame->format), now.fullRange);
         now.matrix = colourMatrixOf(frame);
-        const bool smaller = now.to.width() < now.width && now.to.height() < now.height;
         if (!m_sws || !(now == m_source)) {
-            // At the display size: bicubic, as mpv scales (only stretched pictures are scaled);
-            // without the accurate rounding flags libswscale takes its fast unscaled path from
-            // YUV to RGB. Made smaller for the screen while playing, a YUV picture is first made
-            // smaller as YUV 4:2:0 (bilinear), then takes that same fast path: libswscale
-            // scales planes with its vector code but writes scaled RGB with plain C, which took
-            // a quarter of the processor time of playing 1080p in a 540p view.
-            if (smaller && isYuv(now.format)) {
-                m_shrink = sws_getCachedContext(m_shrink, now.width, now.height, now.format,
-                                                now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
-                                                SWS_BILINEAR, nullptr, nullptr, nullptr);
-            } else {
-                sws_freeContext(m_shrink);
-                m_shrink = nullptr;
-            }
-            const AVPixelFormat from = m_shrink ? AV_PIX_FMT_YUV420P : now.format;
-            const int width = m_shrink ? now.to.width() : now.width;
-            const int height = m_shrink ? now.to.height() : now.height;
-            m_sws = sws_getCachedContext(
-                m_sws, width, height, from, now.to.width(), now.to.height(), AV_PIX_FMT_BGR0,
-                smaller && !m_shrink ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
-            if (!m_sws) return false;
-            if (m_shrink) {
-                // Planes of the smaller picture, each line aligned for the vector code.
-                m_small.resize(size_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, now.to.width(),
-                                                               now.to.height(), 64)));
-                av_image_fill_arrays(m_smallPlanes, m_smallStrides, m_small.data(),
-                                     AV_PIX_FMT_YUV420P, now.to.width(), now.to.height(), 64);
-            }
-            // An RGB source takes no matrix; libswscale says so with an error that means nothing
-            // here.
-            (void)sws_setColorspaceDetails(
-                m_sws, sws_getCoefficients(now.matrix), now.fullRange ? 1 : 0,
-                sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            if (!setUp(now)) return false;
             m_source = now;
         }
-        uint8_t* planes[4] = {into.bits(), nullptr, nullptr, nullptr};
-        const int strides[4] = {int(into.bytesPerLine()), 0, 0, 0};
-        if (m_shrink) {
-            sws_scale(m_shrink, frame->data, frame->linesize, 0, frame->height, m_smallPlanes,
-                      m_smallStrides);
-            sws_scale(m_sws, m_smallPlanes, m_smallStrides, 0, now.to.height(), planes, strides);
-        } else {
-            sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        const uint8_t* const* planes = frame->data;
+        const int* strides = frame->linesize;
+        int height = frame->height;
+        for (YuvPlanes& half : m_halves) {
+            const QSize size = half.size;
+            for (int p = 0; p < 3; ++p) {
+                const int w = p == 0 ? size.width() : size.width() / 2;
+                const int h = p == 0 ? size.height() : size.height() / 2;
+                halvePlane(planes[p], strides[p], half.data[p], half.linesize[p], w, h);
+            }
+            planes = half.data;
+            strides = half.linesize;
+            height = size.height();
         }
+        if (m_shrink) {
+            sws_scale(m_shrink, planes, strides, 0, height, m_small.data, m_small.linesize);
+            planes = m_small.data;
+            strides = m_small.linesize;
+            height = now.to.height();
+        }
+        uint8_t* rgb[4] = {into.bits(), nullptr, nullptr, nullptr};
+        const int rgbStrides[4] = {int(into.bytesPerLine()), 0, 0, 0};
+        sws_scale(m_sws, planes, strides, 0, height, rgb, rgbStrides);
         return true;
     }
 
 private:
-    // What `m_sws` was made for.
+    // What the set-up was made for.
     struct Source {
         int width = 0, height = 0;
         QSize to;
@@ -161,11 +203,48 @@ private:
         return d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
                d->nb_components >= 3;
     }
+    bool setUp(const Source& now) {
+        // Halvings: each needs the size a multiple of 4, so that the halved chroma planes are
+        // whole.
+        QSize size(now.width, now.height);
+        m_halves.clear();
+        if (now.format == AV_PIX_FMT_YUV420P) {
+            while (now.to.width() * 2 <= size.width() && now.to.height() * 2 <= size.height() &&
+                   size.width() % 4 == 0 && size.height() % 4 == 0) {
+                size /= 2;
+                m_halves.emplace_back().resize(size);
+            }
+        }
+        AVPixelFormat from = m_halves.empty() ? now.format : AV_PIX_FMT_YUV420P;
+        const bool smaller = now.to.width() < size.width() && now.to.height() < size.height();
+        if (smaller && isYuv(from)) {
+            m_shrink = sws_getCachedContext(m_shrink, size.width(), size.height(), from,
+                                            now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
+                                            SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!m_shrink) return false;
+            m_small.resize(now.to);
+            from = AV_PIX_FMT_YUV420P;
+            size = now.to;
+        } else {
+            sws_freeContext(m_shrink);
+            m_shrink = nullptr;
+        }
+        m_sws = sws_getCachedContext(m_sws, size.width(), size.height(), from, now.to.width(),
+                                     now.to.height(), AV_PIX_FMT_BGR0,
+                                     smaller && !m_shrink ? SWS_FAST_BILINEAR : SWS_BICUBIC,
+                                     nullptr, nullptr, nullptr);
+        if (!m_sws) return false;
+        // An RGB source takes no matrix; libswscale says so with an error that means nothing
+        // here.
+        (void)sws_setColorspaceDetails(m_sws, sws_getCoefficients(now.matrix),
+                                       now.fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                       1, 0, 1 << 16, 1 << 16);
+        return true;
+    }
     SwsContext* m_sws = nullptr;
-    SwsContext* m_shrink = nullptr; // a YUV picture made smaller first, or none
-    std::vector<uint8_t> m_small;   // its planes
-    uint8_t* m_smallPlanes[4] = {};
-    int m_smallStrides[4] = {};
+    SwsContext* m_shrink = nullptr;  // what is left to make smaller as YUV, or none
+    std::vector<YuvPlanes> m_halves; // the picture halved once, twice, ...
+    YuvPlanes m_small;               // ... then made smaller to the screen's size
     Source m_source;
 };
 

@@ -249,6 +249,62 @@ TEST(Decoder, ColoursAreMpvs) {
     }
 }
 
+// `picture` half as wide and high, each pixel the mean of the four it covers.
+QImage halved(const QImage& picture) {
+    QImage out(picture.size() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int sum[3] = {};
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRgb c = picture.pixel(2 * x + d.x(), 2 * y + d.y());
+                sum[0] += qRed(c);
+                sum[1] += qGreen(c);
+                sum[2] += qBlue(c);
+            }
+            out.setPixel(x, y, qRgb((sum[0] + 2) / 4, (sum[1] + 2) / 4, (sum[2] + 2) / 4));
+        }
+    return out;
+}
+
+// Pictures made smaller for the screen look as the whole picture made smaller does: at sizes
+// halved exactly, halved and then scaled, and not halved; for 4:2:0 (halved as YUV first), 4:2:2
+// (MJPEG) and a height that cannot be halved whole (both scaled without halving). Halved exactly,
+// a 4:2:0 picture is the mean of each four pixels of the whole; otherwise the filters differ
+// (libswscale's against Qt's), most at the smallest sizes, by far less than a misplaced line,
+// plane or colour would make.
+TEST(Decoder, PicturesMadeSmallerLookAsTheWholeMadeSmaller) {
+    const struct {
+        const char* name;
+        const char* size;
+        const char* encode;
+    } videos[] = {
+        {"shrink-420.mp4", "1280x720", "-c:v libx264 -preset veryfast"},
+        {"shrink-422.avi", "640x480", "-c:v mjpeg -q:v 2 -pix_fmt yuvj422p"},
+        {"shrink-odd.mp4", "640x362", "-c:v libx264 -preset veryfast"},
+    };
+    for (const auto& v : videos) {
+        const QString path = colourVideo(v.name, "testsrc2", v.size, v.encode);
+        PictureDecoder d(path, ScanVideo(path));
+        const Picture p = d.decode(0);
+        ASSERT_TRUE(p.raw);
+        const QSize whole = d.displaySize();
+        for (const QSize to : {whole / 2, whole / 4, whole / 3, whole * 3 / 4, whole / 8}) {
+            SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(to.width()) + "x" +
+                         std::to_string(to.height()));
+            const QImage small = ConvertPicture(*p.raw, to);
+            ASSERT_EQ(small.size(), to);
+            const QImage expected =
+                p.image.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LT(meanDifference(small, expected), 16.0);
+        }
+    }
+    const QString path = colourVideo("shrink-420.mp4", "testsrc2", "1280x720", "");
+    PictureDecoder d(path, ScanVideo(path));
+    const Picture p = d.decode(0);
+    ASSERT_TRUE(p.raw);
+    EXPECT_LT(meanDifference(ConvertPicture(*p.raw, d.displaySize() / 2), halved(p.image)), 3.0);
+}
+
 TEST(Decoder, UnreadableFilesThrowAndCutOnesGiveThePicturesTheyHold) {
     QTemporaryDir dir;
     const VideoIndex whole = ScanVideo(VideoPath(Video("faststart.mp4")));
