@@ -73,6 +73,7 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
     frame->resize(1000, 600);
     frame->show();
     auto* video = static_cast<TDVForm*>(DVForm);
+    IVideoPlayer* player = video->findChild<IVideoPlayer*>();
     video->resize(960, 640);
     frame->OpenFile(doc);
     video->OpenVideoFile(makeVideo());
@@ -92,12 +93,12 @@ void HotKeyWhilePlaying1080p(benchmark::State& state) {
     int presses = 0, unreadable = 0, unrecorded = 0, again = 0;
     for (auto _ : state) {
         QTest::qWait(150 + (presses * 97) % 250); // playback runs between presses
-        if (video->VideoGrabber1->PlayerState() != ps_Playing) {
-            video->VideoGrabber1->setPlayerFramePosition(1);
+        if (player->PlayerState() != ps_Playing) {
+            player->setPlayerFramePosition(1);
             video->VideoPlayCmd();
             QTest::qWait(300);
         }
-        const int64_t onScreen = pictureIndex(video->VideoGrabber1->GetLastFrameAsTBitmap()) + 1;
+        const int64_t onScreen = pictureIndex(player->GetLastFrameAsTBitmap()) + 1;
         const std::vector<int> before = frames();
         QElapsedTimer t;
         t.start();

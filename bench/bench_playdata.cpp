@@ -91,7 +91,8 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
         }
     }
     QTest::qWait(300);
-    auto* real = qobject_cast<TVideoGrabber*>(video->VideoGrabber1); // null for a fake player
+    IVideoPlayer* player = video->findChild<IVideoPlayer*>();
+    auto* real = qobject_cast<TVideoGrabber*>(player); // null for a fake player
     // The data window's read-out of its cursor's frame.
     const QLabel* frameNum =
         withData ? BioMechForm->findChild<QLabel*>(QStringLiteral("FrameNum")) : nullptr;
@@ -100,14 +101,13 @@ void Play(benchmark::State& state, const QString& videoFile, bool withData) {
     for (auto _ : state) {
         std::set<int64_t> shown;
         int64_t last = -1, gaps = 0;
-        auto conn = QObject::connect(video->VideoGrabber1, &IVideoPlayer::OnFrameProgress2,
-                                     [&](const TFrameInfo& info) {
-                                         if (last >= 0 && info.FrameNumber > last + 1)
-                                             gaps += info.FrameNumber - last - 1;
-                                         last = info.FrameNumber;
-                                         shown.insert(info.FrameNumber);
-                                     });
-        video->VideoGrabber1->setPlayerFramePosition(1);
+        auto conn =
+            QObject::connect(player, &IVideoPlayer::OnFrameProgress2, [&](const TFrameInfo& info) {
+                if (last >= 0 && info.FrameNumber > last + 1) gaps += info.FrameNumber - last - 1;
+                last = info.FrameNumber;
+                shown.insert(info.FrameNumber);
+            });
+        player->setPlayerFramePosition(1);
         // Playing starts from the first picture on screen: a heavy 1080p file on a busy machine
         // takes longer than a fixed wait to open and seek, and the time lost before the first
         // picture counted against the pictures per second.

@@ -13,11 +13,13 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     // Shows the box at once, without waiting, and closes it after `ms` (the splash).
     void showAsSplash(int ms = 5000);
-    QTimer* Timer1;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QTimer* Timer1;
 };
 
 } // namespace zuka

@@ -176,6 +176,9 @@ void TFrameForm::buildStatusLine() {
     StatusLabel1 = new QLabel;
     StatusLabel2 = new QLabel;
     ProgressBar1 = new QProgressBar;
+    StatusLabel1->setObjectName(QStringLiteral("StatusLabel1"));
+    StatusLabel2->setObjectName(QStringLiteral("StatusLabel2"));
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -186,7 +189,12 @@ void TFrameForm::buildStatusLine() {
 }
 
 void TFrameForm::buildMenus() {
-    File1 = new QMenu(QStringLiteral("&File"), this);
+    // The menus and items carry their names for the tests, which find them as a user does.
+    const auto named = [](auto* object, const char* name) {
+        object->setObjectName(QLatin1String(name));
+        return object;
+    };
+    File1 = named(new QMenu(QStringLiteral("&File"), this), "File1");
     QMenu* newMenu = File1->addMenu(QStringLiteral("&New"));
     newMenu->addAction(QStringLiteral("Task Analysis"), this, [this] { NewFileClick(0); });
     newMenu->addAction(QStringLiteral("Data Analysis"), this, [this] { NewFileClick(2); });
@@ -196,31 +204,40 @@ void TFrameForm::buildMenus() {
     SaveAs1 = File1->addAction(QStringLiteral("Save As..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                                this, [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
     SaveAs1->setVisible(false);
+    named(Open1, "Open1");
+    named(SaveAs1, "SaveAs1");
     File1->addSeparator();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         MRU[i] = File1->addAction(QString(), this,
                                   [this, i] { RunGuarded(this, [this, i] { MRUOpen(i); }); });
-    MRUSeparator = File1->addSeparator();
+        MRU[i]->setObjectName(QStringLiteral("MRU%1").arg(i));
+    }
+    MRUSeparator = named(File1->addSeparator(), "MRUSeparator");
     File1->addAction(QStringLiteral("E&xit"), this, [this] { Exit1Click(); });
 
-    Edit1 = new QMenu(QStringLiteral("&Edit"), this);
-    Edit1->addAction(QStringLiteral("&Preferences..."), this,
-                     [this] { RunGuarded(this, [this] { Preferences1Click(); }); });
-    Windows1 = new QMenu(QStringLiteral("&Windows"), this);
-    Windows1->addAction(QStringLiteral("&Tile"), this, [this] { Tile1Click(); });
-    Windows1->addAction(QStringLiteral("&Cascade"), this, [this] { Cascade1Click(); });
+    Edit1 = named(new QMenu(QStringLiteral("&Edit"), this), "Edit1");
+    named(Edit1->addAction(QStringLiteral("&Preferences..."), this,
+                           [this] { RunGuarded(this, [this] { Preferences1Click(); }); }),
+          "Preferences1");
+    Windows1 = named(new QMenu(QStringLiteral("&Windows"), this), "Windows1");
+    named(Windows1->addAction(QStringLiteral("&Tile"), this, [this] { Tile1Click(); }), "Tile1");
+    named(Windows1->addAction(QStringLiteral("&Cascade"), this, [this] { Cascade1Click(); }),
+          "Cascade1");
     Windows1->addSeparator();
-    Windows1->addAction(QStringLiteral("Save Preferences"), this,
-                        [this] { SavePreferences1Click(); });
+    named(Windows1->addAction(QStringLiteral("Save Preferences"), this,
+                              [this] { SavePreferences1Click(); }),
+          "SavePreferences1");
     Windows1->addSeparator();
-    Video1 = Windows1->addAction(QStringLiteral("Video"), this, [this] { Video1Click(); });
+    Video1 = named(Windows1->addAction(QStringLiteral("Video"), this, [this] { Video1Click(); }),
+                   "Video1");
     Video1->setCheckable(true);
     connect(Windows1, &QMenu::aboutToShow, this, [this] { fillWindowList(); });
 
-    Help1 = new QMenu(QStringLiteral("&Help"), this);
-    Help1->addAction(QStringLiteral("&Contents"), this, [this] { Contents1Click(); });
+    Help1 = named(new QMenu(QStringLiteral("&Help"), this), "Help1");
+    named(Help1->addAction(QStringLiteral("&Contents"), this, [this] { Contents1Click(); }),
+          "Contents1");
     Help1->addSeparator();
-    Help1->addAction(QStringLiteral("About..."), this, [this] { About1Click(); });
+    named(Help1->addAction(QStringLiteral("About..."), this, [this] { About1Click(); }), "About1");
     rebuildMenuBar();
 }
 
@@ -456,9 +473,7 @@ void TFrameForm::ShowResultTable(const ReportTable& table) {
 }
 
 void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {
-    auto* edit = new TVideoEditForm;
-    edit->FrameNum = frame;
-    edit->AVIFileName = videoFile;
+    auto* edit = new TVideoEditForm(frame, videoFile);
     QMdiArea* area = m_mdi;
     QMdiSubWindow* sub = area->addSubWindow(edit);
     sub->setAttribute(Qt::WA_DeleteOnClose);

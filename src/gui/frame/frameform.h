@@ -38,25 +38,8 @@ public:
     QMdiArea* mdiArea() const override { return m_mdi; }
     QStringList recentFiles() const override { return RecentFiles; }
 
-    // Exactly four paths, entry 0 the newest; an empty entry is a free slot.
-    QStringList RecentFiles;
-
-    QLabel* StatusLabel1 = nullptr;
-    QLabel* StatusLabel2 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-
-    QMenu* File1;
-    QMenu* Windows1;
-    QMenu* Help1;
-    QAction* Open1;
-    QAction* SaveAs1;
-    QAction* MRU[4];
-    QAction* MRUSeparator;
-    QAction* Video1;
-
     void OpenFile(const QString& FileName) override;
     void NewEventForm(const QString& FileName) override;
-    void NewBioMechForm(const QString& FileName);
     // Opens the first argument (the program's name is not among them); further ones are ignored.
     void ProcessCommandLine(const QStringList& arguments);
     void MRUOpen(int index) override;
@@ -66,11 +49,6 @@ public:
     void ShowResultTable(const ReportTable& table) override;
     void OpenMeasurementWindow(int frame, const QString& videoFile) override;
     void AddRecentFile(const QString& path) override;
-    void SavePreference();
-    void GetPreference();
-    // A key typed in the frame: the active document window's key map takes it, or else the video
-    // window's.
-    void FormKeyDown(QKeyEvent* key);
 
     void NewFileClick(int tag) override;
     void Open1Click() override;
@@ -78,19 +56,7 @@ public:
     void SetSaveAsVisible(bool visible) override;
     TaskAnalysisChoice TaskAnalysis() const override;
     void Exit1Click() override;
-    void Tile1Click();
-    // The task window above the data window, both the full width of the work area, the task
-    // window as tall as its records need (at most half), the plot below it; false (nothing done)
-    // unless both are open.
-    bool TileTaskAndData();
-    void Cascade1Click();
-    void SavePreferences1Click();
-    // Edit > Preferences...: the dialog, then the values applied at once and kept.
-    void Preferences1Click();
-    QMenu* Edit1;
-    void Video1Click();
-    void Contents1Click();
-    void About1Click();
+    // The user guide's window once Help > Contents has made it, else null.
     HelpWindow* helpWindow() const;
 
     // Writes a copy of the modified task-analysis document for recovery (every minute, or as
@@ -112,6 +78,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void NewBioMechForm(const QString& FileName);
+    void SavePreference();
+    void GetPreference();
+    // A key typed in the frame: the active document window's key map takes it, or else the video
+    // window's.
+    void FormKeyDown(QKeyEvent* key);
+    void Tile1Click();
+    // The task window above the data window, both the full width of the work area, the task
+    // window as tall as its records need (at most half), the plot below it; false (nothing done)
+    // unless both are open.
+    bool TileTaskAndData();
+    void Cascade1Click();
+    void SavePreferences1Click();
+    // Edit > Preferences...: the dialog, then the values applied at once and kept.
+    void Preferences1Click();
+    void Video1Click();
+    void Contents1Click();
+    void About1Click();
     bool replaceEventForm(TBKEvent&& doc, const QString& pathName);
     void buildMenus();
     void buildStatusLine();
@@ -134,6 +118,23 @@ private:
     void startSessionWatch();
     void noteSessionChange(QObject* watched, QEvent* event);
     KeyRouter* m_keys = nullptr;
+
+    // Exactly four paths, entry 0 the newest; an empty entry is a free slot.
+    QStringList RecentFiles;
+
+    QLabel* StatusLabel1 = nullptr;
+    QLabel* StatusLabel2 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    QMenu* File1;
+    QMenu* Edit1;
+    QMenu* Windows1;
+    QMenu* Help1;
+    QAction* Open1;
+    QAction* SaveAs1;
+    QAction* MRU[4];
+    QAction* MRUSeparator;
+    QAction* Video1;
 };
 
 } // namespace zuka

@@ -23,6 +23,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     bar->addStretch();
     v->addLayout(bar);
     m_browser = new QTextBrowser;
+    m_browser->setObjectName(QStringLiteral("Browser"));
     m_browser->setOpenExternalLinks(true);
     v->addWidget(m_browser);
     connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);

@@ -13,7 +13,6 @@ public:
     explicit HelpWindow(QWidget* parent = nullptr);
     // Shows the contents page; false when the guide is not installed.
     bool showContents();
-    QTextBrowser* browser() const { return m_browser; }
 
     // The folder holding index.html, or empty.
     static QString guideFolder();

@@ -48,12 +48,14 @@ TPreferencesForm::TPreferencesForm(const Preferences& p, QWidget* parent) : QDia
     setWindowTitle(QStringLiteral("Preferences"));
     auto* form = new QFormLayout;
     AutosaveEdit = new QSpinBox(this);
+    AutosaveEdit->setObjectName(QStringLiteral("AutosaveEdit"));
     AutosaveEdit->setRange(0, 86400);
     AutosaveEdit->setSuffix(QStringLiteral(" s"));
     AutosaveEdit->setSpecialValueText(QStringLiteral("Off"));
     AutosaveEdit->setValue(p.autosaveSeconds);
     form->addRow(QStringLiteral("&Autosave every:"), AutosaveEdit);
     PictureMemoryEdit = new QSpinBox(this);
+    PictureMemoryEdit->setObjectName(QStringLiteral("PictureMemoryEdit"));
     PictureMemoryEdit->setRange(-1, 1 << 20);
     PictureMemoryEdit->setSuffix(QStringLiteral(" MB"));
     PictureMemoryEdit->setSpecialValueText(QStringLiteral("Automatic"));
@@ -62,15 +64,18 @@ TPreferencesForm::TPreferencesForm(const Preferences& p, QWidget* parent) : QDia
         "Memory for decoded pictures, which make stepping back quick; 0 keeps none"));
     form->addRow(QStringLiteral("&Picture memory:"), PictureMemoryEdit);
     FrameStepEdit = new QSpinBox(this);
+    FrameStepEdit->setObjectName(QStringLiteral("FrameStepEdit"));
     FrameStepEdit->setRange(1, 100000);
     FrameStepEdit->setSuffix(QStringLiteral(" frames"));
     FrameStepEdit->setValue(p.frameStep);
     form->addRow(QStringLiteral("&Frame step:"), FrameStepEdit);
     FrameRateEdit = new QLineEdit(p.frameRate, this);
+    FrameRateEdit->setObjectName(QStringLiteral("FrameRateEdit"));
     FrameRateEdit->setToolTip(
         QStringLiteral("Pictures per second when no video is loaded, such as 25 or 29.97"));
     form->addRow(QStringLiteral("Default &time base (frames per second):"), FrameRateEdit);
     AnnotationsCheck = new QCheckBox(QStringLiteral("Show the a&nnotation panel"), this);
+    AnnotationsCheck->setObjectName(QStringLiteral("AnnotationsCheck"));
     AnnotationsCheck->setChecked(p.annotations);
     form->addRow(AnnotationsCheck);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

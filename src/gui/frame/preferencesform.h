@@ -34,13 +34,14 @@ public:
     // The values shown; the frame rate as typed.
     Preferences values() const;
 
+    void accept() override;
+
+private:
     QSpinBox* AutosaveEdit;
     QSpinBox* PictureMemoryEdit;
     QSpinBox* FrameStepEdit;
     QLineEdit* FrameRateEdit;
     QCheckBox* AnnotationsCheck;
-
-    void accept() override;
 };
 
 } // namespace zuka

@@ -26,6 +26,7 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
 
     auto* form = new QFormLayout;
     RecordCB = new QComboBox;
+    RecordCB->setObjectName(QStringLiteral("RecordCB"));
     RecordCB->addItems(doc.RecordLabels());
     RecordCB->setCurrentIndex(record);
     form->addRow(QStringLiteral("Record"), RecordCB);
@@ -34,10 +35,14 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     auto* range = new QGroupBox(QStringLiteral("Time Range"));
     auto* rangeLayout = new QFormLayout(range);
     FullRB = new QRadioButton(QStringLiteral("Full"));
+    FullRB->setObjectName(QStringLiteral("FullRB"));
     SelectedRangeRB = new QRadioButton(QStringLiteral("Selected Range"));
+    SelectedRangeRB->setObjectName(QStringLiteral("SelectedRangeRB"));
     FullRB->setChecked(true);
     StartTCSpinEdit = new QSpinBox;
+    StartTCSpinEdit->setObjectName(QStringLiteral("StartTCSpinEdit"));
     EndTCSpinEdit = new QSpinBox;
+    EndTCSpinEdit->setObjectName(QStringLiteral("EndTCSpinEdit"));
     for (QSpinBox* s : {StartTCSpinEdit, EndTCSpinEdit}) {
         s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         s->setEnabled(false);
@@ -47,6 +52,7 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
     RangeProblem = new QLabel;
+    RangeProblem->setObjectName(QStringLiteral("RangeProblem"));
     RangeProblem->setWordWrap(true);
     RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     RangeProblem->hide();
@@ -59,18 +65,22 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
 
     layout->addWidget(new QLabel(QStringLiteral("Exertion Elements")));
     ExertionLB = new QListWidget;
+    ExertionLB->setObjectName(QStringLiteral("ExertionLB"));
     layout->addWidget(ExertionLB);
     fillElements();
     connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { fillElements(); });
 
     auto* rate = new QFormLayout;
     FpsEdit = new QLineEdit(tb.text().replace(u'.', UserDecimalSeparator()));
+    FpsEdit->setObjectName(QStringLiteral("FpsEdit"));
     rate->addRow(QStringLiteral("Frames per second"), FpsEdit);
     layout->addLayout(rate);
 
     auto* buttons = new QDialogButtonBox;
     OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     OKBtn->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         const QString backward =

@@ -23,18 +23,6 @@ class TExposureForm : public QDialog {
 public:
     TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidget* parent = nullptr);
 
-    QComboBox* RecordCB;
-    QRadioButton* FullRB;
-    QRadioButton* SelectedRangeRB;
-    QSpinBox* StartTCSpinEdit;
-    QSpinBox* EndTCSpinEdit;
-    // Under the range: why OK was refused (a selected range that runs backwards).
-    QLabel* RangeProblem;
-    QListWidget* ExertionLB; // the record's elements, ticked for exertions
-    QLineEdit* FpsEdit;
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
-
     int record() const;
     int startTC() const;
     int endTC() const;
@@ -46,6 +34,18 @@ public:
 
 private:
     void fillElements();
+
+    QComboBox* RecordCB;
+    QRadioButton* FullRB;
+    QRadioButton* SelectedRangeRB;
+    QSpinBox* StartTCSpinEdit;
+    QSpinBox* EndTCSpinEdit;
+    // Under the range: why OK was refused (a selected range that runs backwards).
+    QLabel* RangeProblem;
+    QListWidget* ExertionLB; // the record's elements, ticked for exertions
+    QLineEdit* FpsEdit;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
     const TBKEvent& m_doc;
 };
 

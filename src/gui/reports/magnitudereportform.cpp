@@ -19,6 +19,7 @@ TMagnitudeReportForm::TMagnitudeReportForm(const TBKEvent& MA, QWidget* parent) 
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("Check Records to Process")));
     RecordCheckList = new QListWidget;
+    RecordCheckList->setObjectName(QStringLiteral("RecordCheckList"));
     for (const QString& label : MA.RecordLabels()) {
         auto* item = new QListWidgetItem(label, RecordCheckList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -27,11 +28,14 @@ TMagnitudeReportForm::TMagnitudeReportForm(const TBKEvent& MA, QWidget* parent) 
     v->addWidget(RecordCheckList);
     v->addWidget(new QLabel(QStringLiteral("Out FIle Prefix")));
     OutFilePrefixEdit = new QLineEdit;
+    OutFilePrefixEdit->setObjectName(QStringLiteral("OutFilePrefixEdit"));
     v->addWidget(OutFilePrefixEdit);
     auto* buttons = new QHBoxLayout;
     OkBtn = new QPushButton(QStringLiteral("Ok"));
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addStretch();
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);

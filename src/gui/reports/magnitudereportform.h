@@ -19,6 +19,7 @@ public:
     QList<int> checkedRecords() const;
     QString prefix() const;
 
+private:
     QListWidget* RecordCheckList;
     QLineEdit* OutFilePrefixEdit;
     QPushButton* OkBtn;

@@ -58,9 +58,11 @@ TReportForm::TReportForm(QMdiArea* area) {
     setAttribute(Qt::WA_DeleteOnClose);
 
     Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     ReportGrid = new QTableWidget;
+    ReportGrid->setObjectName(QStringLiteral("ReportGrid"));
     ReportGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ReportGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     // Columns are 7 pixels a character wide: a small fixed-pitch font fills them as intended.
@@ -78,6 +80,7 @@ TReportForm::TReportForm(QMdiArea* area) {
     ReportGrid->horizontalHeader()->setFont(ReportGrid->font());
     ReportGrid->verticalHeader()->setFont(ReportGrid->font());
     Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(Memo1);
     Splitter1->addWidget(ReportGrid);
     Splitter1->setSizes({137, 384 - 137});
@@ -88,13 +91,17 @@ TReportForm::TReportForm(QMdiArea* area) {
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("Save &As..."), this,
-                    [this] { RunGuarded(this, [this] { SaveAs1Click(); }); });
+                    [this] { RunGuarded(this, [this] { SaveAs1Click(); }); })
+        ->setObjectName(QStringLiteral("SaveAs1"));
     file->addSeparator();
-    file->addAction(QStringLiteral("Printer Setup..."), this, [this] { PrinterSetup1Click(); });
+    file->addAction(QStringLiteral("Printer Setup..."), this, [this] { PrinterSetup1Click(); })
+        ->setObjectName(QStringLiteral("PrinterSetup1"));
     file->addAction(QStringLiteral("Print..."), this,
-                    [this] { RunGuarded(this, [this] { Print1Click(); }); });
+                    [this] { RunGuarded(this, [this] { Print1Click(); }); })
+        ->setObjectName(QStringLiteral("Print1"));
     file->addSeparator();
-    file->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); });
+    file->addAction(QStringLiteral("Close"), this, [this] { Close1Click(); })
+        ->setObjectName(QStringLiteral("Close1"));
 
     if (area) {
         // Inside the main frame the menu joins the frame's menu bar while the report is active, as

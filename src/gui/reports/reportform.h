@@ -47,26 +47,26 @@ public:
     QStringList PrintLines() const;
     void Print(QPrinter& printer) const;
 
-    void SaveAs1Click();
-    void PrinterSetup1Click();
-    void Print1Click();
-    void Close1Click();
-
-    QPlainTextEdit* Memo1;
-    QSplitter* Splitter1;
-    QTableWidget* ReportGrid;
-    TReportSettingForm* ReportSetting;
     // The frame (sub-window) holding this report, or this window itself.
     QWidget* frameWindow() const;
     const ReportTable& table() const { return m_table; }
 
 private:
+    // The File menu's items (SaveAs1, PrinterSetup1, Print1, Close1 by object name).
+    void SaveAs1Click();
+    void PrinterSetup1Click();
+    void Print1Click();
+    void Close1Click();
     bool runSettings(const QStringList& units, int selected, bool listing);
     void fill(const ReportTable& t);
     // Pixels of table column c as printed.
     int columnWidth(int c) const;
     void fitWindowToTable();
 
+    QPlainTextEdit* Memo1;
+    QSplitter* Splitter1;
+    QTableWidget* ReportGrid;
+    TReportSettingForm* ReportSetting;
     QMdiSubWindow* m_sub = nullptr;
     ReportTable m_table;
     std::vector<int> m_shownWidths; // pixels per column as the report set them on screen

@@ -28,8 +28,10 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     m_labelGroup = new QGroupBox;
     auto* labels = new QFormLayout(m_labelGroup);
     LabelCheckBox = new QCheckBox(QStringLiteral("Display Event Labels"));
+    LabelCheckBox->setObjectName(QStringLiteral("LabelCheckBox"));
     LabelCheckBox->setChecked(true);
     LabelWidthSpinEdit = new QSpinBox;
+    LabelWidthSpinEdit->setObjectName(QStringLiteral("LabelWidthSpinEdit"));
     LabelWidthSpinEdit->setRange(0, 20);
     LabelWidthSpinEdit->setValue(12);
     labels->addRow(LabelCheckBox);
@@ -39,7 +41,9 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     m_detailGroup = new QGroupBox;
     auto* detail = new QVBoxLayout(m_detailGroup);
     DetailCheckBox = new QCheckBox(QStringLiteral("Generate Detailed Report"));
+    DetailCheckBox->setObjectName(QStringLiteral("DetailCheckBox"));
     AnnotateCHeckBox = new QCheckBox(QStringLiteral("Include Annotations"));
+    AnnotateCHeckBox->setObjectName(QStringLiteral("AnnotateCHeckBox"));
     AnnotateCHeckBox->setEnabled(false);
     detail->addWidget(DetailCheckBox);
     detail->addWidget(AnnotateCHeckBox);
@@ -48,10 +52,14 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     auto* range = new QGroupBox(QStringLiteral("Report Time Range"));
     auto* rangeLayout = new QFormLayout(range);
     FullRB = new QRadioButton(QStringLiteral("Full"));
+    FullRB->setObjectName(QStringLiteral("FullRB"));
     FullRB->setChecked(true);
     SelectedRangeRB = new QRadioButton(QStringLiteral("Selected Range"));
+    SelectedRangeRB->setObjectName(QStringLiteral("SelectedRangeRB"));
     StartTCSpinEdit = new QSpinBox;
+    StartTCSpinEdit->setObjectName(QStringLiteral("StartTCSpinEdit"));
     EndTCSpinEdit = new QSpinBox;
+    EndTCSpinEdit->setObjectName(QStringLiteral("EndTCSpinEdit"));
     for (QSpinBox* s : {StartTCSpinEdit, EndTCSpinEdit}) {
         s->setRange(INT_MIN, INT_MAX); // frames
         s->setValue(0);
@@ -62,6 +70,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
     RangeProblem = new QLabel;
+    RangeProblem->setObjectName(QStringLiteral("RangeProblem"));
     RangeProblem->setWordWrap(true);
     RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     RangeProblem->hide();
@@ -71,13 +80,16 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     auto* unit = new QGroupBox(QStringLiteral("Unit"));
     auto* unitLayout = new QVBoxLayout(unit);
     UnitComboBox = new QComboBox;
+    UnitComboBox->setObjectName(QStringLiteral("UnitComboBox"));
     unitLayout->addWidget(UnitComboBox);
     v->addWidget(unit);
 
     auto* rate = new QGroupBox(QStringLiteral("Video"));
     auto* rateLayout = new QFormLayout(rate);
     FrameRateEdit = new QLineEdit;
+    FrameRateEdit->setObjectName(QStringLiteral("FrameRateEdit"));
     FrameRateProblem = new QLabel;
+    FrameRateProblem->setObjectName(QStringLiteral("FrameRateProblem"));
     FrameRateProblem->setWordWrap(true);
     FrameRateProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     FrameRateProblem->hide();
@@ -88,6 +100,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     m_errorGroup = new QGroupBox(QStringLiteral("Error Percentage"));
     auto* errorLayout = new QVBoxLayout(m_errorGroup);
     ErrorPercentCB = new QComboBox;
+    ErrorPercentCB->setObjectName(QStringLiteral("ErrorPercentCB"));
     ErrorPercentCB->setEditable(true);
     ErrorPercentCB->setInsertPolicy(QComboBox::NoInsert);
     ErrorPercentCB->addItems(ErrorPercentages());
@@ -97,8 +110,10 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton(QStringLiteral("OK"));
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     buttons->addStretch();
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);

@@ -27,6 +27,10 @@ public:
     void showListingGroupsOnly();
     ReportSettings settings() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     QCheckBox* LabelCheckBox;
     QSpinBox* LabelWidthSpinEdit;
     QCheckBox* DetailCheckBox;
@@ -52,10 +56,6 @@ public:
     // the range while a selected range runs backwards.
     void OKBtnClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     QGroupBox* m_labelGroup;
     QGroupBox* m_detailGroup;
     QGroupBox* m_errorGroup;

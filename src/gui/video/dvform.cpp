@@ -88,6 +88,8 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     auto* readouts = new QHBoxLayout;
     VideoPositionLabel = readout(QStringLiteral("00:00:00.00"), Qt::AlignRight);
     VideoModeLabel = readout(QStringLiteral("STOPPED"), Qt::AlignLeft);
+    VideoPositionLabel->setObjectName(QStringLiteral("VideoPositionLabel"));
+    VideoModeLabel->setObjectName(QStringLiteral("VideoModeLabel"));
     readouts->addWidget(VideoPositionLabel, 1);
     readouts->addWidget(VideoModeLabel, 1);
     v->addLayout(readouts);
@@ -95,8 +97,9 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     m_buttons = new QButtonGroup(this);
     m_buttons->setExclusive(true);
-    const auto button = [&](const QString& text, const QString& hint) {
+    const auto button = [&](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(hint);
         b->setCheckable(true);
@@ -105,17 +108,20 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
         buttons->addWidget(b);
         return b;
     };
-    REWControlBtn = button(QStringLiteral("<<"), QStringLiteral("Rewind"));
-    FrameBackControlBtn = button(QStringLiteral("|<"), QStringLiteral("Frame Backward"));
-    PlayControlBtn = button(QStringLiteral(">"), QStringLiteral("Play"));
-    FrameForwardControlBtn = button(QStringLiteral(">|"), QStringLiteral("Frame Forward"));
-    FFControlBtn = button(QStringLiteral(">>"), QStringLiteral("Fast Forward"));
-    PauseControlBtn = button(QStringLiteral("||"), QStringLiteral("Pause"));
-    StopControlBtn = button(QStringLiteral("[]"), QStringLiteral("Stop"));
+    REWControlBtn = button("REWControlBtn", QStringLiteral("<<"), QStringLiteral("Rewind"));
+    FrameBackControlBtn =
+        button("FrameBackControlBtn", QStringLiteral("|<"), QStringLiteral("Frame Backward"));
+    PlayControlBtn = button("PlayControlBtn", QStringLiteral(">"), QStringLiteral("Play"));
+    FrameForwardControlBtn =
+        button("FrameForwardControlBtn", QStringLiteral(">|"), QStringLiteral("Frame Forward"));
+    FFControlBtn = button("FFControlBtn", QStringLiteral(">>"), QStringLiteral("Fast Forward"));
+    PauseControlBtn = button("PauseControlBtn", QStringLiteral("||"), QStringLiteral("Pause"));
+    StopControlBtn = button("StopControlBtn", QStringLiteral("[]"), QStringLiteral("Stop"));
     StopControlBtn->setChecked(true);
     v->addLayout(buttons);
 
     VideoTrackBar = new QSlider(Qt::Horizontal);
+    VideoTrackBar->setObjectName(QStringLiteral("VideoTrackBar"));
     VideoTrackBar->setToolTip(QStringLiteral("Shuttle Video"));
     VideoTrackBar->setRange(1, 1);
     v->addWidget(VideoTrackBar);
@@ -123,12 +129,15 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Vol")));
     VolumeTrackBar = new QSlider(Qt::Horizontal);
+    VolumeTrackBar->setObjectName(QStringLiteral("VolumeTrackBar"));
     VolumeTrackBar->setToolTip(QStringLiteral("Audio Volume"));
     VolumeTrackBar->setRange(0, 65535);
     VolumeTrackBar->setValue(200);
     bottom->addWidget(VolumeTrackBar, 1);
     LoadTapeBtn = new QPushButton(QStringLiteral("Load DV File"));
     FrameButton = new QPushButton(QStringLiteral("Frame"));
+    LoadTapeBtn->setObjectName(QStringLiteral("LoadTapeBtn"));
+    FrameButton->setObjectName(QStringLiteral("FrameButton"));
     FrameButton->setEnabled(false);
     bottom->addWidget(LoadTapeBtn);
     bottom->addWidget(FrameButton);

@@ -24,7 +24,56 @@ public:
     explicit TDVForm(PlayerFactory makePlayer = {}, QWidget* parent = nullptr);
     ~TDVForm() override;
 
-    // Published for the other windows.
+    // VideoWindow.
+    QWidget* widget() override { return this; }
+    int CurrentVideoFrameInt() const override { return CurrentVideoFrameIntValue; }
+    QString CurrentVideoFrame() const override { return CurrentVideoFrameText; }
+    void VideoSearch(int frame) override;
+    void FormKeyDown(QKeyEvent* event) override;
+    void FormMouseWheel(QWheelEvent* event) override;
+    QString videoFile() const override { return VideoOpened ? Filename : QString(); }
+    void openVideo(const QString& path) override { OpenVideoFile(path); }
+    void applyPlayerSettings() override;
+    void UpdateCurrentVideoFrameMode() override;
+    void VideoPlayCmd() override;
+    void VideoPauseCmd() override;
+    bool isPlaying() const override;
+    void OpenPlayerAtFramePositions(int start, int stop) override;
+    void FormActivate() override {}
+    void GetPreference() override;
+    void SavePreference() override;
+
+    void OpenVideoFile(const QString& VideoFileName);
+    // Frames of a big step (Page Up/Down); the right button on a frame button asks for it.
+    int frameStep() const { return FrameStep; }
+    // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when
+    // none.
+    static QString DocumentBeside(const QString& video);
+
+    // The file filters of the open dialog; the first shows every kind of video the player opens.
+    static QString VideoFilters();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void VideoStopCmd();
+    void VideoRewindCmd();
+    void VideoFastForwardCmd();
+    void VideoFrameForward();
+    void VideoFrameBackward();
+    void VideoClose();
+    void LoadTapeBtnClick();
+    void FrameButtonClick();
+    void VideoGrabber1FrameProgress2(const TFrameInfo& info);
+    void VideoGrabber1PlayerStateChanged(TPlayerState oldState, TPlayerState newState);
+    void frameButtonPressed(QMouseEvent* event, bool forward);
+    void showPosition();
+    // Where steps start: the frame last asked for while a seek is on its way, else the one shown.
+    int stepOrigin() const;
+    void focusFrame();
+
     // Before the first frame is shown: frame 0, stopped.
     int CurrentVideoFrameIntValue = 0;
     QString CurrentVideoFrameText = QStringLiteral("00000000");
@@ -49,55 +98,6 @@ public:
     QSlider* VolumeTrackBar;
     QPushButton* LoadTapeBtn;
     QPushButton* FrameButton;
-
-    // VideoWindow.
-    QWidget* widget() override { return this; }
-    int CurrentVideoFrameInt() const override { return CurrentVideoFrameIntValue; }
-    QString CurrentVideoFrame() const override { return CurrentVideoFrameText; }
-    void VideoSearch(int frame) override;
-    void FormKeyDown(QKeyEvent* event) override;
-    void FormMouseWheel(QWheelEvent* event) override;
-    QString videoFile() const override { return VideoOpened ? Filename : QString(); }
-    void openVideo(const QString& path) override { OpenVideoFile(path); }
-    void applyPlayerSettings() override;
-    void UpdateCurrentVideoFrameMode() override;
-    void VideoPlayCmd() override;
-    void VideoPauseCmd() override;
-    bool isPlaying() const override;
-    void OpenPlayerAtFramePositions(int start, int stop) override;
-    void FormActivate() override {}
-    void GetPreference() override;
-    void SavePreference() override;
-
-    void VideoStopCmd();
-    void VideoRewindCmd();
-    void VideoFastForwardCmd();
-    void VideoFrameForward();
-    void VideoFrameBackward();
-    void OpenVideoFile(const QString& VideoFileName);
-    void VideoClose();
-    void LoadTapeBtnClick();
-    void FrameButtonClick();
-    // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when
-    // none.
-    static QString DocumentBeside(const QString& video);
-
-    // The file filters of the open dialog; the first shows every kind of video the player opens.
-    static QString VideoFilters();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    void VideoGrabber1FrameProgress2(const TFrameInfo& info);
-    void VideoGrabber1PlayerStateChanged(TPlayerState oldState, TPlayerState newState);
-    void frameButtonPressed(QMouseEvent* event, bool forward);
-    void showPosition();
-    // Where steps start: the frame last asked for while a seek is on its way, else the one shown.
-    int stepOrigin() const;
-    void focusFrame();
-
     QButtonGroup* m_buttons;
 };
 

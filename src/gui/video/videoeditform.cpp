@@ -54,12 +54,14 @@ void MeasureImage::mouseMoveEvent(QMouseEvent* event) {
     emit moved(event->position().toPoint());
 }
 
-TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
+TVideoEditForm::TVideoEditForm(int frame, const QString& videoFile, QWidget* parent)
+    : QWidget(parent), FrameNum(frame), AVIFileName(videoFile) {
     setWindowTitle(QStringLiteral("Video Estimation Windows"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     Image1 = new MeasureImage(DBitMap);
+    Image1->setObjectName(QStringLiteral("Image1"));
     // A frame larger than the main frame's work area scrolls, so that the tools stay in sight.
     auto* scroller = new PictureScroller;
     scroller->setFrameShape(QFrame::NoFrame);
@@ -70,19 +72,26 @@ TVideoEditForm::TVideoEditForm(QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(panel);
     h->setContentsMargins(4, 2, 4, 2);
     MessageText = new QLabel;
+    MessageText->setObjectName(QStringLiteral("MessageText"));
     h->addWidget(MessageText, 1);
-    const auto tool = [&](const QString& hint, const QString& text, bool checkable) {
+    const auto tool = [&](const char* name, const QString& hint, const QString& text,
+                          bool checkable) {
         auto* b = new QToolButton;
+        b->setObjectName(QLatin1String(name));
         b->setToolTip(hint);
         b->setText(text);
         b->setCheckable(checkable);
         h->addWidget(b);
         return b;
     };
-    AngleSpeedButton = tool(QStringLiteral("Angle Estimation"), QStringLiteral("A"), true);
-    DistanceSpeedButton = tool(QStringLiteral("Distance Estimation"), QStringLiteral("D"), true);
-    CalibSpeedButton = tool(QStringLiteral("Distance Calibration"), QStringLiteral("C"), true);
-    FindFrameSpeedButton = tool(QStringLiteral("Find Frame"), QStringLiteral("F"), false);
+    AngleSpeedButton =
+        tool("AngleSpeedButton", QStringLiteral("Angle Estimation"), QStringLiteral("A"), true);
+    DistanceSpeedButton = tool("DistanceSpeedButton", QStringLiteral("Distance Estimation"),
+                               QStringLiteral("D"), true);
+    CalibSpeedButton =
+        tool("CalibSpeedButton", QStringLiteral("Distance Calibration"), QStringLiteral("C"), true);
+    FindFrameSpeedButton =
+        tool("FindFrameSpeedButton", QStringLiteral("Find Frame"), QStringLiteral("F"), false);
     v->addWidget(panel);
     connect(AngleSpeedButton, &QToolButton::clicked, this, [this] { AngleSpeedButtonClick(); });
     connect(DistanceSpeedButton, &QToolButton::clicked, this,

@@ -36,7 +36,26 @@ private:
 class TVideoEditForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TVideoEditForm(QWidget* parent = nullptr);
+    // A measurement window on frame `frame` of `videoFile` (its title; Find Frame goes back there).
+    TVideoEditForm(int frame, const QString& videoFile, QWidget* parent = nullptr);
+
+    // Takes the frame from the clipboard and sizes the window to it.
+    void FormShow();
+    // Room for the whole picture and the tool panel below it, pixels.
+    QSize wholeSize() const;
+
+private:
+    enum class Tool { None, Angle, Distance, Calibration };
+    void AngleSpeedButtonClick();
+    void DistanceSpeedButtonClick();
+    void CalibSpeedButtonClick();
+    void FindFrameSpeedButtonClick();
+    void Image1MouseDown(QPoint at);
+    void Image1MouseMove(QPoint at);
+    Tool activeTool() const;
+    void chooseTool(QToolButton* button, int points, const QString& firstPrompt);
+    void drawBand(QPoint from, QPoint to, QPainter::CompositionMode mode);
+    void finish();
 
     QImage DBitMap; // the picture shown, with the marks
     QImage BBitMap; // the clean frame
@@ -48,6 +67,7 @@ public:
     int CurPtCnt = 0;
     int MaxPt = 0;
     int PrevX = 0, PrevY = 0;
+    bool m_bandShown = false;
 
     MeasureImage* Image1;
     QLabel* MessageText;
@@ -55,25 +75,6 @@ public:
     QToolButton* DistanceSpeedButton;
     QToolButton* CalibSpeedButton;
     QToolButton* FindFrameSpeedButton;
-
-    // Takes the frame from the clipboard and sizes the window to it.
-    void FormShow();
-    // Room for the whole picture and the tool panel below it, pixels.
-    QSize wholeSize() const;
-    void AngleSpeedButtonClick();
-    void DistanceSpeedButtonClick();
-    void CalibSpeedButtonClick();
-    void FindFrameSpeedButtonClick();
-    void Image1MouseDown(QPoint at);
-    void Image1MouseMove(QPoint at);
-
-private:
-    enum class Tool { None, Angle, Distance, Calibration };
-    Tool activeTool() const;
-    void chooseTool(QToolButton* button, int points, const QString& firstPrompt);
-    void drawBand(QPoint from, QPoint to, QPainter::CompositionMode mode);
-    void finish();
-    bool m_bandShown = false;
 };
 
 } // namespace zuka

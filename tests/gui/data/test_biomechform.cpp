@@ -312,7 +312,7 @@ TEST(BioMechForm, ScaleChangeAsksAtClose) {
     w2.fx.prompts.dialogs.push_back([](QDialog*) { return QDialog::Accepted; });
     child<QAction>(w2.form, "SetScaling1")->trigger();
     EXPECT_TRUE(w2.form->isModified());
-    EXPECT_TRUE(w2.fx.frame->SaveAs1->isVisible());
+    EXPECT_TRUE(frameItem(w2.fx.frame.get(), "SaveAs1")->isVisible());
     w2.fx.prompts.answers = {QMessageBox::Cancel};
     EXPECT_FALSE(w2.form->parentWidget()->close());
     EXPECT_EQ(w2.fx.prompts.questions.back(), "Save changes to " + w2.path + "?");

@@ -58,7 +58,7 @@ TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
                          UserDecimalSeparator());
     EXPECT_EQ(readAll(written), readAll(w.fx.dir.filePath("ref.btf")));
     EXPECT_FALSE(f.isExporting());
-    EXPECT_EQ(w.fx.frame->StatusLabel1->text(), "");
+    EXPECT_EQ(child<QLabel>(w.fx.frame.get(), "StatusLabel1")->text(), "");
 }
 
 TEST(BioMechFormExport, NothingClosesTheWindowWhileAnExportRuns) {
@@ -111,7 +111,7 @@ TEST(BioMechFormExport, BatchNonSegmentedWritesOneFilePerChannelInTheCurrentFold
         readAll(w.fx.dir.filePath("Grip.BTF"))
             .startsWith("Zukascope Text Analysis File (ZKT)\r\ntrial.bdf\r\nGrip\r\nUnit = N\r\n"));
     EXPECT_TRUE(readAll(w.fx.dir.filePath("Channel 1.BTF")).contains("Unit = V\r\n"));
-    EXPECT_EQ(w.fx.frame->StatusLabel2->text(),
+    EXPECT_EQ(child<QLabel>(w.fx.frame.get(), "StatusLabel2")->text(),
               "2 files written to " + QDir::toNativeSeparators(w.fx.dir.path()));
     QDir::setCurrent(before);
 }
@@ -224,7 +224,7 @@ TEST(BioMechFormExport, BatchSegmentedWritesOneFilePerElementAndChannelEqualToZu
     QDir::setCurrent(before);
     EXPECT_EQ(eventsOfFirstRecord, 1);
     EXPECT_EQ(eventsOfSecondRecord, 3);
-    EXPECT_EQ(w.fx.frame->StatusLabel2->text(),
+    EXPECT_EQ(child<QLabel>(w.fx.frame.get(), "StatusLabel2")->text(),
               "4 files written to " + QDir::toNativeSeparators(w.fx.dir.path()));
 
     for (int event : {0, 2})
@@ -368,12 +368,12 @@ TEST(BioMechFormExport, ResyncMovesTheDataAndSurvivesSaving) {
     EXPECT_TRUE(w.form->isModified());
     EXPECT_EQ(w.fx.prompts.messages.back(),
               "Changes will not take effect until file is saved and reopened");
-    EXPECT_TRUE(w.fx.frame->SaveAs1->isVisible());
+    EXPECT_TRUE(frameItem(w.fx.frame.get(), "SaveAs1")->isVisible());
     const QString saved = w.fx.dir.filePath("moved.bdf");
     w.fx.prompts.fileNames = {saved};
     w.fx.frame->SaveAs1Click();
     EXPECT_FALSE(w.form->isModified());
-    EXPECT_FALSE(w.fx.frame->SaveAs1->isVisible());
+    EXPECT_FALSE(frameItem(w.fx.frame.get(), "SaveAs1")->isVisible());
     TBiomechData d;
     d.Open(saved);
     EXPECT_EQ(d.DataStartTC, 15);

@@ -48,7 +48,7 @@ std::vector<TReportForm*> reportWindows(const DataWindow& w) {
 
 // The table as zukatool prints it, from the report window's grid.
 QByteArray tableText(const TReportForm* f) {
-    const QTableWidget* g = f->ReportGrid;
+    const QTableWidget* g = child<QTableWidget>(f, "ReportGrid");
     QByteArray out = f->table().cell(0, 0).toUtf8();
     for (int c = 0; c < g->columnCount(); ++c)
         out += '\t' + g->horizontalHeaderItem(c)->text().toUtf8();
@@ -92,7 +92,7 @@ TEST(BioMechFormStats, StatisticsByElementOfTheShownChannelEqualZukatool) {
     const auto reports = reportWindows(w);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]->frameWindow()->windowTitle(), u"Statistics by Element");
-    const QString memo = reports[0]->Memo1->toPlainText();
+    const QString memo = child<QPlainTextEdit>(reports[0], "Memo1")->toPlainText();
     EXPECT_TRUE(memo.contains("Record : Left Hand")) << memo.toStdString();
     EXPECT_TRUE(memo.contains("Conditioning : Smooth")) << memo.toStdString();
     EXPECT_EQ(tableText(reports[0]), zukatool({"bdf", "element-stats", w.path, doc, "--record", "1",

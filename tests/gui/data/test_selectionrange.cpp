@@ -175,20 +175,20 @@ TEST(SelectionRange, ReportAndExposureDialogsRefuseARangeThatRunsBackwards) {
     TBKEvent doc;
     doc.Add("Left");
     TExposureForm exposure(doc, 0, TimeBase(30.0));
+    // Both dialogs name their range controls alike.
     struct Dialog {
         QDialog* dialog;
         QRadioButton* selected;
         QSpinBox *start, *end;
         QLabel* problem;
         QPushButton* ok;
+        explicit Dialog(QDialog* d)
+            : dialog(d), selected(child<QRadioButton>(d, "SelectedRangeRB")),
+              start(child<QSpinBox>(d, "StartTCSpinEdit")),
+              end(child<QSpinBox>(d, "EndTCSpinEdit")), problem(child<QLabel>(d, "RangeProblem")),
+              ok(child<QPushButton>(d, "OKBtn")) {}
     };
-    QPushButton* exposureOk = exposure.OKBtn;
-    const Dialog dialogs[] = {
-        {&report, report.SelectedRangeRB, report.StartTCSpinEdit, report.EndTCSpinEdit,
-         report.RangeProblem, report.OKBtn},
-        {&exposure, exposure.SelectedRangeRB, exposure.StartTCSpinEdit, exposure.EndTCSpinEdit,
-         exposure.RangeProblem, exposureOk},
-    };
+    const Dialog dialogs[] = {Dialog(&report), Dialog(&exposure)};
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.dialog->metaObject()->className());
         d.dialog->show();

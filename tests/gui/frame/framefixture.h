@@ -9,8 +9,10 @@
 #include "frame/frameform.h"
 #include "frame/windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
@@ -20,12 +22,22 @@ namespace zuka::test {
 
 // A window's control (or action, or menu) by its object name, as a user finds it by its place.
 // A missing one ends the test with the name it looked for.
-template <class T> T* child(QObject* window, const char* name) {
+template <class T> T* child(const QObject* window, const char* name) {
     T* found = window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     if (!found)
         throw std::logic_error(std::string("no ") + T::staticMetaObject.className() + " named " +
                                name);
     return found;
+}
+
+// An item of the main frame's own menus (File1, Edit1, Windows1, Help1) by its object name; the
+// document windows' menus, inside the frame too, may name theirs alike.
+inline QAction* frameItem(QObject* frame, const char* name) {
+    for (QMenu* menu : frame->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        if (auto* item =
+                menu->findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            return item;
+    throw std::logic_error(std::string("no item named ") + name + " in the frame's menus");
 }
 
 struct FrameFixture {

@@ -55,11 +55,11 @@ TEST(FrameForm, StartsWithCaptionMenusAndAnEmptyStore) {
     for (QAction* a : f.menuBar()->actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Windows", "&Help"}));
-    EXPECT_FALSE(f.SaveAs1->isVisible());
-    for (QAction* m : f.MRU)
-        EXPECT_FALSE(m->isVisible());
-    EXPECT_FALSE(f.MRUSeparator->isVisible());
-    EXPECT_TRUE(f.Video1->isChecked());
+    EXPECT_FALSE(frameItem(&f, "SaveAs1")->isVisible());
+    for (const char* recent : {"MRU0", "MRU1", "MRU2", "MRU3"})
+        EXPECT_FALSE(frameItem(&f, recent)->isVisible());
+    EXPECT_FALSE(frameItem(&f, "MRUSeparator")->isVisible());
+    EXPECT_TRUE(frameItem(&f, "Video1")->isChecked());
     EXPECT_TRUE(fx.video->widget()->isVisible());
     EXPECT_EQ(DVForm, fx.video);
     EXPECT_EQ(FrameForm, &f);
@@ -82,17 +82,17 @@ TEST(FrameForm, OpensByExtensionAndReportsMissingFiles) {
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - study.mdf3"});
     EXPECT_EQ(EventForm->pathName(), study);
     EXPECT_EQ(recordList(EventForm)->count(), 2);
-    EXPECT_EQ(f.RecentFiles.first(), study);
-    EXPECT_EQ(f.MRU[0]->text(), u"&1 study.mdf3");
-    EXPECT_EQ(f.MRU[0]->toolTip(), study);
-    EXPECT_TRUE(f.MRUSeparator->isVisible());
+    EXPECT_EQ(f.recentFiles().first(), study);
+    EXPECT_EQ(frameItem(&f, "MRU0")->text(), u"&1 study.mdf3");
+    EXPECT_EQ(frameItem(&f, "MRU0")->toolTip(), study);
+    EXPECT_TRUE(frameItem(&f, "MRUSeparator")->isVisible());
     EXPECT_EQ(ReadLastDir(), fx.dir.path());
 
     // Extensions of no kind the program opens: nothing at all happens.
     f.OpenFile(other);
     f.OpenFile(pdt);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - study.mdf3"});
-    EXPECT_EQ(f.RecentFiles.first(), study);
+    EXPECT_EQ(f.recentFiles().first(), study);
     EXPECT_EQ(fx.prompts.messages.size(), 1);
 }
 
@@ -105,7 +105,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(EventForm->pathName(), u"Untitled");
     EXPECT_EQ(EventForm->document().RecordLabels(), (QStringList{"A", "B"}));
-    EXPECT_EQ(f.RecentFiles.first(), tpl);
+    EXPECT_EQ(f.recentFiles().first(), tpl);
 
     const QString old = fx.write("old.maf", "Motion Analysis File 4\r\n1\r\n");
     f.OpenFile(old);
@@ -115,7 +115,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(EventForm->document().RecordLabels(),
               QStringList{"Record 1"}); // the built-in default template
     EXPECT_TRUE(QFile::exists(HomeDir + "ZUKA.DEF"));
-    EXPECT_EQ(f.RecentFiles.first(), old);
+    EXPECT_EQ(f.recentFiles().first(), old);
 
     // A damaged body: the error is shown, the program goes on, the open document stays as it was.
     const QString damaged = fx.write(
@@ -126,7 +126,7 @@ TEST(FrameForm, TemplatesWrongHeadersAndDamagedBodies) {
     EXPECT_EQ(EventForm, before);
     EXPECT_EQ(titles(f), QStringList{"Task Analysis - Untitled"});
     EXPECT_EQ(EventForm->document().RecordLabels(), QStringList{"Record 1"});
-    EXPECT_EQ(f.RecentFiles.first(), old);
+    EXPECT_EQ(f.recentFiles().first(), old);
 }
 
 // Open from the task-analysis window's own File menu, of a file that cannot be read, while a
@@ -215,9 +215,9 @@ TEST(FrameForm, NewDocumentsAndTheVideoItem) {
     EXPECT_EQ(f.mdiArea()->subWindowList().size(), 2);
 
     const QPoint at = fx.video->widget()->pos();
-    f.Video1->trigger();
+    frameItem(&f, "Video1")->trigger();
     EXPECT_FALSE(fx.video->widget()->isVisible());
-    f.Video1->trigger();
+    frameItem(&f, "Video1")->trigger();
     EXPECT_TRUE(fx.video->widget()->isVisible());
     EXPECT_EQ(fx.video->widget()->pos(), at);
 }
@@ -227,14 +227,14 @@ TEST(FrameForm, PreferencesAreSavedOnlyWhenConfirmed) {
     TFrameForm& f = *fx.frame;
     f.NewFileClick(0);
     fx.prompts.answers = {QMessageBox::Cancel};
-    f.SavePreferences1Click();
+    frameItem(&f, "SavePreferences1")->trigger();
     EXPECT_EQ(fx.prompts.questions.last(), u"Saving new preferences");
     EXPECT_FALSE(GroupExists("MainFrame"));
     EXPECT_EQ(fx.video->preferencesSaved, 0);
 
     SetOuterBounds(&f, QRect(40, 30, 700, 500));
     fx.prompts.answers = {QMessageBox::Yes};
-    f.SavePreferences1Click();
+    frameItem(&f, "SavePreferences1")->trigger();
     EXPECT_TRUE(GroupExists("MainFrame"));
     EXPECT_TRUE(GroupExists("EventFrame"));
     EXPECT_EQ(fx.video->preferencesSaved, 1);
@@ -247,7 +247,7 @@ TEST(FrameForm, PreferencesAreSavedOnlyWhenConfirmed) {
     // Maximised: the state is written, the earlier bounds stay.
     f.setWindowState(Qt::WindowMaximized);
     fx.prompts.answers = {QMessageBox::Yes};
-    f.SavePreferences1Click();
+    frameItem(&f, "SavePreferences1")->trigger();
     {
         auto s = OpenSettings();
         s->beginGroup("MainFrame");
@@ -268,14 +268,14 @@ TEST(FrameForm, StatusLineShowsProgressAtOnce) {
     TFrameForm& f = *fx.frame;
     SetStatusText(2, "Shifting Frames. Please Wait...");
     SetProgress(45);
-    EXPECT_EQ(f.StatusLabel1->text(), u"45 %");
-    EXPECT_EQ(f.StatusLabel2->text(), u"Shifting Frames. Please Wait...");
-    EXPECT_EQ(f.ProgressBar1->value(), 45);
+    EXPECT_EQ(child<QLabel>(&f, "StatusLabel1")->text(), u"45 %");
+    EXPECT_EQ(child<QLabel>(&f, "StatusLabel2")->text(), u"Shifting Frames. Please Wait...");
+    EXPECT_EQ(child<QProgressBar>(&f, "ProgressBar1")->value(), 45);
     SetStatusText(3, "ignored");
     ClearStatus();
-    EXPECT_EQ(f.StatusLabel1->text(), u"");
-    EXPECT_EQ(f.StatusLabel2->text(), u"");
-    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    EXPECT_EQ(child<QLabel>(&f, "StatusLabel1")->text(), u"");
+    EXPECT_EQ(child<QLabel>(&f, "StatusLabel2")->text(), u"");
+    EXPECT_EQ(child<QProgressBar>(&f, "ProgressBar1")->value(), 0);
     fx.frame.reset();
     SetProgress(10); // after the frame is gone: nothing, no crash
 }
@@ -308,12 +308,13 @@ TEST(FrameForm, ClosingAsksEveryDocumentFirst) {
 
 TEST(FrameForm, HelpContentsShowsTheUserGuide) {
     FrameFixture fx;
-    fx.frame->Contents1Click();
+    frameItem(fx.frame.get(), "Contents1")->trigger();
     ASSERT_NE(fx.frame->helpWindow(), nullptr) << fx.prompts.messages.join('\n').toStdString();
     EXPECT_TRUE(fx.prompts.messages.isEmpty());
     EXPECT_TRUE(fx.frame->helpWindow()->isVisible());
-    EXPECT_TRUE(fx.frame->helpWindow()->browser()->source().toString().endsWith("index.html"));
-    EXPECT_FALSE(fx.frame->helpWindow()->browser()->toPlainText().isEmpty());
+    const auto* page = child<QTextBrowser>(fx.frame->helpWindow(), "Browser");
+    EXPECT_TRUE(page->source().toString().endsWith("index.html"));
+    EXPECT_FALSE(page->toPlainText().isEmpty());
 }
 
 namespace {
@@ -325,8 +326,7 @@ QRect workArea(const QWidget& w) {
 // Answers "Saving new preferences" with Yes through the Windows menu.
 void savePreferences(FrameFixture& fx) {
     fx.prompts.answers = {QMessageBox::Yes};
-    for (QAction* a : fx.frame->Windows1->actions())
-        if (a->text() == u"Save Preferences") a->trigger();
+    frameItem(fx.frame.get(), "SavePreferences1")->trigger();
 }
 
 } // namespace
@@ -405,21 +405,21 @@ TEST(FrameForm, TheVideoTickFollowsTheVideoWindow) {
     // The window manager's close button on the video window.
     fx.video->widget()->close();
     EXPECT_FALSE(fx.video->widget()->isVisible());
-    EXPECT_FALSE(f.Video1->isChecked());
-    f.Video1->trigger();
+    EXPECT_FALSE(frameItem(&f, "Video1")->isChecked());
+    frameItem(&f, "Video1")->trigger();
     EXPECT_TRUE(fx.video->widget()->isVisible());
-    EXPECT_TRUE(f.Video1->isChecked());
+    EXPECT_TRUE(frameItem(&f, "Video1")->isChecked());
     // Minimised, it still counts as shown.
     fx.video->widget()->showMinimized();
     QApplication::processEvents();
-    EXPECT_TRUE(f.Video1->isChecked());
+    EXPECT_TRUE(frameItem(&f, "Video1")->isChecked());
 }
 
 TEST(FrameForm, HelpOpensWhollyVisibleAndInFront) {
     FrameFixture fx;
     fx.video->widget()->setWindowFlag(Qt::WindowStaysOnTopHint);
     fx.video->widget()->show();
-    fx.frame->Contents1Click();
+    frameItem(fx.frame.get(), "Contents1")->trigger();
     HelpWindow* help = fx.frame->helpWindow();
     ASSERT_NE(help, nullptr);
     QApplication::processEvents();
@@ -452,7 +452,7 @@ TEST(FrameForm, CommandLineNamesAreReadFromTheStartingFolder) {
     EXPECT_EQ(EventForm->pathName(), full);
     // The same file by its full name is the same recent file.
     fx.frame->OpenFile(start.filePath("study.mdf3"));
-    EXPECT_EQ(fx.frame->RecentFiles, (QStringList{full, "", "", ""}));
+    EXPECT_EQ(fx.frame->recentFiles(), (QStringList{full, "", "", ""}));
 }
 
 TEST(FrameForm, AMaximisedReportShowsOneFileMenu) {

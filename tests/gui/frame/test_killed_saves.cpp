@@ -79,7 +79,7 @@ TEST(KilledSaveChild, SavesUntilKilled) {
         EventForm->SaveAs1Click();
         EventForm->Save1Click();
         prompts.fileNames = {dir + "/out/report.txt"};
-        report->SaveAs1Click();
+        zuka::test::child<QAction>(report, "SaveAs1")->trigger();
         ASSERT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
         if (k == 1) WriteFileAtomically(dir + "/round-ms", QByteArray::number(round.elapsed()));
     }

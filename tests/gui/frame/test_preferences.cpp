@@ -33,7 +33,7 @@ void clickOk(QDialog* d) {
 }
 
 QAction* preferencesItem(TFrameForm& f) {
-    for (QAction* a : f.Edit1->actions())
+    for (QAction* a : child<QMenu>(&f, "Edit1")->actions())
         if (a->text() == u"&Preferences...") return a;
     return nullptr;
 }
@@ -51,18 +51,18 @@ TEST(Preferences, TypedValuesAreAppliedAtOnceAndKept) {
     // A rate that is no rate: the dialog says so and stays with what was typed.
     fx.prompts.dialogs.push_back([](QDialog* d) {
         auto* p = static_cast<TPreferencesForm*>(d);
-        EXPECT_EQ(p->AutosaveEdit->value(), 60);
-        EXPECT_EQ(p->FrameStepEdit->value(), 15);
-        typeInto(p->AutosaveEdit->findChild<QLineEdit*>(), "20");
-        typeInto(p->FrameRateEdit, "fast");
+        EXPECT_EQ(child<QSpinBox>(p, "AutosaveEdit")->value(), 60);
+        EXPECT_EQ(child<QSpinBox>(p, "FrameStepEdit")->value(), 15);
+        typeInto(child<QSpinBox>(p, "AutosaveEdit")->findChild<QLineEdit*>(), "20");
+        typeInto(child<QLineEdit>(p, "FrameRateEdit"), "fast");
         clickOk(d);
         EXPECT_TRUE(p->isVisible() || p->result() != QDialog::Accepted);
-        EXPECT_EQ(p->FrameRateEdit->text(), u"fast");
-        typeInto(p->FrameRateEdit, "25");
-        typeInto(p->FrameStepEdit->findChild<QLineEdit*>(), "40");
-        typeInto(p->PictureMemoryEdit->findChild<QLineEdit*>(), "256");
-        QTest::mouseClick(p->AnnotationsCheck, Qt::LeftButton, {},
-                          QPoint(4, p->AnnotationsCheck->height() / 2));
+        EXPECT_EQ(child<QLineEdit>(p, "FrameRateEdit")->text(), u"fast");
+        typeInto(child<QLineEdit>(p, "FrameRateEdit"), "25");
+        typeInto(child<QSpinBox>(p, "FrameStepEdit")->findChild<QLineEdit*>(), "40");
+        typeInto(child<QSpinBox>(p, "PictureMemoryEdit")->findChild<QLineEdit*>(), "256");
+        QTest::mouseClick(child<QCheckBox>(p, "AnnotationsCheck"), Qt::LeftButton, {},
+                          QPoint(4, child<QCheckBox>(p, "AnnotationsCheck")->height() / 2));
         clickOk(d);
         return d->result();
     });
@@ -87,12 +87,12 @@ TEST(Preferences, TypedValuesAreAppliedAtOnceAndKept) {
     fx.restart();
     fx.prompts.dialogs.push_back([](QDialog* d) {
         auto* p = static_cast<TPreferencesForm*>(d);
-        EXPECT_EQ(p->AutosaveEdit->value(), 20);
-        EXPECT_EQ(p->PictureMemoryEdit->value(), 256);
-        EXPECT_EQ(p->FrameStepEdit->value(), 40);
-        EXPECT_EQ(p->FrameRateEdit->text(), u"25");
-        EXPECT_TRUE(p->AnnotationsCheck->isChecked());
-        typeInto(p->FrameStepEdit->findChild<QLineEdit*>(), "99");
+        EXPECT_EQ(child<QSpinBox>(p, "AutosaveEdit")->value(), 20);
+        EXPECT_EQ(child<QSpinBox>(p, "PictureMemoryEdit")->value(), 256);
+        EXPECT_EQ(child<QSpinBox>(p, "FrameStepEdit")->value(), 40);
+        EXPECT_EQ(child<QLineEdit>(p, "FrameRateEdit")->text(), u"25");
+        EXPECT_TRUE(child<QCheckBox>(p, "AnnotationsCheck")->isChecked());
+        typeInto(child<QSpinBox>(p, "FrameStepEdit")->findChild<QLineEdit*>(), "99");
         return int(QDialog::Rejected);
     });
     preferencesItem(*fx.frame)->trigger();

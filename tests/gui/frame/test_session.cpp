@@ -114,7 +114,7 @@ TEST(Session, TileKeepsTheTimelineAboveThePlot) {
         };
         check(); // the first layout with a data window
         task->setGeometry(40, 40, 300, 200);
-        fx.frame->Tile1Click();
+        frameItem(fx.frame.get(), "Tile1")->trigger();
         QApplication::processEvents();
         check();
     }

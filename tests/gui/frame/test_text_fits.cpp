@@ -261,7 +261,7 @@ TEST(TextFits, PreferencesDialog) {
             cut = cutTexts(d);
             return int(QDialog::Rejected);
         });
-        fx.frame->Preferences1Click();
+        frameItem(fx.frame.get(), "Preferences1")->trigger();
         EXPECT_TRUE(shown);
         EXPECT_EQ(cut, QStringList()) << scale;
     }

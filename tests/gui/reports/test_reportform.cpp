@@ -3,7 +3,7 @@
 
 #include "common/textfile.h"
 #include "core/taskdoc/docfixtures.h"
-#include "gui/frame/fakeprompts.h"
+#include "gui/frame/framefixture.h"
 #include "qtprint.h"
 #include "reports/magnitudereportform.h"
 #include "reports/reportform.h"
@@ -43,7 +43,7 @@ void annotatedCycleDoc(TBKEvent& doc) {
 }
 
 int clickOk(QDialog* d) {
-    QTest::mouseClick(static_cast<TReportSettingForm*>(d)->OKBtn, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
     return d->result();
 }
 
@@ -73,13 +73,16 @@ TEST(ReportForm, CancellingTheSettingsLeavesNoWindow) {
     bool sawInitialState = false;
     prompts.dialogs.push_back([&](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        sawInitialState = s->LabelCheckBox->isChecked() && s->LabelWidthSpinEdit->value() == 12 &&
-                          !s->DetailCheckBox->isChecked() && !s->AnnotateCHeckBox->isEnabled() &&
-                          s->FullRB->isChecked() && !s->StartTCSpinEdit->isEnabled() &&
-                          s->ErrorPercentCB->currentText() == u"5%" &&
-                          s->UnitComboBox->currentText() == u"seconds" &&
+        sawInitialState = child<QCheckBox>(s, "LabelCheckBox")->isChecked() &&
+                          child<QSpinBox>(s, "LabelWidthSpinEdit")->value() == 12 &&
+                          !child<QCheckBox>(s, "DetailCheckBox")->isChecked() &&
+                          !child<QCheckBox>(s, "AnnotateCHeckBox")->isEnabled() &&
+                          child<QRadioButton>(s, "FullRB")->isChecked() &&
+                          !child<QSpinBox>(s, "StartTCSpinEdit")->isEnabled() &&
+                          child<QComboBox>(s, "ErrorPercentCB")->currentText() == u"5%" &&
+                          child<QComboBox>(s, "UnitComboBox")->currentText() == u"seconds" &&
                           s->windowTitle() == u"Report Settings";
-        QTest::mouseClick(s->CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(s, "CancelBtn"), Qt::LeftButton);
         return d->result();
     });
     EXPECT_EQ(TReportForm::Run(&area, ReportKind::TimeStudy, 0, doc), nullptr);
@@ -97,20 +100,21 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     annotatedCycleDoc(doc);
     prompts.dialogs.push_back([](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        EXPECT_FALSE(s->AnnotateCHeckBox->isEnabled());
-        clickBox(s->DetailCheckBox);
-        EXPECT_TRUE(s->AnnotateCHeckBox->isEnabled());
-        clickBox(s->AnnotateCHeckBox);
-        replaceText(s->LabelWidthSpinEdit, "8");
+        EXPECT_FALSE(child<QCheckBox>(s, "AnnotateCHeckBox")->isEnabled());
+        clickBox(child<QCheckBox>(s, "DetailCheckBox"));
+        EXPECT_TRUE(child<QCheckBox>(s, "AnnotateCHeckBox")->isEnabled());
+        clickBox(child<QCheckBox>(s, "AnnotateCHeckBox"));
+        replaceText(child<QSpinBox>(s, "LabelWidthSpinEdit"), "8");
         return clickOk(d);
     });
     TReportForm* form = TReportForm::Run(&area, ReportKind::TimeStudy, 0, doc);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(form->frameWindow()->windowTitle(), u"Time Study Report");
-    EXPECT_TRUE(
-        form->Memo1->toPlainText().startsWith("Time Study Report\nFile Name : lift.mdf3\n"));
-    const QTableWidget* g = form->ReportGrid;
+    EXPECT_TRUE(child<QPlainTextEdit>(form, "Memo1")
+                    ->toPlainText()
+                    .startsWith("Time Study Report\nFile Name : lift.mdf3\n"));
+    const QTableWidget* g = child<QTableWidget>(form, "ReportGrid");
     EXPECT_EQ(g->columnCount(), 4);
     EXPECT_EQ(g->rowCount(), 12);
     EXPECT_EQ(g->horizontalHeaderItem(0)->text(), u"Reach");
@@ -122,7 +126,7 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
 
     QTemporaryDir dir;
     prompts.fileNames.push_back(dir.filePath("study"));
-    form->SaveAs1Click();
+    child<QAction>(form, "SaveAs1")->trigger();
     const QByteArray saved = ReadFileBytes(dir.filePath("study.txt"));
     const QList<QByteArray> lines = saved.split('\n');
     EXPECT_EQ(lines.size(), 14); // 13 rows and the end
@@ -131,7 +135,7 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     EXPECT_EQ(lines[4].count('\t'), 5);
 
     // The user narrows the Hold column below one character: it prints as an empty field.
-    form->ReportGrid->setColumnWidth(2, 6);
+    child<QTableWidget>(form, "ReportGrid")->setColumnWidth(2, 6);
     const QStringList printed = form->PrintLines();
     EXPECT_EQ(printed[0], u"Time Study Report");
     const int headerLines = 8;
@@ -140,7 +144,7 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     EXPECT_EQ(printed[headerLines + 1], u"  1          1.000   1.500   \tslow");
 
     prompts.pdfPath = dir.filePath("study.pdf");
-    form->Print1Click();
+    child<QAction>(form, "Print1")->trigger();
     QProcess pdftotext;
     pdftotext.start("pdftotext", {"-layout", prompts.pdfPath, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
@@ -153,13 +157,13 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     // A second report starts from the dialog's first values again.
     prompts.dialogs.push_back([](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        EXPECT_EQ(s->LabelWidthSpinEdit->value(), 12);
-        EXPECT_FALSE(s->DetailCheckBox->isChecked());
+        EXPECT_EQ(child<QSpinBox>(s, "LabelWidthSpinEdit")->value(), 12);
+        EXPECT_FALSE(child<QCheckBox>(s, "DetailCheckBox")->isChecked());
         return clickOk(d);
     });
     EXPECT_NE(TReportForm::Run(&area, ReportKind::Frequency, 0, doc), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 2);
-    form->Close1Click();
+    child<QAction>(form, "Close1")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(area.subWindowList().size(), 1);
 }
@@ -171,24 +175,24 @@ TEST(ReportForm, ListingReportsAskForRangeAndUnitOnly) {
     annotatedCycleDoc(doc);
     prompts.dialogs.push_back([](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        EXPECT_FALSE(s->LabelCheckBox->isVisible());
-        EXPECT_FALSE(s->DetailCheckBox->isVisible());
-        EXPECT_FALSE(s->ErrorPercentCB->isVisible());
-        EXPECT_TRUE(s->UnitComboBox->isVisible());
-        clickBox(s->SelectedRangeRB);
-        EXPECT_TRUE(s->StartTCSpinEdit->isEnabled());
-        replaceText(s->StartTCSpinEdit, "30");
-        replaceText(s->EndTCSpinEdit, "120");
-        s->UnitComboBox->setCurrentIndex(3);
+        EXPECT_FALSE(child<QCheckBox>(s, "LabelCheckBox")->isVisible());
+        EXPECT_FALSE(child<QCheckBox>(s, "DetailCheckBox")->isVisible());
+        EXPECT_FALSE(child<QComboBox>(s, "ErrorPercentCB")->isVisible());
+        EXPECT_TRUE(child<QComboBox>(s, "UnitComboBox")->isVisible());
+        clickBox(child<QRadioButton>(s, "SelectedRangeRB"));
+        EXPECT_TRUE(child<QSpinBox>(s, "StartTCSpinEdit")->isEnabled());
+        replaceText(child<QSpinBox>(s, "StartTCSpinEdit"), "30");
+        replaceText(child<QSpinBox>(s, "EndTCSpinEdit"), "120");
+        child<QComboBox>(s, "UnitComboBox")->setCurrentIndex(3);
         return clickOk(d);
     });
     TReportForm* form = TReportForm::Run(&area, ReportKind::Duration, 0, doc);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->frameWindow()->windowTitle(), u"Duration Report");
-    ASSERT_EQ(form->ReportGrid->rowCount(), 3); // 30-75, 75-90, 90-120
-    EXPECT_EQ(gridText(form->ReportGrid, 2, 0).trimmed(), u"45.000");
-    EXPECT_EQ(gridText(form->ReportGrid, 3, 1).trimmed(), u"slow");
-    EXPECT_EQ(gridText(form->ReportGrid, 4, 2).trimmed(), u"lift");
+    ASSERT_EQ(child<QTableWidget>(form, "ReportGrid")->rowCount(), 3); // 30-75, 75-90, 90-120
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 2, 0).trimmed(), u"45.000");
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 3, 1).trimmed(), u"slow");
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 4, 2).trimmed(), u"lift");
 }
 
 TEST(ReportForm, HeadingsShowWholeAndTheWindowShowsTheTable) {
@@ -204,7 +208,7 @@ TEST(ReportForm, HeadingsShowWholeAndTheWindowShowsTheTable) {
         TReportForm* form = TReportForm::Run(&area, kind, 0, doc);
         ASSERT_NE(form, nullptr);
         QApplication::processEvents();
-        const QTableWidget* g = form->ReportGrid;
+        const QTableWidget* g = child<QTableWidget>(form, "ReportGrid");
         const QString name = form->frameWindow()->windowTitle();
         const QFontMetrics fm(g->horizontalHeader()->font());
         for (int c = 0; c < g->columnCount(); ++c) {
@@ -224,7 +228,8 @@ TEST(ReportForm, HeadingsShowWholeAndTheWindowShowsTheTable) {
         // Printed, the columns keep the report's widths: 10 characters for the first, 12 (the
         // label width) for the others.
         const QStringList printed = form->PrintLines();
-        const QString headings = printed[form->Memo1->toPlainText().split(u'\n').size()];
+        const QString headings =
+            printed[child<QPlainTextEdit>(form, "Memo1")->toPlainText().split(u'\n').size()];
         EXPECT_EQ(headings.size(), 10 + 12 * g->columnCount()) << headings.toStdString();
     }
 }
@@ -232,23 +237,24 @@ TEST(ReportForm, HeadingsShowWholeAndTheWindowShowsTheTable) {
 TEST(ReportSettingForm, RangeAndAnnotationEnabling) {
     TReportSettingForm s;
     s.show();
-    clickBox(s.SelectedRangeRB);
-    EXPECT_TRUE(s.StartTCSpinEdit->isEnabled());
-    EXPECT_TRUE(s.EndTCSpinEdit->isEnabled());
-    clickBox(s.FullRB);
-    EXPECT_TRUE(s.FullRB->isChecked());
-    EXPECT_FALSE(s.StartTCSpinEdit->isEnabled());
-    clickBox(s.DetailCheckBox);
-    clickBox(s.AnnotateCHeckBox);
-    clickBox(s.DetailCheckBox);
-    EXPECT_FALSE(s.AnnotateCHeckBox->isEnabled());
-    EXPECT_TRUE(s.AnnotateCHeckBox->isChecked()); // the tick stays, and the reports read it
+    clickBox(child<QRadioButton>(&s, "SelectedRangeRB"));
+    EXPECT_TRUE(child<QSpinBox>(&s, "StartTCSpinEdit")->isEnabled());
+    EXPECT_TRUE(child<QSpinBox>(&s, "EndTCSpinEdit")->isEnabled());
+    clickBox(child<QRadioButton>(&s, "FullRB"));
+    EXPECT_TRUE(child<QRadioButton>(&s, "FullRB")->isChecked());
+    EXPECT_FALSE(child<QSpinBox>(&s, "StartTCSpinEdit")->isEnabled());
+    clickBox(child<QCheckBox>(&s, "DetailCheckBox"));
+    clickBox(child<QCheckBox>(&s, "AnnotateCHeckBox"));
+    clickBox(child<QCheckBox>(&s, "DetailCheckBox"));
+    EXPECT_FALSE(child<QCheckBox>(&s, "AnnotateCHeckBox")->isEnabled());
+    EXPECT_TRUE(child<QCheckBox>(&s, "AnnotateCHeckBox")
+                    ->isChecked()); // the tick stays, and the reports read it
     EXPECT_TRUE(s.settings().annotations);
     // A typed percentage that is none of the four selects nothing: error fraction 0.
-    replaceText(s.ErrorPercentCB->lineEdit(), "7%");
+    replaceText(child<QComboBox>(&s, "ErrorPercentCB")->lineEdit(), "7%");
     EXPECT_EQ(s.settings().errorIndex, -1);
     EXPECT_EQ(s.settings().errorFraction(), 0.0);
-    replaceText(s.ErrorPercentCB->lineEdit(), "20%");
+    replaceText(child<QComboBox>(&s, "ErrorPercentCB")->lineEdit(), "20%");
     EXPECT_EQ(s.settings().errorIndex, 3);
 }
 
@@ -266,15 +272,15 @@ TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
     prompts.dialogs.push_back([](QDialog* d) {
         auto* m = static_cast<TMagnitudeReportForm*>(d);
         EXPECT_EQ(m->windowTitle(), u"Magnitude Report");
-        EXPECT_EQ(m->RecordCheckList->count(), 2);
-        QListWidgetItem* right = m->RecordCheckList->item(1);
-        const QRect r = m->RecordCheckList->visualItemRect(right);
+        EXPECT_EQ(child<QListWidget>(m, "RecordCheckList")->count(), 2);
+        QListWidgetItem* right = child<QListWidget>(m, "RecordCheckList")->item(1);
+        const QRect r = child<QListWidget>(m, "RecordCheckList")->visualItemRect(right);
         // The check box sits at the item's left edge.
-        QTest::mouseClick(m->RecordCheckList->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(child<QListWidget>(m, "RecordCheckList")->viewport(), Qt::LeftButton, {},
                           QPoint(r.left() + 10, r.center().y()));
         if (right->checkState() != Qt::Checked) right->setCheckState(Qt::Checked);
-        QTest::keyClicks(m->OutFilePrefixEdit, "trial");
-        QTest::mouseClick(m->OkBtn, Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(m, "OutFilePrefixEdit"), "trial");
+        QTest::mouseClick(child<QPushButton>(m, "OkBtn"), Qt::LeftButton);
         return d->result();
     });
     MagnitudeReport(nullptr, doc);

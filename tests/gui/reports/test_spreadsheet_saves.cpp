@@ -41,7 +41,7 @@ TEST(SpreadsheetSaves, ReportWindowSavesTextCsvAndXlsxByTheChosenFilter) {
     TBKEvent doc;
     cycleDoc(doc);
     prompts.dialogs.push_back([](QDialog* d) {
-        QTest::mouseClick(static_cast<TReportSettingForm*>(d)->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
         return d->result();
     });
     TReportForm* form = TReportForm::Run(&area, ReportKind::TimeStudy, 0, doc);
@@ -51,9 +51,9 @@ TEST(SpreadsheetSaves, ReportWindowSavesTextCsvAndXlsxByTheChosenFilter) {
     // The text stays as it was: the first filter, the name without an extension.
     prompts.fileNames = {dir.filePath("a"), dir.filePath("b"), dir.filePath("c")};
     prompts.filterChoices = {0, 1, 2};
-    form->SaveAs1Click();
-    form->SaveAs1Click();
-    form->SaveAs1Click();
+    child<QAction>(form, "SaveAs1")->trigger();
+    child<QAction>(form, "SaveAs1")->trigger();
+    child<QAction>(form, "SaveAs1")->trigger();
     const QByteArray text = ReadFileBytes(dir.filePath("a.txt"));
     EXPECT_TRUE(text.startsWith("\tReach\tMove\tHold\t\t\r\nMean        \t"))
         << text.left(80).constData();

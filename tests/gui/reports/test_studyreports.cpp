@@ -44,7 +44,7 @@ std::vector<TReportForm*> reportWindows(const FrameFixture& fx) {
 
 // The grid as rows of cells, the heading row and the first column included.
 QStringList gridRows(const TReportForm* f) {
-    const QTableWidget* g = f->ReportGrid;
+    const QTableWidget* g = child<QTableWidget>(f, "ReportGrid");
     QStringList rows;
     QStringList head;
     for (int c = 0; c < g->columnCount(); ++c)
@@ -92,7 +92,8 @@ TEST(StudyReports, AgreementFromTheReportsMenu) {
     const auto reports = reportWindows(s.fx);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0]->frameWindow()->windowTitle(), u"Agreement");
-    EXPECT_TRUE(reports[0]->Memo1->toPlainText().contains("B : b.mdf3")) << "";
+    EXPECT_TRUE(child<QPlainTextEdit>(reports[0], "Memo1")->toPlainText().contains("B : b.mdf3"))
+        << "";
     EXPECT_EQ(gridRows(reports[0]),
               QStringList({"matched|only_a|only_b|mean_offset|sd_offset|mean_abs_offset|loa_low|"
                            "loa_high|frames|agreement_percent|kappa",
@@ -102,7 +103,7 @@ TEST(StudyReports, AgreementFromTheReportsMenu) {
 
     // Saved as text.
     s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("agreement"));
-    reports[0]->SaveAs1Click();
+    child<QAction>(reports[0], "SaveAs1")->trigger();
     const QByteArray saved = ReadFileBytes(s.fx.dir.filePath("agreement.txt"));
     EXPECT_TRUE(saved.startsWith("record\tmatched\tonly_a\t")) << saved.constData();
     EXPECT_TRUE(saved.contains("\r\n0\t7\t0\t0\t2.000\t")) << saved.constData();
@@ -126,19 +127,21 @@ TEST(StudyReports, ExposureFromTheReportsMenu) {
     Study s(0);
     s.fx.prompts.dialogs.push_back([](QDialog* d) {
         auto* e = static_cast<TExposureForm*>(d);
-        EXPECT_EQ(e->ExertionLB->count(), 3);
+        auto* exertions = child<QListWidget>(e, "ExertionLB");
+        EXPECT_EQ(exertions->count(), 3);
         for (int row : {0, 1}) { // Reach and Move, ticked from the keyboard
-            e->ExertionLB->setFocus();
-            e->ExertionLB->setCurrentRow(row);
-            QTest::keyClick(e->ExertionLB, Qt::Key_Space);
+            exertions->setFocus();
+            exertions->setCurrentRow(row);
+            QTest::keyClick(exertions, Qt::Key_Space);
         }
-        QTest::mouseClick(e->SelectedRangeRB, Qt::LeftButton, {},
-                          QPoint(8, e->SelectedRangeRB->height() / 2));
-        EXPECT_TRUE(e->EndTCSpinEdit->isEnabled());
-        e->EndTCSpinEdit->setFocus();
-        QTest::keyClick(e->EndTCSpinEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e->EndTCSpinEdit, "100");
-        QTest::mouseClick(e->OKBtn, Qt::LeftButton);
+        auto* selected = child<QRadioButton>(e, "SelectedRangeRB");
+        QTest::mouseClick(selected, Qt::LeftButton, {}, QPoint(8, selected->height() / 2));
+        auto* end = child<QSpinBox>(e, "EndTCSpinEdit");
+        EXPECT_TRUE(end->isEnabled());
+        end->setFocus();
+        QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(end, "100");
+        QTest::mouseClick(child<QPushButton>(e, "OKBtn"), Qt::LeftButton);
         return d->result();
     });
     reportsItem(QStringLiteral("&Exposure..."))->trigger();
@@ -149,12 +152,14 @@ TEST(StudyReports, ExposureFromTheReportsMenu) {
               QStringList({"count|per_minute|duty_percent|mean_seconds|max_seconds",
                            "Reach|1|20.000|33.333|1.000|1.000", "Move|1|20.000|50.000|1.500|1.500",
                            "Hold|1|20.000|16.667|0.500|0.500", "HAL|0.667|83.333|5.946"}));
-    EXPECT_TRUE(reports[0]->Memo1->toPlainText().contains("Exertions : Reach, Move"));
+    EXPECT_TRUE(child<QPlainTextEdit>(reports[0], "Memo1")
+                    ->toPlainText()
+                    .contains("Exertions : Reach, Move"));
 
     // Saved for a spreadsheet: the HAL row keeps its four cells, numbers as numbers.
     s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("exposure"));
     s.fx.prompts.filterChoices.push_back(1);
-    reports[0]->SaveAs1Click();
+    child<QAction>(reports[0], "SaveAs1")->trigger();
     const QByteArray csv = ReadFileBytes(s.fx.dir.filePath("exposure.csv"));
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"
                                "element,count,per_minute,duty_percent,mean_seconds,"
@@ -162,14 +167,14 @@ TEST(StudyReports, ExposureFromTheReportsMenu) {
         << csv.constData();
     EXPECT_TRUE(csv.contains("\r\nHAL,0.667,83.333,5.946")) << csv.constData();
     s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("exposure.xlsx"));
-    reports[0]->SaveAs1Click();
+    child<QAction>(reports[0], "SaveAs1")->trigger();
     EXPECT_TRUE(ReadFileBytes(s.fx.dir.filePath("exposure.xlsx")).startsWith("PK"));
 }
 
 TEST(StudyReports, ExposureWithoutExertionsTicked) {
     Study s(0);
     s.fx.prompts.dialogs.push_back([](QDialog* d) {
-        QTest::mouseClick(static_cast<TExposureForm*>(d)->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
         return d->result();
     });
     reportsItem(QStringLiteral("&Exposure..."))->trigger();

@@ -72,13 +72,14 @@ TEST_F(TimeBaseWindows, ReportSettingsShowTheRateAndTakeAnother) {
     bool refused = false;
     prompts.dialogs.push_back([&](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        shown = s->FrameRateEdit->text();
-        replaceText(s->FrameRateEdit, "2a5");
-        QTest::mouseClick(s->OKBtn, Qt::LeftButton);
-        refused = d->result() != QDialog::Accepted && s->FrameRateProblem->isVisibleTo(s);
-        problem = s->FrameRateProblem->text();
-        replaceText(s->FrameRateEdit, "25");
-        QTest::mouseClick(s->OKBtn, Qt::LeftButton);
+        shown = child<QLineEdit>(s, "FrameRateEdit")->text();
+        replaceText(child<QLineEdit>(s, "FrameRateEdit"), "2a5");
+        QTest::mouseClick(child<QPushButton>(s, "OKBtn"), Qt::LeftButton);
+        refused = d->result() != QDialog::Accepted &&
+                  child<QLabel>(s, "FrameRateProblem")->isVisibleTo(s);
+        problem = child<QLabel>(s, "FrameRateProblem")->text();
+        replaceText(child<QLineEdit>(s, "FrameRateEdit"), "25");
+        QTest::mouseClick(child<QPushButton>(s, "OKBtn"), Qt::LeftButton);
         return d->result();
     });
     TReportForm* form = TReportForm::Run(&area, ReportKind::TimeStudy, 0, doc);
@@ -87,27 +88,28 @@ TEST_F(TimeBaseWindows, ReportSettingsShowTheRateAndTakeAnother) {
     EXPECT_TRUE(refused);
     EXPECT_TRUE(problem.contains("2a5")) << problem.toStdString();
     EXPECT_EQ(CurrentTimeBase().fps(), 25.0);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains(
-        "Time Units in seconds\nFrame Rate : 25 frames per second"))
-        << form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(child<QPlainTextEdit>(form, "Memo1")
+                    ->toPlainText()
+                    .contains("Time Units in seconds\nFrame Rate : 25 frames per second"))
+        << child<QPlainTextEdit>(form, "Memo1")->toPlainText().toStdString();
     // Means of 30, 37.5 and 22.5 frames at 25 a second.
-    EXPECT_EQ(gridText(form->ReportGrid, 0, 0), "       1.200");
-    EXPECT_EQ(gridText(form->ReportGrid, 1, 0), "       1.500");
-    EXPECT_EQ(gridText(form->ReportGrid, 2, 0), "       0.900");
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 0, 0), "       1.200");
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 1, 0), "       1.500");
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 2, 0), "       0.900");
 
     // The next report shows the new rate; OK at 30 gives the report of old, with no rate line.
     prompts.dialogs.push_back([&](QDialog* d) {
         auto* s = static_cast<TReportSettingForm*>(d);
-        shown = s->FrameRateEdit->text();
-        replaceText(s->FrameRateEdit, "30");
-        QTest::mouseClick(s->OKBtn, Qt::LeftButton);
+        shown = child<QLineEdit>(s, "FrameRateEdit")->text();
+        replaceText(child<QLineEdit>(s, "FrameRateEdit"), "30");
+        QTest::mouseClick(child<QPushButton>(s, "OKBtn"), Qt::LeftButton);
         return d->result();
     });
     form = TReportForm::Run(&area, ReportKind::RawTime, 0, doc);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(shown, "25");
-    EXPECT_FALSE(form->Memo1->toPlainText().contains("Frame Rate"));
-    EXPECT_EQ(gridText(form->ReportGrid, 0, 1), "       1.000"); // frame 30
+    EXPECT_FALSE(child<QPlainTextEdit>(form, "Memo1")->toPlainText().contains("Frame Rate"));
+    EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 0, 1), "       1.000"); // frame 30
     UseSettingsFile({});
 }
 

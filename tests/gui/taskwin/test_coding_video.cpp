@@ -4,6 +4,7 @@
 
 #include "app/settings.h"
 #include "frame/frameform.h"
+#include "frame/preferencesform.h"
 #include "frame/windows.h"
 #include "gui/taskwin/taskwindowfixture.h"
 #include "player/testvideos.h"
@@ -34,6 +35,7 @@ struct RealProgram {
     QTemporaryDir dir;
     std::unique_ptr<TFrameForm> frame;
     TDVForm* video = nullptr;
+    IVideoPlayer* player = nullptr; // the video window's
     QString docPath;
 
     explicit RealProgram(const QByteArray& doc = kDoc) {
@@ -43,6 +45,7 @@ struct RealProgram {
         frame->resize(900, 600);
         frame->show();
         video = static_cast<TDVForm*>(DVForm);
+        player = video->findChild<IVideoPlayer*>();
         docPath = dir.filePath("coded.mdf3");
         QFile f(docPath);
         f.open(QIODevice::WriteOnly);
@@ -55,9 +58,7 @@ struct RealProgram {
         UseSettingsFile({});
     }
     // The frame whose picture is on screen, read from its pixels.
-    int64_t shown() const {
-        return PictureIndex(video->VideoGrabber1->GetLastFrameAsTBitmap()) + 1;
-    }
+    int64_t shown() const { return PictureIndex(player->GetLastFrameAsTBitmap()) + 1; }
     bool showing(int frame) {
         return WaitFor([&] { return video->CurrentVideoFrameInt() == frame && shown() == frame; });
     }
@@ -84,7 +85,7 @@ TEST(CodingVideo, HotKeysWhilePlayingLandOnThePictureOnScreen) {
     QList<int> pressedAt;
     for (int i = 0; i < 6; ++i) {
         QTest::qWait(350);
-        if (p.video->VideoGrabber1->PlayerState() != ps_Playing) break;
+        if (p.player->PlayerState() != ps_Playing) break;
         const int onScreen = static_cast<int>(p.shown());
         QTest::keyClick(recordList(EventForm), i % 2 ? Qt::Key_R : Qt::Key_G);
         pressedAt << onScreen;
@@ -141,7 +142,12 @@ TEST(CodingVideo, QuickStepKeysEachCount) {
     const QString path = VideoPath(Video("longgop.mp4"));
     RealProgram p;
     p.video->OpenVideoFile(path);
-    p.video->FrameStep = 3;
+    // Edit > Preferences: a frame step of 3.
+    Preferences step = ReadPreferences();
+    step.frameStep = 3;
+    WritePreferences(step);
+    p.video->applyPlayerSettings();
+    ASSERT_EQ(p.video->frameStep(), 3);
     p.video->VideoSearch(10);
     ASSERT_TRUE(p.showing(10));
     for (int i = 0; i < 10; ++i)

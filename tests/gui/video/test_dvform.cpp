@@ -44,6 +44,17 @@ struct Video {
         form->OpenVideoFile(path);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(form.get(), k, m); }
+    // The window's controls, as the user sees them.
+    QLabel* position() const { return child<QLabel>(form.get(), "VideoPositionLabel"); }
+    QLabel* mode() const { return child<QLabel>(form.get(), "VideoModeLabel"); }
+    QToolButton* tool(const char* name) const { return child<QToolButton>(form.get(), name); }
+    QPushButton* button(const char* name) const { return child<QPushButton>(form.get(), name); }
+    // Right click on a frame button, the step typed into the box it raises.
+    void setFrameStep(FakePrompts& prompts, int step) {
+        prompts.inputs = {QString::number(step)};
+        QTest::mouseClick(tool("FrameForwardControlBtn"), Qt::RightButton);
+        ASSERT_EQ(form->frameStep(), step);
+    }
 };
 
 } // namespace
@@ -53,26 +64,25 @@ TEST(DVForm, PublishesTheFrameOnScreen) {
     EXPECT_EQ(v.form->windowTitle(), u"Digital Video Window");
     EXPECT_EQ(v.form->CurrentVideoFrameInt(), 0);
     EXPECT_EQ(v.form->CurrentVideoFrame(), u"00000000");
-    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00:00:00.00");
-    EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
-    EXPECT_FALSE(v.form->FrameButton->isEnabled());
+    EXPECT_EQ(v.position()->text(), u"00:00:00.00");
+    EXPECT_EQ(v.mode()->text(), u"STOPPED");
+    EXPECT_FALSE(v.button("FrameButton")->isEnabled());
     v.open();
     EXPECT_EQ(v.form->windowTitle(), u"Digital Video Window - trial.avi");
-    EXPECT_TRUE(v.form->FrameButton->isEnabled());
+    EXPECT_TRUE(v.button("FrameButton")->isEnabled());
     v.player->setFrame(1234);
     EXPECT_EQ(v.form->CurrentVideoFrameInt(), 1234);
     EXPECT_EQ(v.form->CurrentVideoFrame(), u"00001234");
-    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00001234");
-    EXPECT_EQ(v.form->CurrentVideoFrameSMPTE, u"00:00:41.10");
+    EXPECT_EQ(v.position()->text(), u"00001234");
     // A right click on the position shows the time instead.
-    QTest::mouseClick(v.form->VideoPositionLabel, Qt::RightButton);
-    EXPECT_EQ(v.form->VideoPositionLabel->text(), u"00:00:41.10");
+    QTest::mouseClick(v.position(), Qt::RightButton);
+    EXPECT_EQ(v.position()->text(), u"00:00:41.10");
     v.form->VideoPlayCmd();
-    EXPECT_EQ(v.form->VideoModeLabel->text(), u"PLAYING");
-    EXPECT_TRUE(v.form->PlayControlBtn->isChecked());
+    EXPECT_EQ(v.mode()->text(), u"PLAYING");
+    EXPECT_TRUE(v.tool("PlayControlBtn")->isChecked());
     v.form->VideoPauseCmd();
-    EXPECT_EQ(v.form->CurrentVideoMode, u"PAUSED");
-    EXPECT_TRUE(v.form->PauseControlBtn->isChecked());
+    EXPECT_EQ(v.mode()->text(), u"PAUSED");
+    EXPECT_TRUE(v.tool("PauseControlBtn")->isChecked());
 }
 
 TEST(DVForm, SeeksAreClampedToTheFile) {
@@ -88,7 +98,7 @@ TEST(DVForm, SeeksAreClampedToTheFile) {
 TEST(DVForm, KeyMap) {
     Video v(2000);
     v.open();
-    v.form->FrameStep = 15;
+    ASSERT_EQ(v.form->frameStep(), 15);
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -124,22 +134,23 @@ TEST(DVForm, KeyMap) {
     EXPECT_EQ(v.player->PlayerState(), ps_FastRewinding);
     v.key(Qt::Key_Space);
     EXPECT_EQ(v.player->PlayerState(), ps_Stopped);
-    EXPECT_EQ(v.form->VideoModeLabel->text(), u"STOPPED");
+    EXPECT_EQ(v.mode()->text(), u"STOPPED");
 }
 
 // Ten quick presses while the seeks are still on their way, the picture lagging behind, land ten
 // steps on: each counts from where the one before sent the video.
 TEST(DVForm, QuickStepsEachCountWhileThePictureLags) {
+    FakePrompts prompts;
     Video v(2000);
     v.open();
-    v.form->FrameStep = 3;
+    v.setFrameStep(prompts, 3);
     const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) {
         return [k, m](Video& v, int) { v.key(k, m); };
     };
     // Of quick clicks the window system makes every second one a double click.
-    const auto click = [](QToolButton* TDVForm::*button) {
+    const auto click = [](const char* button) {
         return [button](Video& v, int i) {
-            QToolButton* b = v.form.get()->*button;
+            QToolButton* b = v.tool(button);
             if (i % 2 == 0) {
                 QTest::mouseClick(b, Qt::LeftButton);
             } else {
@@ -161,8 +172,8 @@ TEST(DVForm, QuickStepsEachCountWhileThePictureLags) {
         {"Shift+Ctrl+Alt+Page Down", key(Qt::Key_PageDown, shiftCtrl | Qt::AltModifier), 90},
         {"Right", key(Qt::Key_Right), 1},
         {"Left", key(Qt::Key_Left), -1},
-        {"Frame Forward", click(&TDVForm::FrameForwardControlBtn), 1},
-        {"Frame Backward", click(&TDVForm::FrameBackControlBtn), -1},
+        {"Frame Forward", click("FrameForwardControlBtn"), 1},
+        {"Frame Backward", click("FrameBackControlBtn"), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,17 +192,17 @@ TEST(DVForm, FrameButtonsWheelAndTheFrameStepPrompt) {
     Video v;
     v.open();
     v.player->setFrame(50);
-    QTest::mouseClick(v.form->FrameForwardControlBtn, Qt::LeftButton);
+    QTest::mouseClick(v.tool("FrameForwardControlBtn"), Qt::LeftButton);
     EXPECT_EQ(v.player->PlayerFramePosition(), 51);
-    QTest::mouseClick(v.form->FrameBackControlBtn, Qt::LeftButton);
+    QTest::mouseClick(v.tool("FrameBackControlBtn"), Qt::LeftButton);
     EXPECT_EQ(v.player->PlayerFramePosition(), 50);
     prompts.inputs = {"20"};
-    QTest::mouseClick(v.form->FrameBackControlBtn, Qt::RightButton);
+    QTest::mouseClick(v.tool("FrameBackControlBtn"), Qt::RightButton);
     EXPECT_EQ(prompts.inputPrompts.last(), u"Enter Frame Step Value (in Integer)");
-    EXPECT_EQ(v.form->FrameStep, 20);
+    EXPECT_EQ(v.form->frameStep(), 20);
     prompts.inputs = {"twenty"};
-    QTest::mouseClick(v.form->FrameForwardControlBtn, Qt::RightButton);
-    EXPECT_EQ(v.form->FrameStep, 20);
+    QTest::mouseClick(v.tool("FrameForwardControlBtn"), Qt::RightButton);
+    EXPECT_EQ(v.form->frameStep(), 20);
     EXPECT_EQ(prompts.messages.last(), u"'twenty' is not a valid integer value");
     QWheelEvent towards(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, -120), Qt::NoButton, {},
                         Qt::NoScrollPhase, false);
@@ -206,7 +217,7 @@ TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
     const QString video = fx.write("lift.mp4", "not really a video");
     fx.write("lift.MDF3", "Motion Analysis File 3\r\n1\r\nBeside|N\r\n0\r\n0\r\n");
     fx.prompts.fileNames = {video};
-    v.form->LoadTapeBtnClick();
+    QTest::mouseClick(v.button("LoadTapeBtn"), Qt::LeftButton);
     EXPECT_EQ(ReadLastVideoDir(), fx.dir.path());
     ASSERT_NE(EventForm, nullptr);
     EXPECT_EQ(EventForm->document().RecordLabels(), QStringList{"Beside"});
@@ -215,7 +226,7 @@ TEST(DVForm, LoadOpensTheDocumentBesideTheVideo) {
     // Without a document beside it: a new untitled one.
     const QString other = fx.write("other.avi", "x");
     fx.prompts.fileNames = {other};
-    v.form->LoadTapeBtnClick();
+    QTest::mouseClick(v.button("LoadTapeBtn"), Qt::LeftButton);
     EXPECT_EQ(EventForm->pathName(), u"Untitled");
     EXPECT_EQ(TDVForm::DocumentBeside(video), fx.dir.filePath("lift.MDF3"));
     DVForm = fx.video;
@@ -231,14 +242,14 @@ TEST(DVForm, FirstStartSizeAndPreferences) {
     EXPECT_EQ(v.form->frameGeometry(), FirstRunLayout(area, kVideoMinOuterWidth).video);
     EXPECT_GE(v.form->width(), 330);
     EXPECT_GE(v.form->height(), 420);
-    EXPECT_EQ(v.form->FrameStep, 15);
-    v.form->FrameStep = 7;
+    EXPECT_EQ(v.form->frameStep(), 15);
+    v.setFrameStep(fx.prompts, 7);
     SetOuterBounds(v.form.get(), QRect(area.left() + 20, area.top() + 10, 400, 500));
     v.form->SavePreference();
     Video again;
     again.form->GetPreference();
     QApplication::processEvents();
-    EXPECT_EQ(again.form->FrameStep, 7);
+    EXPECT_EQ(again.form->frameStep(), 7);
     EXPECT_EQ(again.form->frameGeometry(), QRect(area.left() + 20, area.top() + 10, 400, 500));
 }
 
@@ -278,7 +289,7 @@ TEST(DVForm, PictureMemoryPreferenceReachesThePlayer) {
         WritePictureMemory(written);
         ASSERT_EQ(ReadPictureMemory(), budget);
         TDVForm form;
-        auto* player = qobject_cast<TVideoGrabber*>(form.VideoGrabber1);
+        auto* player = form.findChild<TVideoGrabber*>();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->engine().pictures().budget(), budget);
     }
@@ -313,7 +324,7 @@ TEST(DVForm, AfterTheTrackBarTheKeyboardGoesBackToTheDocuments) {
     ASSERT_NE(EventForm, nullptr);
     w.v.open();
     w.v.player->setFrame(100);
-    QSlider* bar = w.v.form->VideoTrackBar;
+    QSlider* bar = child<QSlider>(w.v.form.get(), "VideoTrackBar");
     // Clicks and drags: the window manager activates the video window at the press.
     const struct {
         bool drag;
@@ -364,9 +375,9 @@ TEST(DVForm, ReadOutsAndFrameNumberBeforeAndAfterAFailedLoad) {
     // A file that cannot be opened leaves no frame behind, in either window.
     w.v.player->setOpenSucceeds(false);
     w.fx.prompts.fileNames = {w.fx.write("broken.avi", "not a video")};
-    w.v.form->LoadTapeBtnClick();
-    EXPECT_EQ(w.v.form->VideoModeLabel->text(), u"STOPPED");
-    EXPECT_EQ(w.v.form->VideoPositionLabel->text(), u"00000000");
+    QTest::mouseClick(w.v.button("LoadTapeBtn"), Qt::LeftButton);
+    EXPECT_EQ(w.v.mode()->text(), u"STOPPED");
+    EXPECT_EQ(w.v.position()->text(), u"00000000");
     EXPECT_EQ(frameReads("00000000"), "00000000");
 }
 
@@ -385,7 +396,7 @@ struct FilterPrompts : FakePrompts {
 TEST(DVForm, TheVideoDialogStartsOnATypeShowingEveryVideo) {
     FilterPrompts prompts;
     Video v;
-    v.form->LoadTapeBtnClick();
+    QTest::mouseClick(v.button("LoadTapeBtn"), Qt::LeftButton);
     const QString first = prompts.filter.split(QStringLiteral(";;")).first();
     EXPECT_TRUE(first.startsWith(u"All Digital Video Files (")) << first.toStdString();
     const QStringList patterns = first.section(u'(', 1).chopped(1).split(u' ');
@@ -403,7 +414,7 @@ TEST(DVForm, TheMeasurementWindowOpensNormalInsideTheWorkArea) {
     QImage big(1280, 720, QImage::Format_RGB32);
     big.fill(Qt::darkGreen);
     w.v.player->setPicture(big);
-    QTest::mouseClick(w.v.form->FrameButton, Qt::LeftButton);
+    QTest::mouseClick(w.v.button("FrameButton"), Qt::LeftButton);
     QApplication::processEvents();
     QMdiArea* area = w.fx.frame->mdiArea();
     QMdiSubWindow* sub = area->activeSubWindow();
@@ -414,8 +425,9 @@ TEST(DVForm, TheMeasurementWindowOpensNormalInsideTheWorkArea) {
     EXPECT_GT(edit->mapTo(sub, QPoint(0, 0)).y(), 10) << "a title bar above the picture";
     const QRect visible = area->viewport()->rect();
     EXPECT_TRUE(visible.contains(sub->geometry()));
-    for (QToolButton* b : {edit->AngleSpeedButton, edit->DistanceSpeedButton,
-                           edit->CalibSpeedButton, edit->FindFrameSpeedButton}) {
+    for (const char* name :
+         {"AngleSpeedButton", "DistanceSpeedButton", "CalibSpeedButton", "FindFrameSpeedButton"}) {
+        QToolButton* b = child<QToolButton>(edit, name);
         const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
         EXPECT_TRUE(b->isVisible() && visible.contains(r)) << b->toolTip().toStdString();
     }
@@ -425,13 +437,14 @@ TEST(DVForm, TheMeasurementWindowOpensNormalInsideTheWorkArea) {
     small.fill(Qt::darkBlue);
     w.v.player->setPicture(small);
     EventForm->subWindow()->showMaximized();
-    QTest::mouseClick(w.v.form->FrameButton, Qt::LeftButton);
+    QTest::mouseClick(w.v.button("FrameButton"), Qt::LeftButton);
     QApplication::processEvents();
     auto* second = qobject_cast<TVideoEditForm*>(area->activeSubWindow()->widget());
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, edit);
     EXPECT_FALSE(area->activeSubWindow()->isMaximized());
-    EXPECT_EQ(second->Image1->visibleRegion().boundingRect(), second->Image1->rect());
+    const QWidget* picture = child<QWidget>(second, "Image1");
+    EXPECT_EQ(picture->visibleRegion().boundingRect(), picture->rect());
 }
 
 TEST(FMath, Geometry) {
@@ -448,75 +461,87 @@ TEST(VideoEditForm, MeasuresAnglesDistancesAndCalibrates) {
     QImage frame(400, 450, QImage::Format_RGB32);
     frame.fill(Qt::darkGray);
     QApplication::clipboard()->setImage(frame);
-    TVideoEditForm w;
-    w.FrameNum = 42;
-    w.AVIFileName = "/v/trial.avi";
+    TVideoEditForm w(42, "/v/trial.avi");
     w.show();
     w.FormShow();
     EXPECT_EQ(w.windowTitle(), u"Frame: 00000042 - trial.avi");
-    EXPECT_EQ(w.Image1->size(), QSize(400, 450));
+    QWidget* image = child<QWidget>(&w, "Image1");
+    const QLabel* message = child<QLabel>(&w, "MessageText");
+    const auto tool = [&](const char* name) { return child<QToolButton>(&w, name); };
+    EXPECT_EQ(image->size(), QSize(400, 450));
+    const auto shown = [&] { return image->grab().toImage(); };
+    const QImage clean = shown();
     const auto click = [&](int x, int y) {
-        QTest::mouseClick(w.Image1, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(x, y));
+    };
+    // A distance with the Distance tool chosen afresh.
+    const auto measure = [&](QPoint from, QPoint to) {
+        QToolButton* distance = tool("DistanceSpeedButton");
+        QTest::mouseClick(distance, Qt::LeftButton);
+        if (!distance->isChecked()) QTest::mouseClick(distance, Qt::LeftButton);
+        click(from.x(), from.y());
+        click(to.x(), to.y());
+        return message->text();
     };
 
     // (QTest reads the point (0, 0) as "the middle", so every point here lies off the corner.)
-    QTest::mouseClick(w.DistanceSpeedButton, Qt::LeftButton);
-    EXPECT_EQ(w.MessageText->text(), u"Click Distance Point 1 of 2");
+    QTest::mouseClick(tool("DistanceSpeedButton"), Qt::LeftButton);
+    EXPECT_EQ(message->text(), u"Click Distance Point 1 of 2");
     click(10, 10);
-    QTest::mouseMove(w.Image1, QPoint(30, 40));
-    EXPECT_EQ(w.MessageText->text(), u"Click Distance Point 2 of 2 (30,40)");
-    EXPECT_EQ(w.DBitMap.pixel(20, 25) & 0xFFFFFF,
+    QTest::mouseMove(image, QPoint(30, 40));
+    EXPECT_EQ(message->text(), u"Click Distance Point 2 of 2 (30,40)");
+    EXPECT_EQ(shown().pixel(20, 25) & 0xFFFFFF,
               (qRgb(128, 128, 128) ^ 0xFFFF00) & 0xFFFFFF); // the band
     click(40, 50);
-    EXPECT_EQ(w.MessageText->text(), u"Distance =   50.000 pixel");
-    EXPECT_EQ(w.DBitMap.pixel(25, 30) & 0xFFFFFF, 0xFFFF00u); // the measured line, drawn for good
+    EXPECT_EQ(message->text(), u"Distance =   50.000 pixel");
+    EXPECT_EQ(shown().pixel(25, 30) & 0xFFFFFF, 0xFFFF00u); // the measured line, drawn for good
+    const QImage measured = shown();
     click(100, 100); // ignored until a tool is chosen again
-    EXPECT_EQ(w.CurPtCnt, 3);
+    EXPECT_EQ(message->text(), u"Distance =   50.000 pixel");
+    EXPECT_EQ(shown(), measured);
 
-    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
-    EXPECT_FALSE(w.DistanceSpeedButton->isChecked());
-    EXPECT_EQ(w.MessageText->text(), u"Click Angle Point 1 of 3 ");
-    EXPECT_EQ(w.DBitMap, w.BBitMap); // the clean frame again
+    QTest::mouseClick(tool("AngleSpeedButton"), Qt::LeftButton);
+    EXPECT_FALSE(tool("DistanceSpeedButton")->isChecked());
+    EXPECT_EQ(message->text(), u"Click Angle Point 1 of 3 ");
+    EXPECT_EQ(shown(), clean); // the clean frame again
     click(110, 10);
     click(10, 10);
     click(10, 110);
-    EXPECT_EQ(w.MessageText->text(), u"Angle =   90.000 degrees");
-    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
-    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(message->text(), u"Angle =   90.000 degrees");
+    QTest::mouseClick(tool("AngleSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(tool("AngleSpeedButton"), Qt::LeftButton);
     click(110, 10);
     click(10, 10);
     click(10, 10); // the third point on the second
-    EXPECT_EQ(w.MessageText->text(), u"No angle: two of its points coincide");
-    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
-    QTest::mouseClick(w.AngleSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(message->text(), u"No angle: two of its points coincide");
+    QTest::mouseClick(tool("AngleSpeedButton"), Qt::LeftButton);
+    QTest::mouseClick(tool("AngleSpeedButton"), Qt::LeftButton);
     click(210, 100);
     click(110, 100);
     click(10, 100);
-    EXPECT_EQ(w.MessageText->text(), u"Angle =  180.000 degrees");
+    EXPECT_EQ(message->text(), u"Angle =  180.000 degrees");
 
-    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    // 2 feet over 100 pixels across, 1 foot over 50 pixels down: 0.02 feet a pixel each way.
+    QTest::mouseClick(tool("CalibSpeedButton"), Qt::LeftButton);
     click(10, 10);
     prompts.inputs = {"2", "1", "feet"};
     click(110, 60);
-    EXPECT_EQ(w.MessageText->text(), u"Calibration Completed");
-    EXPECT_FLOAT_EQ(w.XDistScale, 0.02f);
-    EXPECT_FLOAT_EQ(w.YDistScale, 0.02f);
-    QTest::mouseClick(w.DistanceSpeedButton, Qt::LeftButton);
-    click(10, 10);
-    click(310, 410);
-    EXPECT_EQ(w.MessageText->text(), u"Distance =   10.000 feet");
-    // A vertical calibration keeps the X scale; a non-number keeps everything.
-    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(message->text(), u"Calibration Completed");
+    EXPECT_EQ(measure({10, 10}, {110, 10}), u"Distance =    2.000 feet");
+    EXPECT_EQ(measure({10, 10}, {10, 60}), u"Distance =    1.000 feet");
+    EXPECT_EQ(measure({10, 10}, {310, 410}), u"Distance =   10.000 feet");
+    // A vertical calibration: a pixel across counts 1 again, one down 0.04 m.
+    QTest::mouseClick(tool("CalibSpeedButton"), Qt::LeftButton);
     click(50, 10);
     prompts.inputs = {"3", "4", "m"};
     click(50, 110);
-    EXPECT_FLOAT_EQ(w.XDistScale, 1.0f);
-    EXPECT_FLOAT_EQ(w.YDistScale, 0.04f);
-    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
-    QTest::mouseClick(w.CalibSpeedButton, Qt::LeftButton);
+    EXPECT_EQ(measure({10, 10}, {110, 10}), u"Distance =  100.000 m");
+    EXPECT_EQ(measure({10, 10}, {10, 110}), u"Distance =    4.000 m");
+    // A non-number keeps everything.
+    QTest::mouseClick(tool("CalibSpeedButton"), Qt::LeftButton);
     click(10, 10);
     prompts.inputs = {"x", "1", "cm"};
     click(20, 20);
     EXPECT_EQ(prompts.messages.last(), u"'x' is not a valid floating point value");
-    EXPECT_EQ(w.DistanceUnit, u"m");
+    EXPECT_EQ(measure({10, 10}, {10, 110}), u"Distance =    4.000 m");
 }
