@@ -57,12 +57,14 @@ public:
 
 // What the other windows ask of the main frame.
 // What the task-analysis window has chosen: the record and the element row of its lists (-1 and
-// empty labels when none), and the frame Escape holds for the next element (-1 none).
+// empty labels when none), the element that row codes (kNullEvent for the Null entry, -1 none),
+// and the frame Escape holds for the next element (-1 none).
 struct TaskSelection {
     int record = -1;
     QString recordLabel;
     int elementRow = -1;
     QString elementLabel;
+    int element = -1;
     int heldFrame = -1;
 };
 

@@ -305,10 +305,15 @@ void TEventForm::buildLayout() {
     outer->addWidget(AnnotationPanel);
 
     connect(ZoomComboBox, &QComboBox::activated, this, [this] { ZoomComboBoxChange(); });
-    connect(ListLblListBox, &QListWidget::itemClicked, this, [this] { ListLblListBoxChange(); });
-    connect(ListLblListBox, &QListWidget::currentRowChanged, this, [this] {
-        if (ListLblListBox->currentRow() >= 0 && ListLblListBox->currentRow() != CurList)
-            ListLblListBoxChange();
+    // The lists tell what the user chose; what they show is set from the selection with their
+    // signals blocked.
+    connect(ListLblListBox, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ListLblListBoxChange(ListLblListBox->row(item)); });
+    connect(ListLblListBox, &QListWidget::currentRowChanged, this,
+            [this](int row) { recordRowChanged(row); });
+    connect(EventLblListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        setElementRow(row);
+        showSelection();
     });
     connect(BKWindImage, &TimelineImage::mouseDown, this,
             [this](QMouseEvent* e) { BKWindImageMouseDown(e); });
@@ -351,7 +356,7 @@ void TEventForm::buildMenus() {
     Reports1 = new QMenu(QStringLiteral("Re&ports"), this);
     const auto report = [this](ReportKind kind) {
         if (MA.RecordCount() == 0 || !FrameForm) return;
-        FrameForm->RunReport(kind, CurList, MA);
+        FrameForm->RunReport(kind, m_selection.record, MA);
     };
     Reports1->addAction(QStringLiteral("&Time Study..."), this,
                         [report] { report(ReportKind::TimeStudy); });
@@ -416,15 +421,9 @@ void TEventForm::UpDateEventWindow() {
 }
 
 void TEventForm::GetCurrentBK() {
-    CurList = ListLblListBox->currentRow();
-    CurEvent = EventLblListBox->currentRow();
-    if (CurEvent >= 0 && CurEvent == NullRow(MA, CurList)) CurEvent = kNullEvent;
     // A document without records has no current breakpoint.
-    if (!MA.IsRecord(CurList)) {
-        CurBKIndex = -1;
-        return;
-    }
-    CurBKIndex = MA.GetBKIndex(CurList, currentFrame());
+    const int r = m_selection.record;
+    CurBKIndex = MA.IsRecord(r) ? MA.GetBKIndex(r, currentFrame()) : -1;
 }
 
 int TEventForm::xOf(long long t) const {
@@ -636,10 +635,13 @@ void TEventForm::LoadRecordLabels() {
             FormResize();
         }
     }
-    ListLblListBox->setCurrentRow(CurList);
+    // A record the document no longer has is chosen no more.
+    if (m_selection.record >= ListLblListBox->count()) m_selection.record = -1;
+    showSelection();
 }
 
 void TEventForm::LoadEventLabels(int RecordIndex) {
+    const QSignalBlocker blockElements(EventLblListBox);
     EventLblListBox->clear();
     if (MA.IsRecord(RecordIndex)) {
         for (int k = 0; k < MA.CountEventInfo(RecordIndex); ++k) {
@@ -650,23 +652,57 @@ void TEventForm::LoadEventLabels(int RecordIndex) {
     EventLblListBox->addItem(QStringLiteral("Null"));
     const int elements = EventLblListBox->count() - 1;
     // A selected Null entry becomes the last element; a record without elements selects nothing.
-    EventLblListBox->setCurrentRow(CurEvent < elements - 1 ? CurEvent : elements - 1);
-    const QSignalBlocker block(ListLblListBox);
-    ListLblListBox->setCurrentRow(CurList);
+    const int e = m_selection.element;
+    setElementRow(e < elements - 1 ? e : elements - 1);
+    showSelection();
+}
+
+void TEventForm::setElementRow(int row) {
+    m_selection.elementRow = row;
+    m_selection.element = row >= 0 && row == NullRow(MA, m_selection.record) ? kNullEvent : row;
+}
+
+void TEventForm::showSelection() {
+    {
+        const QSignalBlocker blockRecords(ListLblListBox), blockElements(EventLblListBox);
+        if (ListLblListBox->currentRow() != m_selection.record)
+            ListLblListBox->setCurrentRow(m_selection.record);
+        if (EventLblListBox->currentRow() != m_selection.elementRow)
+            EventLblListBox->setCurrentRow(m_selection.elementRow);
+    }
+    const QListWidgetItem* record = ListLblListBox->item(m_selection.record);
+    m_selection.recordLabel = record ? record->text() : QString();
+    const QListWidgetItem* element = EventLblListBox->item(m_selection.elementRow);
+    m_selection.elementLabel = element ? element->text() : QString();
+}
+
+void TEventForm::recordRowChanged(int row) {
+    if (row < 0) {
+        m_selection.record = -1;
+        showSelection();
+    } else if (row != m_selection.record) {
+        ListLblListBoxChange(row);
+    }
 }
 
 void TEventForm::UpdateEventForm() {
-    CurList = ListLblListBox->currentRow();
     LoadRecordLabels();
-    LoadEventLabels(CurList);
+    LoadEventLabels(m_selection.record);
     ReDrawBKPlot = true;
     UpDateEventWindow();
 }
 
-void TEventForm::ListLblListBoxChange() {
-    EventLblListBox->clear();
-    CurList = ListLblListBox->currentRow();
-    if (MA.IsRecord(CurList) && MA.CountEventInfo(CurList) > 0) LoadEventLabels(CurList);
+void TEventForm::ListLblListBoxChange(int row) {
+    {
+        const QSignalBlocker blockElements(EventLblListBox);
+        EventLblListBox->clear();
+    }
+    m_selection.record = row;
+    if (MA.IsRecord(row) && MA.CountEventInfo(row) > 0)
+        LoadEventLabels(row);
+    else
+        setElementRow(-1);
+    showSelection();
     // When the records overflow, the bitmap is one band taller than they are (FormResize), so the
     // last bar can scroll level with the last record.
     setFocus();
@@ -733,17 +769,7 @@ void TEventForm::FormActivate() {
 }
 
 TaskSelection TEventForm::selection() const {
-    TaskSelection s;
-    if (const QListWidgetItem* item = ListLblListBox->currentItem()) {
-        s.record = ListLblListBox->row(item);
-        s.recordLabel = item->text();
-    }
-    if (const QListWidgetItem* item = EventLblListBox->currentItem()) {
-        s.elementRow = EventLblListBox->row(item);
-        s.elementLabel = item->text();
-    }
-    s.heldFrame = SelectFirst;
-    return s;
+    return m_selection;
 }
 
 void TEventForm::ShowAnnotations(bool show) {

@@ -3,6 +3,7 @@
 // the middle (one per record, beside the record list), the event elements of the current record on
 // the right. A 50 ms timer polls the video window for the current frame and moves a cursor over
 // the timeline; commands change the document and raise ReDrawBKPlot, and the next tick redraws.
+// The record, element and held frame chosen are one TaskSelection; the lists show it.
 
 #include "common/timebase.h"
 #include "frame/windows.h"
@@ -169,10 +170,19 @@ private:
     QString RecoveredFrom;
     bool Modified = false;
 
+    // What is chosen, the window's only record of it: the lists show it, and a click in a list
+    // changes it through the list's signal.
+    TaskSelection m_selection{0, {}, 0, {}, 0, -1};
+    // The element row chosen in the element list of the chosen record; the element it codes
+    // follows.
+    void setElementRow(int row);
+    // The lists show the selection, and its labels are the texts they show.
+    void showSelection();
+    // A row chosen in a list by the user (-1: none).
+    void recordRowChanged(int row);
+
     // View state.
-    int CurList = 0;
-    int CurEvent = 0; // kNullEvent when the Null entry is selected
-    int CurBKIndex = -1;
+    int CurBKIndex = -1; // the breakpoint of the chosen record at the frame shown
     quint8 ZoomIndex = 0;
     bool ReDrawBKPlot = true;
     // The time base the timeline was last drawn at; a change redraws it and is remembered for
@@ -184,7 +194,6 @@ private:
     int SearchCursor = -1; // pixel column; -1 when no marker is shown
     bool LoopDone = true;
     int LoopStart = 0, LoopEnd = 0; // frames
-    int SelectFirst = -1;           // the frame held by Escape for the next element, -1 none
     QImage BKBitMap;
 
     // Controls.
@@ -241,7 +250,8 @@ private:
 
     // Handlers.
     void ZoomComboBoxChange();
-    void ListLblListBoxChange();
+    // Another record chosen in the record list: its elements are shown.
+    void ListLblListBoxChange(int row);
     void BKWindImageMouseDown(QMouseEvent* event);
     void FormResize();
     void FormShow();

@@ -55,9 +55,9 @@ void TEventForm::buildAnnotationPanel() {
 }
 
 void TEventForm::AnnotationUpdate() {
-    if (!MA.IsRecord(CurList) || !UpdateAnnoteMsg) return;
-    const QString text =
-        AnnotationShown(MA, CurList, CurBKIndex, DVForm ? DVForm->CurrentVideoFrameInt() : 0);
+    if (!MA.IsRecord(m_selection.record) || !UpdateAnnoteMsg) return;
+    const QString text = AnnotationShown(MA, m_selection.record, CurBKIndex,
+                                         DVForm ? DVForm->CurrentVideoFrameInt() : 0);
     if (AnnotationEdit->palette().color(QPalette::Text) != Qt::red)
         setTextColour(AnnotationEdit, Qt::red);
     if (AnnotationEdit->text() != text) AnnotationEdit->setText(text);
@@ -69,7 +69,7 @@ void TEventForm::AnnotationEditClick() {
     if (!UpdateAnnoteMsg && !AnnotationEdit->isReadOnly()) return;
     GetCurrentBK();
     ANCurFrame = DVForm ? DVForm->CurrentVideoFrameInt() : 0;
-    ANCurList = CurList;
+    ANCurList = m_selection.record;
     ANCurBKIndex = CurBKIndex;
     setTextColour(AnnotationEdit, palette().color(QPalette::WindowText));
     UpdateAnnoteMsg = false;

@@ -169,71 +169,74 @@ void TEventForm::markChanged() {
 // ---- breakpoints
 
 void TEventForm::AssignEvent() {
-    if (!MA.IsRecord(CurList)) return;
+    const int r = m_selection.record;
+    if (!MA.IsRecord(r)) return;
     SaveUndo();
     if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     int frame;
-    if (SelectFirst >= 0) {
-        frame = SelectFirst;
+    if (m_selection.heldFrame >= 0) {
+        frame = m_selection.heldFrame;
         SelectFirstLabel->clear();
     } else {
         frame = currentFrame();
         SelectFirstLabel->setText(QStringLiteral("*"));
     }
-    SelectFirst = -1;
+    m_selection.heldFrame = -1;
     // The Null entry, and no selection at all (a record without elements), assign Null.
-    MA.AddBK(CurList, frame, EventOfRow(MA, CurList, CurEvent));
+    MA.AddBK(r, frame, EventOfRow(MA, r, m_selection.element));
     QApplication::beep();
     markChanged();
 }
 
 void TEventForm::DeleteCurrentEvent() {
-    if (!MA.IsRecord(CurList)) return;
+    if (!MA.IsRecord(m_selection.record)) return;
     SaveUndo();
-    const int i = MA.GetBKIndex(CurList, currentFrame());
+    const int i = MA.GetBKIndex(m_selection.record, currentFrame());
     if (i < 0) return;
-    const int ev = MA.GetBK(CurList, i, bkTEvent);
-    const QString element = ev == kNullEvent ? QStringLiteral("Null") : MA.EventName(CurList, ev);
+    const int ev = MA.GetBK(m_selection.record, i, bkTEvent);
+    const QString element =
+        ev == kNullEvent ? QStringLiteral("Null") : MA.EventName(m_selection.record, ev);
     const QString question = QStringLiteral("Delete Event %1 of Record %2 at Frame#%3")
-                                 .arg(element, MA.RecordLabel(CurList))
-                                 .arg(MA.GetBK(CurList, i, bkTTime));
+                                 .arg(element, MA.RecordLabel(m_selection.record))
+                                 .arg(MA.GetBK(m_selection.record, i, bkTTime));
     if (prompt().question(this, question, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    MA.BKEvent(CurList)->Delete(i);
+    MA.BKEvent(m_selection.record)->Delete(i);
     markChanged();
 }
 
 void TEventForm::DeleteCurrentEventNoWarning() {
-    if (!MA.IsRecord(CurList)) return;
+    if (!MA.IsRecord(m_selection.record)) return;
     SaveUndo();
-    const int i = MA.GetBKIndex(CurList, currentFrame());
+    const int i = MA.GetBKIndex(m_selection.record, currentFrame());
     if (i < 0) return;
-    MA.BKEvent(CurList)->Delete(i);
+    MA.BKEvent(m_selection.record)->Delete(i);
     markChanged();
 }
 
 void TEventForm::ChangeCurrentEvent() {
-    if (!MA.IsRecord(CurList)) return;
+    if (!MA.IsRecord(m_selection.record)) return;
     SaveUndo();
-    const int i = MA.GetBKIndex(CurList, currentFrame());
+    const int i = MA.GetBKIndex(m_selection.record, currentFrame());
     if (i < 0) return;
-    MA.PutBK(CurList, i, bkTEvent, EventOfRow(MA, CurList, EventLblListBox->currentRow()));
+    MA.PutBK(m_selection.record, i, bkTEvent,
+             EventOfRow(MA, m_selection.record, m_selection.elementRow));
     markChanged();
 }
 
 void TEventForm::ForwardReAlign() {
     // With no breakpoint at or before the current frame there is nothing to move.
-    if (!MA.IsRecord(CurList) || CurBKIndex < 0) return;
+    if (!MA.IsRecord(m_selection.record) || CurBKIndex < 0) return;
     SaveUndo();
-    MA.PutBK(CurList, CurBKIndex, bkTTime, currentFrame());
+    MA.PutBK(m_selection.record, CurBKIndex, bkTTime, currentFrame());
     markChanged();
 }
 
 void TEventForm::BackwardReAlign() {
-    if (!MA.IsRecord(CurList)) return;
-    if (CurBKIndex + 1 < 0 || CurBKIndex + 1 >= MA.BKEvent(CurList)->Count()) return;
+    if (!MA.IsRecord(m_selection.record)) return;
+    if (CurBKIndex + 1 < 0 || CurBKIndex + 1 >= MA.BKEvent(m_selection.record)->Count()) return;
     SaveUndo();
-    MA.PutBK(CurList, CurBKIndex + 1, bkTTime, currentFrame());
+    MA.PutBK(m_selection.record, CurBKIndex + 1, bkTTime, currentFrame());
     markChanged();
 }
 
@@ -243,29 +246,30 @@ bool TEventForm::FindPrevBKIndex(bool MatchEvent, int& Index) {
     // From the breakpoint the last press asked for, though its picture may not be on screen yet.
     if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     GetCurrentBK();
-    Index = FindPrevBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    Index = FindPrevBK(MA, m_selection.record, currentFrame(), MatchEvent, m_selection.element);
     return Index >= 0;
 }
 
 bool TEventForm::FindNextBKIndex(bool MatchEvent, int& Index) {
     if (DVForm) DVForm->UpdateCurrentVideoFrameMode();
     GetCurrentBK();
-    Index = FindNextBK(MA, CurList, currentFrame(), MatchEvent, CurEvent);
+    Index = FindNextBK(MA, m_selection.record, currentFrame(), MatchEvent, m_selection.element);
     return Index >= 0;
 }
 
 void TEventForm::GotoPrevEvent(bool MatchEvent) {
     int index = 0;
     if (FindPrevBKIndex(MatchEvent, index) && DVForm)
-        DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
+        DVForm->VideoSearch(MA.GetBK(m_selection.record, index, bkTTime));
     ListLblListBox->setFocus();
 }
 
 void TEventForm::GotoNextEvent(bool MatchEvent) {
     int index = 0;
     if (FindNextBKIndex(MatchEvent, index)) {
-        if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, index, bkTTime));
-    } else if (const auto start = PredictedNextStart(MA, CurList, CurEvent); start && DVForm) {
+        if (DVForm) DVForm->VideoSearch(MA.GetBK(m_selection.record, index, bkTTime));
+    } else if (const auto start = PredictedNextStart(MA, m_selection.record, m_selection.element);
+               start && DVForm) {
         // Past the last one: where the next would begin, by the element's mean duration.
         DVForm->VideoSearch(*start);
     }
@@ -273,25 +277,26 @@ void TEventForm::GotoNextEvent(bool MatchEvent) {
 }
 
 void TEventForm::GotoFirstEvent() {
-    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
-    if (DVForm) DVForm->VideoSearch(MA.GetBK(CurList, 0, bkTTime));
+    if (!MA.IsRecord(m_selection.record) || MA.BKEvent(m_selection.record)->isEmpty()) return;
+    if (DVForm) DVForm->VideoSearch(MA.GetBK(m_selection.record, 0, bkTTime));
 }
 
 void TEventForm::GotoLastEvent() {
-    if (!MA.IsRecord(CurList) || MA.BKEvent(CurList)->isEmpty()) return;
+    if (!MA.IsRecord(m_selection.record) || MA.BKEvent(m_selection.record)->isEmpty()) return;
     if (DVForm)
-        DVForm->VideoSearch(
-            MA.GetBK(CurList, static_cast<int>(MA.BKEvent(CurList)->Count()) - 1, bkTTime));
+        DVForm->VideoSearch(MA.GetBK(m_selection.record,
+                                     static_cast<int>(MA.BKEvent(m_selection.record)->Count()) - 1,
+                                     bkTTime));
 }
 
 // ---- loop play
 
 void TEventForm::LoopSet() {
     if (LoopDone) {
-        if (CurBKIndex >= 0 && MA.IsRecord(CurList)) {
-            LoopStart = MA.GetBK(CurList, CurBKIndex, bkTTime);
-            LoopEnd =
-                MA.GetBK(CurList, CurBKIndex + 1, bkTTime); // the same one when it is the last
+        if (CurBKIndex >= 0 && MA.IsRecord(m_selection.record)) {
+            LoopStart = MA.GetBK(m_selection.record, CurBKIndex, bkTTime);
+            LoopEnd = MA.GetBK(m_selection.record, CurBKIndex + 1,
+                               bkTTime); // the same one when it is the last
             if (DVForm) DVForm->OpenPlayerAtFramePositions(LoopStart, LoopEnd);
             LoopDone = false;
         }
@@ -333,13 +338,9 @@ void TEventForm::Redo() {
 
 void TEventForm::afterHistoryMove() {
     // The record shown stays shown where it still exists.
-    const int row = ListLblListBox->currentRow();
+    if (MA.RecordCount() > 0)
+        m_selection.record = std::clamp(m_selection.record, 0, MA.RecordCount() - 1);
     UpdateEventForm();
-    if (MA.RecordCount() > 0) {
-        ListLblListBox->setCurrentRow(std::clamp(row, 0, MA.RecordCount() - 1));
-        CurList = ListLblListBox->currentRow();
-        LoadEventLabels(CurList);
-    }
     markChanged();
 }
 
@@ -395,13 +396,13 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
     const uint16_t key = VirtualKey(event);
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    int h = MA.IsRecord(CurList) ? MA.ProcessEventKey(CurList, key) : -1;
+    int h = MA.IsRecord(m_selection.record) ? MA.ProcessEventKey(m_selection.record, key) : -1;
     int r = -1;
     bool consumed = false;
     bool annotate = false;
     switch (key) {
     case vk::Escape:
-        SelectFirst = currentFrame();
+        m_selection.heldFrame = currentFrame();
         SelectFirstLabel->setText(QStringLiteral("F"));
         break;
     case vk::End:
@@ -446,12 +447,17 @@ void TEventForm::FormKeyDown(QKeyEvent* event) {
         break;
     }
     if (MA.IsRecord(r)) {
-        CurList = r;
-        if (MA.CountEventInfo(r) > 0) LoadEventLabels(r);
+        if (MA.CountEventInfo(r) > 0) {
+            m_selection.record = r;
+            LoadEventLabels(r);
+        } else {
+            h = -1; // a record without elements is not chosen by its key
+        }
     }
-    if (h >= 0 && MA.IsRecord(CurList) && (h == kNullEvent || h < MA.CountEventInfo(CurList))) {
-        CurEvent = h;
-        EventLblListBox->setCurrentRow(RowOfEvent(MA, CurList, h));
+    if (h >= 0 && MA.IsRecord(m_selection.record) &&
+        (h == kNullEvent || h < MA.CountEventInfo(m_selection.record))) {
+        setElementRow(RowOfEvent(MA, m_selection.record, h));
+        showSelection();
         if (mods == Qt::ShiftModifier)
             ChangeCurrentEvent();
         else

@@ -63,10 +63,10 @@ void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
     MA = std::move(doc);
     PathName = pathName;
     setCaption();
-    CurList = 0;
+    m_selection.record = 0;
     LoadRecordLabels();
-    LoadEventLabels(CurList);
-    SelectFirst = -1;
+    LoadEventLabels(m_selection.record);
+    m_selection.heldFrame = -1;
     SelectFirstLabel->clear();
     SearchCursor = -1;
     LoopDone = true;
@@ -95,7 +95,7 @@ bool TEventForm::Open(const QString& AFileName) {
         SetCurrentTimeBase(RememberedRate(AFileName).value_or(TimeBase()));
     ShownTimeBase = CurrentTimeBase();
     LoadRecordLabels();
-    LoadEventLabels(ListLblListBox->currentRow());
+    LoadEventLabels(m_selection.record);
     markSaved();
     SelectFirstLabel->clear();
     PathName = AFileName;
@@ -129,7 +129,7 @@ void TEventForm::SaveOldVersion(const QString& AFileName) {
 void TEventForm::OpenDefault(const QString& AFileName) {
     MA.OpenDefault(AFileName, UserDecimalSeparator());
     LoadRecordLabels();
-    LoadEventLabels(ListLblListBox->currentRow());
+    LoadEventLabels(m_selection.record);
 }
 
 void TEventForm::SaveDefault(const QString& AFileName) {

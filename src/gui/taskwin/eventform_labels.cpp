@@ -151,9 +151,9 @@ bool TEventForm::recordListPress(QMouseEvent* e) {
 bool TEventForm::eventListPress(QMouseEvent* e) {
     if (e->button() != Qt::RightButton || e->modifiers() != Qt::NoModifier) return false;
     const bool belowLast = EventLblListBox->itemAt(e->position().toPoint()) == nullptr;
-    const int selected = EventLblListBox->currentRow();
+    const int selected = m_selection.elementRow;
     RunGuarded(this, [this, belowLast, selected] {
-        if (belowLast || selected < 0 || selected == NullRow(MA, ListLblListBox->currentRow()))
+        if (belowLast || selected < 0 || selected == NullRow(MA, m_selection.record))
             GetNewEventName();
         else
             EditEventLabel();
@@ -171,7 +171,6 @@ void TEventForm::GetNewRecordName() {
         return;
     OpenDefaultEvent(DefaultEventsPath(HomeDir));
     AddRecordWithElements(MA, name, DefaultEvent);
-    CurList = ListLblListBox->currentRow();
     LoadRecordLabels(); // the selection stays where it was
     FormResize();
     markChanged();
@@ -179,21 +178,20 @@ void TEventForm::GetNewRecordName() {
 
 void TEventForm::EditRecordLabel() {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
+    const int r = m_selection.record;
     if (!MA.IsRecord(r)) return;
     QString name = MA.RecordLabel(r);
     if (!prompt().inputBox(this, QStringLiteral("Change Record Label Entry"),
                            QStringLiteral("Enter New Record Label Name"), name))
         return;
     MA.SetRecordLabel(r, name);
-    CurList = r;
     LoadRecordLabels();
     markChanged();
 }
 
 void TEventForm::DeleteRecordLabel() {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
+    const int r = m_selection.record;
     if (!MA.IsRecord(r)) return;
     if (MA.RecordCount() == 1) {
         prompt().message(
@@ -208,9 +206,9 @@ void TEventForm::DeleteRecordLabel() {
             QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     DeleteRecord(MA, r);
-    CurList = 0;
+    m_selection.record = 0;
     LoadRecordLabels();
-    LoadEventLabels(CurList);
+    LoadEventLabels(m_selection.record);
     FormResize();
     markChanged();
 }
@@ -220,7 +218,7 @@ void TEventForm::OpenDefaultEvent(const QString& AFileName) {
 }
 
 void TEventForm::SaveDefaultEvent(const QString& AFileName) {
-    SaveDefaultEvents(MA, ListLblListBox->currentRow(), AFileName, UserDecimalSeparator());
+    SaveDefaultEvents(MA, m_selection.record, AFileName, UserDecimalSeparator());
 }
 
 void TEventForm::SetDefaultLabels1Click() {
@@ -241,7 +239,7 @@ void TEventForm::SetDefaultEvents1Click() {
 
 void TEventForm::GetNewEventName() {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
+    const int r = m_selection.record;
     if (!MA.IsRecord(r)) return;
     if (MA.CountEventInfo(r) >= kMaxElements) {
         prompt().message(
@@ -265,8 +263,8 @@ void TEventForm::GetNewEventName() {
 
 void TEventForm::EditEventLabel() {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
-    const int k = EventLblListBox->currentRow();
+    const int r = m_selection.record;
+    const int k = m_selection.elementRow;
     // The Null entry is no element.
     if (!MA.IsRecord(r) || k < 0 || k >= MA.CountEventInfo(r)) return;
     TEventInfoForm dialog(this, UserDecimalSeparator());
@@ -281,11 +279,10 @@ void TEventForm::EditEventLabel() {
 
 void TEventForm::DeleteEventLabel() {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
-    const int k = EventLblListBox->currentRow();
+    const int r = m_selection.record;
+    const int k = m_selection.elementRow;
     if (!MA.IsRecord(r) || k < 0 || k >= MA.CountEventInfo(r)) return;
     DeleteElement(MA, r, k);
-    CurList = r;
     LoadEventLabels(r);
     markChanged();
 }
@@ -300,7 +297,7 @@ void TEventForm::Interaction() {
     std::sort(rows.begin(), rows.end());
     ListLblListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     if (rows.size() != 2) return;
-    CurList = zuka::Interaction(MA, rows[0], rows[1]);
+    m_selection.record = zuka::Interaction(MA, rows[0], rows[1]);
 }
 
 void TEventForm::ListLblListBoxDragDrop(int from, int target) {
@@ -318,24 +315,24 @@ void TEventForm::ListLblListBoxDragDrop(int from, int target) {
         if (target < 0 && gathered) {
             Interaction();
         } else if (target < 0) {
-            CurList = DuplicateRecord(MA, from);
+            m_selection.record = DuplicateRecord(MA, from);
         } else {
             MA.Move(from, target);
-            CurList = target;
+            m_selection.record = target;
         }
     } catch (...) {
         single();
         throw;
     }
     single();
-    LoadEventLabels(CurList);
+    LoadEventLabels(m_selection.record);
     FormResize();
     markChanged();
 }
 
 void TEventForm::EventLblListBoxDragDrop(int from, int target) {
     SaveUndo();
-    const int r = ListLblListBox->currentRow();
+    const int r = m_selection.record;
     if (!MA.IsRecord(r)) return;
     const int count = MA.CountEventInfo(r);
     const bool fromNull = from >= count;
@@ -344,7 +341,6 @@ void TEventForm::EventLblListBoxDragDrop(int from, int target) {
     } else if (!fromNull && target < count) {
         MoveElement(MA, r, from, target);
     }
-    CurList = r;
     LoadEventLabels(r);
     markChanged();
 }
@@ -360,7 +356,7 @@ void TEventForm::AddRandomEventRecord1Click() {
         if (!prompt().inputBox(this, caption, text, answer)) answer = fallback;
         return StrToInt(answer);
     };
-    const int r = ListLblListBox->currentRow();
+    const int r = m_selection.record;
     int start = 0, end = 0;
     if (!MA.IsRecord(r) || MA.BKEvent(r)->isEmpty()) {
         start = ask(QStringLiteral("Enter Start Frame"), QStringLiteral("30"));
@@ -375,7 +371,6 @@ void TEventForm::AddRandomEventRecord1Click() {
 
 void TEventForm::RandomIntervalAssignment(int StartTime, int EndTime, int NumInterval) {
     zuka::RandomIntervalAssignment(MA, StartTime, EndTime, NumInterval, ClockSeededRandom());
-    CurList = ListLblListBox->currentRow();
     LoadRecordLabels();
     FormResize();
     markChanged();

@@ -471,3 +471,96 @@ TEST(Coding, CaptionsMarkUnsavedChanges) {
     c.form->UpdateForm();
     EXPECT_EQ(shown(), u"Task Analysis - *coding.mdf3");
 }
+
+// The record, element and held frame chosen are the window's own: keys choose them, the ticks
+// leave them be, the lists show them, and a change that takes the chosen record away leaves one
+// that exists, shown as chosen.
+TEST(Coding, TheSelectionIsTheWindowsAndTheListsShowIt) {
+    Coding c;
+    // The lists show what selection() says, and the chosen record exists.
+    const auto shown = [&](int record, const char* recordLabel, int elementRow,
+                           const char* elementLabel) {
+        const TaskSelection s = c.form->selection();
+        EXPECT_EQ(s.record, record);
+        EXPECT_EQ(s.recordLabel, QString::fromLatin1(recordLabel));
+        EXPECT_EQ(s.elementRow, elementRow);
+        EXPECT_EQ(s.elementLabel, QString::fromLatin1(elementLabel));
+        EXPECT_TRUE(c.form->document().IsRecord(s.record));
+        QListWidget* records = recordList(c.form);
+        QListWidget* elements = elementList(c.form);
+        EXPECT_EQ(records->currentRow(), s.record);
+        EXPECT_EQ(records->currentItem() ? records->currentItem()->text() : QString(),
+                  s.recordLabel);
+        EXPECT_EQ(elements->currentRow(), s.elementRow);
+        EXPECT_EQ(elements->currentItem() ? elements->currentItem()->text() : QString(),
+                  s.elementLabel);
+    };
+    shown(0, "Right Hand", 0, "Reach");
+    // Grasp by its hot key, then ticks: the choice stays.
+    c.at(10);
+    c.key(Qt::Key_G);
+    for (int f : {11, 12, 13})
+        c.at(f);
+    shown(0, "Right Hand", 1, "Grasp");
+    EXPECT_EQ(c.form->selection().element, 1);
+    // The full stop: the Null entry, coded as Null.
+    c.key(Qt::Key_Period);
+    shown(0, "Right Hand", 3, "Null");
+    EXPECT_EQ(c.form->selection().element, kNullEvent);
+    EXPECT_EQ(c.bks().last(), u"00000013 99");
+    // F2: Left Hand; its one element stands where Null stood.
+    c.key(Qt::Key_F2);
+    c.at(14);
+    shown(1, "Left Hand", 0, "Hold");
+    EXPECT_EQ(c.form->selection().element, 0);
+    // A click on an element of the list chooses it as well.
+    c.key(Qt::Key_F1);
+    const QRect move = elementList(c.form)->visualItemRect(elementList(c.form)->item(2));
+    QTest::mouseClick(elementList(c.form)->viewport(), Qt::LeftButton, {}, move.center());
+    c.at(15);
+    shown(0, "Right Hand", 2, "Move");
+    // Escape holds the frame until the next element takes it.
+    c.at(40);
+    c.key(Qt::Key_Escape);
+    c.at(50);
+    EXPECT_EQ(c.form->selection().heldFrame, 40);
+    c.key(Qt::Key_R);
+    EXPECT_EQ(c.form->selection().heldFrame, -1);
+    EXPECT_TRUE(c.bks().contains(u"00000040  0"));
+
+    // A new record, chosen by its key, taken away again by undo: the last record that is left is
+    // chosen and shown.
+    c.prompts.inputs = {"Feet"};
+    c.key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(c.form->document().RecordCount(), 4);
+    ASSERT_GT(c.form->document().CountEventInfo(3), 0);
+    c.key(Qt::Key_F4);
+    EXPECT_EQ(c.form->selection().record, 3);
+    EXPECT_EQ(c.form->selection().recordLabel, u"Feet");
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(c.form->document().RecordCount(), 3);
+    shown(2, "Bare", -1, ""); // a record without elements: no element chosen
+    // Redo brings it back; deleting it chooses the first record. (No element was chosen on Bare,
+    // so none is on Feet or afterwards.)
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    shown(2, "Bare", -1, "");
+    c.key(Qt::Key_F4);
+    shown(3, "Feet", -1, "");
+    c.prompts.answers = {QMessageBox::Ok};
+    for (QAction* a : child<QMenu>(c.form, "recordMenu")->actions())
+        if (a->text() == u"Delete Record") a->trigger();
+    c.at(60);
+    ASSERT_EQ(c.form->document().RecordCount(), 3);
+    shown(0, "Right Hand", -1, "");
+    // An element clicked: the frame's view of the choice is the window's.
+    const QRect grasp = elementList(c.form)->visualItemRect(elementList(c.form)->item(1));
+    QTest::mouseClick(elementList(c.form)->viewport(), Qt::LeftButton, {}, grasp.center());
+    c.at(61);
+    shown(0, "Right Hand", 1, "Grasp");
+    const FrameWindow::TaskAnalysisChoice choice = c.frame->TaskAnalysis();
+    EXPECT_EQ(choice.doc, &c.form->document());
+    EXPECT_EQ(choice.record, 0);
+    EXPECT_EQ(choice.recordLabel, u"Right Hand");
+    EXPECT_EQ(choice.event, 1);
+    EXPECT_EQ(choice.eventLabel, u"Grasp");
+}
