@@ -46,7 +46,8 @@ public:
     DataView(const DataView&) = delete;
     DataView& operator=(const DataView&) = delete;
 
-    TBiomechData& data() const { return *m_data; }
+    TBiomechData& data() { return *m_data; }
+    const TBiomechData& data() const { return *m_data; }
 
     // Progress of loading screens; the window sets it while it is active.
     TBDCallBack BDCallBack;

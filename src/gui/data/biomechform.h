@@ -252,7 +252,6 @@ private:
     QAction* Smoothing1;
     QAction* StatisticsByElement1;
 
-    int m_segmentTaskWindows = -1;
     DataView m_view;
 };
 
