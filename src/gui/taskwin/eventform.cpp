@@ -674,6 +674,9 @@ void TEventForm::showSelection() {
     m_selection.recordLabel = record ? record->text() : QString();
     const QListWidgetItem* element = EventLblListBox->item(m_selection.elementRow);
     m_selection.elementLabel = element ? element->text() : QString();
+    // A record without elements lists no Null row: the Null its full stop chooses (and codes)
+    // shows no row.
+    if (!element) m_selection.elementRow = -1;
 }
 
 void TEventForm::recordRowChanged(int row) {

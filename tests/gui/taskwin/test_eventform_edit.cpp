@@ -563,4 +563,13 @@ TEST(Coding, TheSelectionIsTheWindowsAndTheListsShowIt) {
     EXPECT_EQ(choice.recordLabel, u"Right Hand");
     EXPECT_EQ(choice.event, 1);
     EXPECT_EQ(choice.eventLabel, u"Grasp");
+    // The full stop on a record without elements codes Null there, and no element is shown or
+    // published as chosen (its list has no Null row).
+    const QRect bare = recordList(c.form)->visualItemRect(recordList(c.form)->item(2));
+    QTest::mouseClick(recordList(c.form)->viewport(), Qt::LeftButton, {}, bare.center());
+    c.at(62);
+    c.key(Qt::Key_Period);
+    shown(2, "Bare", -1, "");
+    EXPECT_EQ(c.bks(2).last(), u"00000062 99");
+    EXPECT_EQ(c.frame->TaskAnalysis().event, -1);
 }
