@@ -159,7 +159,10 @@ public:
         now.format = withoutFullRange(AVPixelFormat(frame->format), now.fullRange);
         now.matrix = colourMatrixOf(frame);
         if (!m_sws || !(now == m_source)) {
-            if (!setUp(now)) return false;
+            if (!setUp(now)) {
+                m_source = {}; // half made: the next picture sets up anew
+                return false;
+            }
             m_source = now;
         }
         const uint8_t* const* planes = frame->data;
@@ -221,13 +224,15 @@ private:
             m_shrink = sws_getCachedContext(m_shrink, size.width(), size.height(), from,
                                             now.to.width(), now.to.height(), AV_PIX_FMT_YUV420P,
                                             SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!m_shrink) return false;
-            m_small.resize(now.to);
-            from = AV_PIX_FMT_YUV420P;
-            size = now.to;
         } else {
             sws_freeContext(m_shrink);
             m_shrink = nullptr;
+        }
+        // Without a shrinking set-up, the picture is scaled straight to RGB.
+        if (m_shrink) {
+            m_small.resize(now.to);
+            from = AV_PIX_FMT_YUV420P;
+            size = now.to;
         }
         m_sws = sws_getCachedContext(m_sws, size.width(), size.height(), from, now.to.width(),
                                      now.to.height(), AV_PIX_FMT_BGR0,
