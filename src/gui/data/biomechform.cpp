@@ -8,6 +8,7 @@
 #include "data/bdfexport.h"
 #include "data/conditioning.h"
 #include "frame/documentwindow.h"
+#include "frame/objectnames.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
 
@@ -290,7 +291,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
     connect(AmpUpDown, &QSpinBox::valueChanged, this, [this](int v) { AmpEditChange(v); });
 
     // The controls, menus and actions go by their names, for the tests as for a user's scripts.
-    const std::pair<QObject*, const char*> names[] = {
+    NameObjects({
         {ZoomComboBox, "ZoomComboBox"},
         {DataValue, "DataValue"},
         {UnitLabel, "UnitLabel"},
@@ -332,9 +333,7 @@ TBioMechForm::TBioMechForm(QWidget* parent)
         {Filter1, "Filter1"},
         {Smoothing1, "Smoothing1"},
         {StatisticsByElement1, "StatisticsByElement1"},
-    };
-    for (const auto& [object, name] : names)
-        object->setObjectName(QLatin1String(name));
+    });
 
     DBitMap = QImage(1, 1, QImage::Format_RGB32);
     DBitMap.fill(Qt::white);

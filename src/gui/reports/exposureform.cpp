@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "data/exportrange.h"
+#include "reports/problemlabel.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -51,11 +52,7 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     rangeLayout->addRow(SelectedRangeRB);
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
-    RangeProblem = new QLabel;
-    RangeProblem->setObjectName(QStringLiteral("RangeProblem"));
-    RangeProblem->setWordWrap(true);
-    RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
-    RangeProblem->hide();
+    RangeProblem = NewProblemLabel("RangeProblem");
     rangeLayout->addRow(RangeProblem);
     layout->addWidget(range);
     connect(SelectedRangeRB, &QRadioButton::toggled, this, [this](bool on) {

@@ -3,6 +3,7 @@
 #include "app/timebasestore.h"
 #include "common/numtext.h"
 #include "data/exportrange.h"
+#include "reports/problemlabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,11 +70,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     rangeLayout->addRow(SelectedRangeRB);
     rangeLayout->addRow(QStringLiteral("Start"), StartTCSpinEdit);
     rangeLayout->addRow(QStringLiteral("End"), EndTCSpinEdit);
-    RangeProblem = new QLabel;
-    RangeProblem->setObjectName(QStringLiteral("RangeProblem"));
-    RangeProblem->setWordWrap(true);
-    RangeProblem->setStyleSheet(QStringLiteral("color: #b00000"));
-    RangeProblem->hide();
+    RangeProblem = NewProblemLabel("RangeProblem");
     rangeLayout->addRow(RangeProblem);
     v->addWidget(range);
 
@@ -88,11 +85,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
     auto* rateLayout = new QFormLayout(rate);
     FrameRateEdit = new QLineEdit;
     FrameRateEdit->setObjectName(QStringLiteral("FrameRateEdit"));
-    FrameRateProblem = new QLabel;
-    FrameRateProblem->setObjectName(QStringLiteral("FrameRateProblem"));
-    FrameRateProblem->setWordWrap(true);
-    FrameRateProblem->setStyleSheet(QStringLiteral("color: #b00000"));
-    FrameRateProblem->hide();
+    FrameRateProblem = NewProblemLabel("FrameRateProblem");
     rateLayout->addRow(QStringLiteral("Frames per second"), FrameRateEdit);
     rateLayout->addRow(FrameRateProblem);
     v->addWidget(rate);

@@ -3,6 +3,7 @@
 #include "app/timebasestore.h"
 #include "common/numtext.h"
 #include "frame/documentwindow.h"
+#include "frame/objectnames.h"
 #include "frame/prompts.h"
 #include "frame/windows.h"
 #include "reports/reporttables.h"
@@ -158,7 +159,7 @@ TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
             [this] { RunGuarded(this, [this] { UpdateForm(); }); });
     EventFormTimer->start();
     // The controls by name, for tests and tools that drive the window as a user does.
-    const std::pair<QObject*, const char*> names[] = {
+    NameObjects({
         {FrameIndex, "frameNumber"},
         {ZoomComboBox, "zoom"},
         {ListLblListBox, "records"},
@@ -184,9 +185,7 @@ TEventForm::TEventForm(QWidget* parent) : QWidget(parent) {
         {Redo1, "redo"},
         {Loop1, "loopItem"},
         {Annotation1, "annotationItem"},
-    };
-    for (const auto& [object, name] : names)
-        object->setObjectName(QLatin1String(name));
+    });
 }
 
 TEventForm::~TEventForm() {

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "frame/objectnames.h"
 #include "frame/prompts.h"
 #include "taskdoc/bkrecords.h"
 
@@ -59,7 +60,7 @@ TEventInfoForm::TEventInfoForm(QWidget* parent, QChar decimalSeparator)
             [this] { RunGuarded(this, [this] { OKBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(257, 168);
-    const std::pair<QObject*, const char*> names[] = {
+    NameObjects({
         {EventLabelEdit, "name"},
         {EventKeyCB, "hotKey"},
         {EventColorBlock, "colour"},
@@ -67,9 +68,7 @@ TEventInfoForm::TEventInfoForm(QWidget* parent, QChar decimalSeparator)
         {EventUnitLabelEdit, "unitLabel"},
         {OKBtn, "ok"},
         {CancelBtn, "cancel"},
-    };
-    for (const auto& [object, name] : names)
-        object->setObjectName(QLatin1String(name));
+    });
 }
 
 QString TEventInfoForm::MagnitudeText(double value, QChar decimalSeparator) {
