@@ -42,6 +42,12 @@ inline void redrawTimeline(TEventForm* form) {
     chooseZoom(form, child<QComboBox>(form, "zoom")->currentIndex());
 }
 
+// "Coded": A (red) from 10, Null from 20, B (green) from 30. "Empty": no breakpoints. Below the
+// two bands the timeline is white.
+inline const QByteArray kCodedTimeline =
+    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
+    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
+
 // A coded document in its task window of 800 x 400, in a frame of 1000 x 700; tick() sets the
 // video's clock and runs the window's polling cycle once.
 struct TimelineFixture : FrameFixture {

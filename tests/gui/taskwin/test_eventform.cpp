@@ -24,11 +24,6 @@ using namespace zuka::test;
 
 namespace {
 
-// "Coded": A (red) from 10, Null from 20, B (green) from 30. "Empty": no breakpoints.
-const QByteArray kDoc =
-    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
-    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
-
 // The timeline's colour at a point, as it shows.
 QRgb px(TEventForm* f, int x, int y) {
     return timelinePicture(f).pixel(x, y) & 0xFFFFFF;
@@ -49,7 +44,7 @@ constexpr QRgb kCyan = 0x00FFFF;   // the red cursor over white
 constexpr QRgb kYellow = 0xFFFF00; // the blue search marker over white
 
 struct OpenDoc : TimelineFixture {
-    explicit OpenDoc(const QByteArray& doc = kDoc) : TimelineFixture(doc) {}
+    explicit OpenDoc(const QByteArray& doc = kCodedTimeline) : TimelineFixture(doc) {}
 };
 
 } // namespace
@@ -98,7 +93,7 @@ TEST(EventForm, PaleBarsGetADarkEdge) {
         EXPECT_EQ(TEventForm::NearBackground(colour), pale) << colour.name().toStdString();
     }
     // A in (240,240,240).
-    OpenDoc d(QByteArray(kDoc).replace("A\t255\t", "A\t15790320\t"));
+    OpenDoc d(QByteArray(kCodedTimeline).replace("A\t255\t", "A\t15790320\t"));
     TEventForm* f = d.form;
     d.tick(20);
     const int x10 = f->xOf(10), x20 = f->xOf(20);

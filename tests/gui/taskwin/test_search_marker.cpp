@@ -17,12 +17,6 @@ using namespace zuka::test;
 
 namespace {
 
-// "Coded": A from 10, Null from 20, B from 30. "Empty": no breakpoints. Below the two bands the
-// timeline is white.
-const QByteArray kDoc =
-    "Motion Analysis File 3\r\n2\r\nCoded|N\r\nEmpty|N\r\n2\r\nA\t255\t65\t0.000\tkg\r\n"
-    "B\t65280\t96\t0.000\tkg\r\n3\r\n00000010  0\r\n00000020 99\r\n00000030  1\r\n0\r\n0\r\n";
-
 constexpr QRgb kCursor = 0x00FFFF; // the red cursor over white
 
 // The columns of row y that are neither white nor the cursor.
@@ -36,7 +30,7 @@ QList<int> marked(const QImage& image, int y, int cursor) {
 }
 
 struct Timeline : TimelineFixture {
-    Timeline() : TimelineFixture(kDoc) {}
+    Timeline() : TimelineFixture(kCodedTimeline) {}
     void click(int x) { QTest::mouseClick(timeline(form), Qt::LeftButton, {}, QPoint(x, 100)); }
     // The cursor stands on the column of the frame of the last tick.
     QList<int> marks() const { return marked(timelinePicture(form), 100, form->xOf(shown)); }
