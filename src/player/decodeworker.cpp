@@ -1,6 +1,7 @@
 #include "decodeworker.h"
 
 #include "common/errors.h"
+#include "picturememory.h"
 
 #include <algorithm>
 #include <set>
@@ -205,7 +206,9 @@ QImage DecodeWorker::convertPlayed(const RawPicture& raw, QSize size) {
     if (!into) {
         std::erase_if(m_played, [&](const QImage& image) { return image.size() != size; });
         if (m_played.size() >= kMostReused) return ConvertPicture(raw, size);
-        m_played.emplace_back(size, QImage::Format_RGB32);
+        QImage image = NewPictureImage(size);
+        if (image.isNull()) return {};
+        m_played.push_back(std::move(image));
         into = &m_played.back();
     }
     if (!ConvertPictureInto(raw, *into)) return {};

@@ -2,11 +2,13 @@
 
 #include "averror.h"
 #include "common/errors.h"
+#include "picturememory.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -113,18 +115,37 @@ void halvePlane(const uint8_t* from, int fromStride, uint8_t* to, int toStride, 
     }
 }
 
-// Planes of a YUV 4:2:0 picture in memory of their own, each line aligned for vector code.
+// Planes of a YUV 4:2:0 picture in memory of their own, laid out for vector code as RGB pictures
+// are (picturememory.h): libswscale writes the planes it shrinks into and reads the halved ones
+// with whole vectors. The bytes between a halved line's end and the next line belong to
+// halvePlane's lines alone, which never write there: they are filled with the guard byte and
+// checked by guardsIntact.
 struct YuvPlanes {
-    std::vector<uint8_t> memory;
+    PictureMemory memory;
     uint8_t* data[4] = {};
     int linesize[4] = {};
     QSize size;
     void resize(QSize to) {
         size = to;
-        memory.resize(
-            size_t(av_image_get_buffer_size(AV_PIX_FMT_YUV420P, to.width(), to.height(), 64)));
+        memory = PictureMemory(size_t(
+            av_image_get_buffer_size(AV_PIX_FMT_YUV420P, to.width(), to.height(), kPictureAlign)));
         av_image_fill_arrays(data, linesize, memory.data(), AV_PIX_FMT_YUV420P, to.width(),
-                             size.height(), 64);
+                             to.height(), kPictureAlign);
+        std::memset(memory.data(), kPictureGuardByte, memory.size());
+    }
+    int planeWidth(int p) const { return p == 0 ? size.width() : size.width() / 2; }
+    int planeHeight(int p) const { return p == 0 ? size.height() : size.height() / 2; }
+    // Nothing was written after the memory's slack, nor, with `lines`, after a line's pixels.
+    bool guardsIntact(bool lines) const {
+        if (!memory.guardIntact()) return false;
+        if (!lines) return true;
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < planeHeight(p); ++y) {
+                const uint8_t* line = data[p] + ptrdiff_t(y) * linesize[p];
+                for (int x = planeWidth(p); x < linesize[p]; ++x)
+                    if (line[x] != kPictureGuardByte) return false;
+            }
+        return true;
     }
 };
 
@@ -148,9 +169,13 @@ public:
         sws_freeContext(m_shrink);
     }
 
-    // Writes `frame` into `into` (Format_RGB32, detached, any size: the picture is scaled to it).
-    // False when libswscale cannot convert the frame's pixel format.
+    // Writes `frame` into `into` (made by NewPictureImage, detached, any size: the picture is
+    // scaled to it). False when `into` is not such a picture or libswscale cannot convert the
+    // frame's pixel format.
     bool convert(const AVFrame* frame, QImage& into) {
+        // Any other image lacks the room libswscale writes into; bits() of a shared one would
+        // write into a copy Qt makes, which lacks it too.
+        if (!into.isDetached() || !IsPictureImage(into)) return false;
         Source now;
         now.width = frame->width;
         now.height = frame->height;
@@ -169,15 +194,12 @@ public:
         const int* strides = frame->linesize;
         int height = frame->height;
         for (YuvPlanes& half : m_halves) {
-            const QSize size = half.size;
-            for (int p = 0; p < 3; ++p) {
-                const int w = p == 0 ? size.width() : size.width() / 2;
-                const int h = p == 0 ? size.height() : size.height() / 2;
-                halvePlane(planes[p], strides[p], half.data[p], half.linesize[p], w, h);
-            }
+            for (int p = 0; p < 3; ++p)
+                halvePlane(planes[p], strides[p], half.data[p], half.linesize[p],
+                           half.planeWidth(p), half.planeHeight(p));
             planes = half.data;
             strides = half.linesize;
-            height = size.height();
+            height = half.size.height();
         }
         if (m_shrink) {
             sws_scale(m_shrink, planes, strides, 0, height, m_small.data, m_small.linesize);
@@ -189,6 +211,14 @@ public:
         const int rgbStrides[4] = {int(into.bytesPerLine()), 0, 0, 0};
         sws_scale(m_sws, planes, strides, 0, height, rgb, rgbStrides);
         return true;
+    }
+
+    // Nothing the last conversions wrote reached past the planes' memory, or past the lines of
+    // a halved picture.
+    bool guardsIntact() const {
+        for (const YuvPlanes& half : m_halves)
+            if (!half.guardsIntact(true)) return false;
+        return m_small.guardsIntact(false);
     }
 
 private:
@@ -278,7 +308,7 @@ int64_t RawPictureBytes(const RawPicture& raw) {
 thread_local Converter t_converter;
 
 QImage ConvertPicture(const RawPicture& raw, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = NewPictureImage(size);
     if (image.isNull() || !t_converter.convert(raw.frame, image)) return {};
     return image;
 }
@@ -286,6 +316,14 @@ QImage ConvertPicture(const RawPicture& raw, QSize size) {
 bool ConvertPictureInto(const RawPicture& raw, QImage& into) {
     return !into.isNull() && into.format() == QImage::Format_RGB32 &&
            t_converter.convert(raw.frame, into);
+}
+
+bool ConversionGuardsIntact() {
+    return t_converter.guardsIntact();
+}
+
+RawPictureRef MakeRawPicture(const AVFrame* decoded) {
+    return std::make_shared<const RawPicture>(decoded);
 }
 
 struct PictureDecoder::Impl {
@@ -549,7 +587,8 @@ void PictureDecoder::Impl::find(int64_t target, const Passed& passed) {
 
 QImage PictureDecoder::Impl::convert() {
     if (image.isNull() || !image.isDetached() || image.size() != display)
-        image = QImage(display, QImage::Format_RGB32);
+        image = NewPictureImage(display);
+    if (image.isNull()) throw std::bad_alloc();
     if (!converter.convert(frame, image)) {
         const char* name = av_get_pix_fmt_name(AVPixelFormat(frame->format));
         fail(QStringLiteral("its pictures (%1) cannot be converted to RGB")

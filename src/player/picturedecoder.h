@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+struct AVFrame;
+
 namespace zuka {
 
 // A decoded picture as the decoder produced it (a reference to FFmpeg's frame, YUV at its coded
@@ -27,14 +29,19 @@ class RawPicture;
 using RawPictureRef = std::shared_ptr<const RawPicture>;
 // Bytes the raw picture holds (its planes).
 int64_t RawPictureBytes(const RawPicture& raw);
+// A new reference to a decoded frame (its planes shared, not copied).
+RawPictureRef MakeRawPicture(const AVFrame* decoded);
 // `raw` converted to Format_RGB32 at `size` (the decoder's displaySize()), with the picture's own
-// colour matrix and range. Safe to call on several threads at once. A null image when libswscale
-// cannot convert the picture's pixel format.
+// colour matrix and range, into memory from NewPictureImage (picturememory.h). Safe to call on
+// several threads at once. A null image when libswscale cannot convert the picture's pixel format.
 QImage ConvertPicture(const RawPicture& raw, QSize size);
-// The same into `into` (Format_RGB32, detached, any size: the picture is scaled to fill it), so
-// that a caller can reuse its memory. False when `into` is not such an image or libswscale cannot
-// convert the picture.
+// The same into `into` (made by NewPictureImage, detached, any size: the picture is scaled to fill
+// it), so that a caller can reuse its memory. False when `into` is not such an image or libswscale
+// cannot convert the picture.
 bool ConvertPictureInto(const RawPicture& raw, QImage& into);
+// The YUV planes this thread's conversions halve and shrink into were written within their own
+// memory only (for tests; picturememory.h says why).
+bool ConversionGuardsIntact();
 
 struct Picture {
     int64_t index = -1; // 0-based picture of the file; -1: none (past the end)

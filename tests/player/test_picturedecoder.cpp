@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "picturedecoder.h"
+#include "picturememory.h"
 #include "testvideos.h"
 #include "videoindex.h"
 
@@ -57,6 +58,7 @@ void expectPicture(const Picture& p, int64_t index, const PictureDecoder& d) {
     EXPECT_EQ(PictureIndex(p.image), index) << "asked for " << index;
     EXPECT_EQ(p.image.size(), d.displaySize());
     EXPECT_EQ(p.image.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(IsPictureImage(p.image)) << "converted into memory without the room";
     EXPECT_EQ(d.position(), index);
     ASSERT_TRUE(p.raw);
     EXPECT_GT(RawPictureBytes(*p.raw), 0);

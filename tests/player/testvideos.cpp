@@ -15,7 +15,11 @@ const TestVideo kVideos[] = {
     // DV is always 720x480 at 29.97 pictures per second.
     {"dv.avi", 60, 0, false, "-c:v dvvideo -pix_fmt yuv411p", "30000/1001", "720x480"},
     {"mjpeg.avi", 90, 0, false, "-c:v mjpeg -q:v 3 -pix_fmt yuvj420p"},
-    {"mpeg2.mpg", 90, 15, false, "-c:v mpeg2video -q:v 3 -g 15 -bf 2 -f vob", "25"},
+    // FFmpeg 5.1.9's VOB muxer, fed by the encoder at once in 2048-byte packs, stamps two
+    // pictures of this file with the times of the two before them: the file itself would be
+    // wrong. In 4096-byte packs every picture keeps its own time.
+    {"mpeg2.mpg", 90, 15, false, "-c:v mpeg2video -q:v 3 -g 15 -bf 2 -packetsize 4096 -f vob",
+     "25"},
     {"wmv.wmv", 90, 15, false, "-c:v wmv2 -b:v 1500k -g 15"},
     {"longgop.mp4", 120, 250, false,
      "-c:v libx264 -preset veryfast -g 250 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
