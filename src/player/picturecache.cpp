@@ -39,6 +39,13 @@ void PictureCache::put(int64_t index, Kept kept, int64_t around) {
     trim(around >= 0 ? around : index);
 }
 
+void PictureCache::makeRoom(int64_t around, int64_t bytes) {
+    const int64_t elsewhere = m_elsewhere;
+    m_elsewhere += std::max<int64_t>(bytes, 0);
+    trim(around);
+    m_elsewhere = elsewhere;
+}
+
 const PictureCache::Kept* PictureCache::find(int64_t index) const {
     const auto it = m_pictures.find(index);
     return it == m_pictures.end() ? nullptr : &it->second;
@@ -69,7 +76,7 @@ QImage PictureCache::spare(int width, int height) {
 }
 
 void PictureCache::trim(int64_t around) {
-    while (m_bytes > m_budget && !m_pictures.empty()) {
+    while (m_bytes + m_elsewhere > m_budget && !m_pictures.empty()) {
         // The farther end goes first.
         auto first = m_pictures.begin();
         auto last = std::prev(m_pictures.end());

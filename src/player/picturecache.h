@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -24,6 +26,12 @@ public:
 
     void setBudget(int64_t bytes);
     int64_t budget() const { return m_budget; }
+    // Picture memory held outside the cache that the budget covers too (the pictures waiting for
+    // the screen, their RGB conversions, the decoders' own); the cache keeps the rest.
+    void setHeldElsewhere(int64_t bytes) { m_elsewhere = std::max<int64_t>(bytes, 0); }
+    // Trims to the budget around picture `around` as if `bytes` more were held elsewhere: room
+    // for pictures on their way, so that they never go past the budget beside those kept.
+    void makeRoom(int64_t around, int64_t bytes);
     int64_t bytes() const { return m_bytes; }
     size_t size() const { return m_pictures.size(); }
 
@@ -57,6 +65,7 @@ private:
 
     int64_t m_budget;
     int64_t m_bytes = 0;
+    int64_t m_elsewhere = 0;
     std::map<int64_t, Kept> m_pictures;
     std::vector<QImage> m_spares; // newest last
 };

@@ -285,6 +285,77 @@ private:
 
 } // namespace
 
+namespace {
+
+// The decoder's frames in memory of our own (picturememory.h). FFmpeg's own frame pools keep
+// every buffer they once handed out until the decoder closes: a decoder that once filled a third
+// of the picture memory with pictures decoded ahead kept all of it resident long after the
+// pictures were let go. Ours keeps a few for reuse and gives the rest back.
+struct FrameBuffer {
+    std::shared_ptr<PictureMemoryPool> pool;
+    PictureMemory memory;
+};
+
+void releaseFrameBuffer(void* opaque, uint8_t*) {
+    auto* buffer = static_cast<FrameBuffer*>(opaque);
+    buffer->pool->give(std::move(buffer->memory));
+    delete buffer;
+}
+
+// AVCodecContext::get_buffer2; runs on the decoder's own threads.
+int getFrameBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
+    auto* pool = static_cast<std::shared_ptr<PictureMemoryPool>*>(codec->opaque);
+    const auto format = AVPixelFormat(frame->format);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    // Paletted and hardware pictures, and decoders that cannot decode into memory of ours, keep
+    // FFmpeg's own.
+    if (!pool || !d || !(codec->codec->capabilities & AV_CODEC_CAP_DR1) ||
+        (d->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return avcodec_default_get_buffer2(codec, frame, flags);
+    int width = frame->width, height = frame->height;
+    int lineAlign[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(codec, &width, &height, lineAlign);
+    int widths[4] = {};
+    if (av_image_fill_linesizes(widths, format, width) < 0)
+        return avcodec_default_get_buffer2(codec, frame, flags);
+    ptrdiff_t lines[4] = {};
+    for (int p = 0; p < 4; ++p) {
+        if (lineAlign[p] > kPictureAlign || (lineAlign[p] && kPictureAlign % lineAlign[p]))
+            return avcodec_default_get_buffer2(codec, frame, flags);
+        lines[p] = ptrdiff_t(PaddedLine(widths[p], 1));
+    }
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, height, lines) < 0)
+        return avcodec_default_get_buffer2(codec, frame, flags);
+    for (int p = 0; p < 4 && sizes[p] > 0; ++p) {
+        // The decoder's own padding after each plane, as FFmpeg's pools give it.
+        auto* buffer = new (std::nothrow) FrameBuffer{*pool, {}};
+        if (buffer) {
+            try {
+                buffer->memory = (*pool)->take(sizes[p] + 16 + kPictureAlign);
+            } catch (const std::bad_alloc&) {
+                delete buffer;
+                buffer = nullptr;
+            }
+        }
+        if (buffer)
+            frame->buf[p] = av_buffer_create(buffer->memory.data(), buffer->memory.size(),
+                                             releaseFrameBuffer, buffer, 0);
+        if (!buffer || !frame->buf[p]) {
+            delete buffer;
+            for (int q = 0; q < p; ++q)
+                av_buffer_unref(&frame->buf[q]);
+            return AVERROR(ENOMEM);
+        }
+        frame->data[p] = frame->buf[p]->data;
+        frame->linesize[p] = int(lines[p]);
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
+
+} // namespace
+
 // A new reference to a decoded frame: its planes are shared with the decoder, never copied.
 class RawPicture {
 public:
@@ -339,6 +410,12 @@ struct PictureDecoder::Impl {
     double tb = 0;    // seconds per tick of the video stream
     double start = 0; // the container's start, seconds: time 0 of the index
     QSize display;
+
+    // Memory of the decoder's frames: a few kept for reuse (the pictures of a GOP being passed
+    // over, one per picture while playing), see getFrameBuffer.
+    std::shared_ptr<PictureMemoryPool> frames =
+        std::make_shared<PictureMemoryPool>(kIdleFrameBlocks);
+    static constexpr size_t kIdleFrameBlocks = 24; // planes, 8 pictures of 3
 
     Converter converter;
     // The picture converted last. While no caller holds it any more, the next conversion writes
@@ -409,6 +486,16 @@ void PictureDecoder::Impl::open() {
     codec->pkt_timebase = stream->time_base;
     codec->thread_count = 0; // as many as FFmpeg finds useful for the processors
     codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    codec->opaque = &frames;
+    codec->get_buffer2 = getFrameBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+    // getFrameBuffer may run on any decoder thread: without this, FFmpeg 5 asks for every frame
+    // through one thread (and says so); from FFmpeg 6 on it is always so.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    codec->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     if (int rc = avcodec_open2(codec, decoder, nullptr); rc < 0)
         fail(QStringLiteral("its decoder (%1) cannot be opened").arg(decoder->name), rc);
 

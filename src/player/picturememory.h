@@ -19,6 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace zuka {
 
@@ -32,7 +35,9 @@ constexpr int64_t PaddedLine(int64_t width, int bytesPerPixel) {
     return (width * bytesPerPixel + kPictureAlign - 1) / kPictureAlign * kPictureAlign;
 }
 
-// A block of `bytes` bytes aligned to kPictureAlign, followed by the slack and the guard.
+// A block of `bytes` bytes aligned to kPictureAlign, followed by the slack and the guard. Large
+// blocks are mapped from the system and given back to it when freed: from the C library's heap
+// a freed picture would stay resident (its arenas keep what they once held).
 class PictureMemory {
 public:
     PictureMemory() = default;
@@ -50,8 +55,28 @@ public:
     bool guardIntact() const;
 
 private:
+    void release();
     uint8_t* m_data = nullptr;
     size_t m_size = 0;
+    size_t m_mapped = 0; // bytes mapped, 0 when from the heap
+};
+
+// Blocks of picture memory handed out and taken back, as a decoder's frames are: at most
+// `idleBlocks` wait to be used again (fresh memory costs page faults, a millisecond for a 1080p
+// picture), the rest go back to the system at once, so that memory a decoder once needed does
+// not stay resident. Thread-safe.
+class PictureMemoryPool {
+public:
+    explicit PictureMemoryPool(size_t idleBlocks) : m_most(idleBlocks) {}
+    // A block of `bytes`, one that waited when there is one of that size.
+    PictureMemory take(size_t bytes);
+    void give(PictureMemory memory);
+    int64_t idleBytes() const;
+
+private:
+    const size_t m_most;
+    mutable std::mutex m_mutex;
+    std::vector<PictureMemory> m_idle; // oldest first
 };
 
 // A Format_RGB32 picture of `size` over memory of its own laid out as above (bytesPerLine a
@@ -63,6 +88,10 @@ QImage NewPictureImage(QSize size);
 bool IsPictureImage(const QImage& image);
 // The guard after `image`'s memory is untouched; false for an image not made by NewPictureImage.
 bool PictureGuardIntact(const QImage& image);
+// Bytes of every block of picture memory alive in the process: RGB pictures, YUV planes, the
+// decoders' frames (those waiting, kept, or still used by a decoder) and the blocks kept for
+// reuse.
+int64_t PictureMemoryBytes();
 // How many pictures made by NewPictureImage are alive, and their bytes (with slack and guard).
 int64_t PictureImagesAlive();
 int64_t PictureImageBytes();

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "decodeworker.h"
+#include "picturememory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -175,6 +176,11 @@ void VideoEngine::close() {
 // How many pictures before a held one are decoded into memory: as many as a third of the budget
 // holds (the rest keeps those shown after it), at most kMostKeptBefore.
 int64_t VideoEngine::keptSpan() const {
+    return std::min(kMostKeptBefore, m_pictures.budget() / 3 / pictureBytes());
+}
+
+// The bytes of one decoded picture of the open file.
+int64_t VideoEngine::pictureBytes() const {
     const PictureCache::Kept* kept = m_pictures.find(m_shown);
     int64_t bytes = kept ? kept->bytes : m_shownRaw ? RawPictureBytes(*m_shownRaw) : 0;
     if (bytes <= 0 && m_worker) {
@@ -182,7 +188,7 @@ int64_t VideoEngine::keptSpan() const {
         const QSize size = m_worker->displaySize();
         bytes = int64_t(size.width()) * size.height() * 3 / 2;
     }
-    return std::min(kMostKeptBefore, m_pictures.budget() / 3 / std::max<int64_t>(1, bytes));
+    return std::max<int64_t>(1, bytes);
 }
 
 const QImage& VideoEngine::picture() const {
@@ -257,7 +263,11 @@ void VideoEngine::request(int64_t index) {
     m_want = index;
     m_resumeAt = wasPlaying ? index : -1;
     stopFilling(); // the processor goes to what the user asked for
-    m_worker->show(++m_job, index, std::max<int64_t>(0, index - keptSpan()));
+    // Room for the pictures the decoder passes on the way, before they come.
+    const int64_t span = keptSpan();
+    m_pictures.setHeldElsewhere(PictureMemoryBytes() - m_pictures.bytes());
+    m_pictures.makeRoom(index, span * pictureBytes());
+    m_worker->show(++m_job, index, std::max<int64_t>(0, index - span));
 }
 
 void VideoEngine::show(int64_t index, const QImage& image, const RawPictureRef& raw) {
@@ -265,6 +275,7 @@ void VideoEngine::show(int64_t index, const QImage& image, const RawPictureRef& 
     m_shownRaw = raw;
     m_fullPicture = {};
     m_shown = index;
+    fitPictureMemory(index); // its RGB picture may be new
     emit pictureChanged();
     // Pictures passed over while playing late are reported, in order, after the picture that
     // follows them is on screen: a listener never reads a frame ahead of the screen.
@@ -276,7 +287,22 @@ void VideoEngine::show(int64_t index, const QImage& image, const RawPictureRef& 
 }
 
 void VideoEngine::keep(int64_t index, const Picture& p) {
-    if (p.raw) m_pictures.put(index, p.raw, std::max<int64_t>(m_shown, 0));
+    if (!p.raw) return;
+    m_pictures.put(index, p.raw, std::max<int64_t>(m_shown, 0));
+    fitPictureMemory(std::max<int64_t>(m_shown, 0));
+}
+
+// The picture memory setting covers every picture the player holds: besides those kept, the
+// decoders' own frames, the pictures on their way to the screen, the RGB pictures and the blocks
+// the decoders keep for reuse. A picture dropped from memory may only go to such a block (or
+// stay on screen), so the pictures kept are trimmed again until the whole fits.
+void VideoEngine::fitPictureMemory(int64_t around) {
+    for (int pass = 0; pass < 8; ++pass) {
+        const int64_t outside = PictureMemoryBytes() - m_pictures.bytes();
+        if (m_pictures.bytes() == 0 || m_pictures.bytes() + outside <= m_pictures.budget()) return;
+        m_pictures.setHeldElsewhere(outside);
+        m_pictures.makeRoom(around, 0);
+    }
 }
 
 void VideoEngine::received(const Delivery& d) {

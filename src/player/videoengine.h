@@ -141,6 +141,7 @@ private:
     void received(const Delivery& d);
     void show(int64_t index, const QImage& image, const RawPictureRef& raw);
     int64_t keptSpan() const;
+    int64_t pictureBytes() const;
     void sharpen();
     void request(int64_t index);
     void startPlaying(double speed, TPlayerState state);
@@ -149,6 +150,7 @@ private:
     void reachedEnd(int64_t last);
     void prefetch(bool now = false);
     void keep(int64_t index, const Picture& p);
+    void fitPictureMemory(int64_t around);
     void rewindTick();
     void startScan(const QString& path);
     void stopScan();

@@ -2,6 +2,7 @@
 // each is the very picture an exact seek to its frame shows, on every format.
 
 #include "picturecache.h"
+#include "picturememory.h"
 #include "testvideos.h"
 #include "videograbber.h"
 
@@ -205,4 +206,36 @@ TEST(PictureCache, DroppedPicturesAreReusedOnlyWhenUnused) {
     EXPECT_TRUE(cache.spare(20, 10).isNull()) << "another size";
     EXPECT_EQ(shown.pixel(0, 0), QColor(Qt::red).rgb());
     EXPECT_EQ(cache.bytes(), 800);
+}
+
+// Every picture the player holds counts against its picture memory: those kept, the ones on
+// their way to the screen, their RGB conversions and the decoders' own frames. Played, held and
+// sought around, the whole of it stays within the setting, and the pictures before a held one
+// still fill what is left.
+TEST(PictureCache, ThePlayersPicturesStayWithinTheSetting) {
+    const TestVideo& v = Video("longgop.mp4");
+    const QString path = VideoPath(v);
+    const int64_t before = PictureMemoryBytes();
+    const int64_t budget = 16 << 20; // about 140 pictures of 320x240
+    {
+        Opened player(v, budget);
+        VideoEngine& engine = player.grabber.engine();
+        auto within = [&](const char* when) {
+            EXPECT_LE(PictureMemoryBytes() - before, budget) << when;
+        };
+        player.grabber.RunPlayer();
+        ASSERT_TRUE(WaitFor([&] { return player.grabber.PlayerFramePosition() >= 60; }));
+        within("playing");
+        player.grabber.PausePlayer();
+        for (int64_t f : {100, 30, 110, 60}) {
+            player.seek(f);
+            within("sought");
+        }
+        bool kept = false;
+        QObject::connect(&engine, &VideoEngine::picturesAheadKept, [&] { kept = true; });
+        ASSERT_TRUE(WaitFor([&] { return kept; }, 60000));
+        within("held");
+        EXPECT_GE(engine.keptBefore(), 20) << "nothing left for the pictures before";
+    }
+    EXPECT_LE(PictureMemoryBytes(), before + (1 << 20)) << "picture memory left behind";
 }

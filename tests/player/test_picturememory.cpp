@@ -186,3 +186,23 @@ TEST(PictureMemory, ConversionRefusesMemoryWithoutRoom) {
     EXPECT_TRUE(ConvertPictureInto(*raw, fresh));
     EXPECT_TRUE(PictureGuardIntact(fresh));
 }
+
+TEST(PictureMemory, APoolKeepsAFewBlocksForReuseAndGivesTheRestBack) {
+    const int64_t before = PictureMemoryBytes();
+    {
+        PictureMemoryPool pool(2);
+        std::vector<PictureMemory> taken;
+        for (int i = 0; i < 5; ++i)
+            taken.push_back(pool.take(1 << 20));
+        EXPECT_GE(PictureMemoryBytes() - before, 5 << 20);
+        const uint8_t* first = taken.front().data();
+        for (PictureMemory& m : taken)
+            pool.give(std::move(m));
+        EXPECT_EQ(pool.idleBytes(), 2 << 20);
+        EXPECT_LT(PictureMemoryBytes() - before, 3 << 20) << "blocks past the few kept stay";
+        // The newest given back are used again; another size is new memory.
+        EXPECT_NE(pool.take(1 << 20).data(), first);
+        EXPECT_EQ(pool.take(1 << 19).size(), size_t(1) << 19);
+    }
+    EXPECT_EQ(PictureMemoryBytes(), before);
+}
