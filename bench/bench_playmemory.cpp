@@ -50,9 +50,28 @@ QString video() {
     const QString minute = dir + QStringLiteral("/h264-1080p-1min.mp4");
     const QString two = dir + QStringLiteral("/h264-1080p-2min.mp4");
     if (!QFile::exists(minute))
-        run({"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-             "testsrc2=s=1920x1080:r=30,format=yuv420p", "-c:v", "libx264", "-preset", "ultrafast",
-             "-b:v", "4M", "-g", "250", "-sc_threshold", "0", "-bf", "3", "-frames:v", "1800",
+        run({"-hide_banner",
+             "-loglevel",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=s=1920x1080:r=30,format=yuv420p",
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-b:v",
+             "4M",
+             "-g",
+             "250",
+             "-sc_threshold",
+             "0",
+             "-bf",
+             "3",
+             "-frames:v",
+             "1800",
              minute});
     if (!QFile::exists(two))
         run({"-hide_banner", "-loglevel", "error", "-y", "-stream_loop", "1", "-i", minute, "-c",

@@ -17,7 +17,7 @@ if ! [[ $size =~ ^[0-9]+x[0-9]+$ ]]; then
 fi
 shift
 if [ -z "${ZUKASCOPE:-}" ]; then
-  for candidate in "$root/build/release-werror/src/zukascope" "$root/build/release/src/zukascope"; do
+  for candidate in "$root"/build/{release-werror,release}/src/zukascope; do
     if [ -x "$candidate" ]; then
       ZUKASCOPE=$candidate
       break
@@ -27,7 +27,7 @@ fi
 export ZUKASCOPE=${ZUKASCOPE:-}
 for tool in Xvfb openbox xdotool import convert xwininfo xprop ffmpeg python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "run.sh: $tool is missing (packages: xvfb openbox xdotool imagemagick x11-utils ffmpeg python3)" >&2
+    echo "run.sh: $tool is missing (scripts/setup-deps.sh installs it)" >&2
     exit 1
   fi
 done
@@ -35,8 +35,10 @@ done
 state=$(mktemp -d "${TMPDIR:-/tmp}/zukascope-desktop.XXXXXX")
 xvfb=
 wm=
+driver=
 stop() {
-  # Only what this script started, by its process id.
+  # Only what this script started, by its process id; the driver stops the program it started.
+  [ -n "$driver" ] && kill "$driver" 2>/dev/null && wait "$driver" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -rf "$state"
@@ -81,6 +83,10 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
   exit 1
 fi
 
-python3 "${DRIVER:-$here/typical_use.py}" --screen "$size" "$@"
+# In the background, so that a signal to this script stops everything at once.
+python3 "$here/typical_use.py" --screen "$size" "$@" &
+driver=$!
+wait "$driver"
 status=$?
+driver=
 exit $status

@@ -25,6 +25,7 @@ ffmpeg as commands.
 """
 
 import argparse
+import glob
 import math
 import os
 import shutil
@@ -52,6 +53,10 @@ class Failure(Exception):
     pass
 
 
+class Ended(Failure):
+    """The program ended before the test closed it."""
+
+
 def log(text):
     print(f"[{time.monotonic() - START:6.1f}s] {text}", flush=True)
 
@@ -59,7 +64,8 @@ def log(text):
 def run(cmd, check=True, **kw):
     p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
     if check and p.returncode != 0:
-        raise Failure(f"{' '.join(cmd)} failed ({p.returncode}): {p.stderr.decode(errors='replace').strip()}")
+        why = p.stderr.decode(errors="replace").strip()
+        raise Failure(f"{' '.join(cmd)} failed ({p.returncode}): {why}")
     return p
 
 
@@ -259,9 +265,9 @@ def parse_doc(data):
 
 
 class Desktop:
-    def __init__(self, program, screen, work, video, video_size, check_heap):
+    def __init__(self, program, screen, work, video, video_size, frames, check_heap):
         self.program, self.screen, self.work = program, screen, work
-        self.video, self.video_size = video, video_size
+        self.video, self.video_size, self.frames = video, video_size, frames
         self.doc = os.path.splitext(video)[0] + ".mdf3"
         self.check_heap = check_heap
         self.proc = None
@@ -280,7 +286,7 @@ class Desktop:
         if status is not None:
             how = (f"was killed by signal {signal.Signals(-status).name}" if status < 0
                    else f"exited with status {status}")
-            raise Failure(f"the program {how} {self.where}")
+            raise Ended(f"the program {how} {self.where}")
 
     def wait_for(self, what, probe, timeout=WAIT):
         deadline = time.monotonic() + timeout
@@ -307,7 +313,8 @@ class Desktop:
         return [int(w) for w in p.stdout.split()]
 
     def geometry(self, win):
-        """The window's inside on the screen (x, y, w, h) and its frame's (left, right, top, bottom)."""
+        """The window's inside on the screen (x, y, w, h) and the widths of the frame round it
+        (left, right, top, bottom)."""
         info = run(["xwininfo", "-id", str(win)]).stdout.decode()
         val = {}
         for line in info.splitlines():
@@ -352,20 +359,25 @@ class Desktop:
             return p.frame if test(p.frame) else None
         try:
             return self.wait_for(what, probe)
+        except Ended:
+            raise
         except Failure as e:
-            last = f"the last picture read was frame {seen[-1]}" if seen else "no picture could be read"
+            last = (f"the last picture read was frame {seen[-1]}" if seen
+                    else "no picture could be read")
             raise Failure(f"{e} ({last})") from None
+
+    def active(self):
+        out = run(["xdotool", "getactivewindow"], check=False).stdout.decode().strip()
+        return int(out) if out.isdigit() else None
 
     def focus_main(self):
         # Keys go where the keyboard is, as on a desktop: the main frame, which the video window
         # hands it back to after its clicks. Should something else have it, the user clicks there.
-        active = run(["xdotool", "getactivewindow"], check=False).stdout.decode().strip()
-        if active != str(self.main):
+        active = self.active()
+        if active != self.main:
             log(f"the main frame does not have the keyboard ({active}); activating it")
             self.xdo("windowactivate", str(self.main))
-            self.wait_for("the main frame taking the keyboard",
-                          lambda: run(["xdotool", "getactivewindow"], check=False)
-                          .stdout.decode().strip() == str(self.main))
+            self.wait_for("the main frame taking the keyboard", lambda: self.active() == self.main)
 
     # -- start and load
 
@@ -381,18 +393,15 @@ class Desktop:
         if self.check_heap:
             # glibc's heap checks: every malloc and free checks the chunks it touches, and memory
             # is filled with a pattern when handed out and freed, so a write past a picture aborts.
-            lib = next((p for p in ("/lib/x86_64-linux-gnu/libc_malloc_debug.so.0",
-                                    "/usr/lib/x86_64-linux-gnu/libc_malloc_debug.so.0")
-                        if os.path.exists(p)), None)
-            if lib is None:
-                import glob
-                found = glob.glob("/lib/*-linux-gnu/libc_malloc_debug.so.0") + \
-                    glob.glob("/usr/lib/*-linux-gnu/libc_malloc_debug.so.0")
-                lib = found[0] if found else None
-            if lib is None:
+            # glibc 2.34 and later need libc_malloc_debug preloaded for the checks.
+            found = sorted(glob.glob("/lib/*-linux-gnu/libc_malloc_debug.so.0") +
+                           glob.glob("/usr/lib/*-linux-gnu/libc_malloc_debug.so.0"))
+            if not found:
                 raise Failure("libc_malloc_debug.so.0 (glibc's heap checks) is missing")
+            lib = found[0]
             env["LD_PRELOAD"] = lib + (":" + env["LD_PRELOAD"] if env.get("LD_PRELOAD") else "")
-            env["GLIBC_TUNABLES"] = "glibc.malloc.check=3"
+            env["GLIBC_TUNABLES"] = "glibc.malloc.check=3" + (
+                ":" + env["GLIBC_TUNABLES"] if env.get("GLIBC_TUNABLES") else "")
             env["MALLOC_PERTURB_"] = "165"
         self.log_path = os.path.join(self.work, "program.log")
         self.where = "while starting"
@@ -403,6 +412,10 @@ class Desktop:
                                   lambda: (self.windows("Zukascope Task Analysis") or [None])[0])
         self.video_win = self.wait_for("the video window appearing",
                                        lambda: (self.windows("^Digital Video Window") or [None])[0])
+        if self.check_heap:
+            with open(f"/proc/{self.proc.pid}/maps") as f:
+                if "libc_malloc_debug" not in f.read():
+                    raise Failure("the program runs without glibc's heap checks")
         # The splash goes by itself after five seconds (a click would go to whatever lies under
         # it should it go first).
         self.wait_for("the splash going", lambda: not self.windows("^About$"))
@@ -431,18 +444,20 @@ class Desktop:
     def load_video(self):
         self.where = "while loading the video through \"Load DV File\""
         self.click_load()
-        dialog = self.wait_for("the \"Load DV File\" dialog", lambda: (self.windows("^Load DV File$") or [None])[0])
-        self.wait_for("the dialog taking the keyboard",
-                      lambda: run(["xdotool", "getactivewindow"], check=False).stdout.decode().strip() == str(dialog))
-        # The file name field has the keyboard; the first file type shows every kind of video.
+        dialog = self.wait_for("the \"Load DV File\" dialog",
+                               lambda: (self.windows("^Load DV File$") or [None])[0])
+        self.wait_for("the dialog taking the keyboard", lambda: self.active() == dialog)
+        # The file name field has the keyboard, and a whole path typed there opens that file
+        # whatever the file type chosen below (the first, which lists every kind of video).
         self.xdo("type", "--delay", "5", self.video)
         self.xdo("key", "Return")
         self.wait_for("the dialog closing", lambda: not self.windows("^Load DV File$"))
         self.wait_for("the video window naming the video",
-                      lambda: self.windows("^Digital Video Window - " + os.path.basename(self.video)))
+                      lambda: self.windows("^Digital Video Window - " +
+                                           os.path.basename(self.video)))
         self.frame_until("the first picture on screen", lambda f: f == 1)
         self.wait_for("the main frame taking the keyboard back",
-                      lambda: run(["xdotool", "getactivewindow"], check=False).stdout.decode().strip() == str(self.main))
+                      lambda: self.active() == self.main)
         log("loaded the video through the dialog; frame 1 is on screen")
 
     # -- the element list: which element row is chosen
@@ -608,6 +623,7 @@ class Desktop:
         the screen's bottom right corner, clear of the task window's element list."""
         self.where = f"while sizing the video window for a picture {width} pixels wide"
         sw, sh = self.screen
+
         def found():
             s = self.shot(self.video_win)
             p = find_picture(s) if s else None
@@ -618,7 +634,7 @@ class Desktop:
         vid_w, vid_h = self.video_size
         cw = width + extra_w
         ch = extra_h + -(-width * vid_h // vid_w) + 16  # a view a little taller than the picture
-        for attempt in range(4):
+        for _ in range(4):
             self.xdo("windowsize", str(self.video_win), str(cw), str(ch))
             (x, y, w, h), (fl, fr, ft, fb) = self.wait_for(
                 f"the video window sized {cw}x{ch}",
@@ -633,7 +649,8 @@ class Desktop:
                 lx, ly, lw, lh = view_rect(s, p)
                 # Drawn at the window's new size: the view fills what the controls leave.
                 return (p, s, lw, lh) if (lw, lh) == (s.w - extra_w, s.h - extra_h) else None
-            p, s, lw, lh = self.wait_for("the picture drawn at the video window's new size", laid_out)
+            p, s, lw, lh = self.wait_for("the picture drawn at the video window's new size",
+                                         laid_out)
             if p.w == width:
                 break
             log(f"the picture is drawn {p.w} pixels wide in a {s.w}x{s.h} window; adjusting")
@@ -653,9 +670,11 @@ class Desktop:
         for _ in range(3):
             self.xdo("windowmove", str(self.video_win), str(ask[0]), str(ask[1]))
             try:
-                self.wait_for("the video window moving", lambda: self.geometry(self.video_win)[0][:2] == ask,
-                              timeout=5)
+                self.wait_for("the video window moving",
+                              lambda: self.geometry(self.video_win)[0][:2] == ask, timeout=5)
                 return
+            except Ended:
+                raise
             except Failure:
                 pass
             # The window manager placed it elsewhere (its frame, say, where the inside was asked
@@ -664,7 +683,8 @@ class Desktop:
             ask = (ask[0] + x - gx, ask[1] + y - gy)
         (gx, gy, w, h), (fl, fr, ft, fb) = self.geometry(self.video_win)
         if gx - fl < 0 or gy - ft < 0 or gx + w + fr > sw or gy + h + fb > sh:
-            raise Failure(f"the video window could not be moved onto the screen (it is at {gx},{gy})")
+            raise Failure(f"the video window could not be moved onto the screen "
+                          f"(it is at {gx},{gy})")
 
     # -- the whole use
 
@@ -702,7 +722,8 @@ class Desktop:
             if others and not answered:
                 # Everything was saved, so no question is expected; should one come, it is
                 # answered No, which leaves the document as it was compared.
-                names = [run(["xdotool", "getwindowname", str(w)]).stdout.decode().strip() for w in others]
+                names = [run(["xdotool", "getwindowname", str(w)], check=False)
+                         .stdout.decode().strip() for w in others]
                 log(f"NOTE: a window came up while closing: {names}; answering No")
                 self.xdo("key", "alt+n")
                 answered = True
@@ -723,6 +744,8 @@ class Desktop:
 
 
 def main():
+    # Stopped from outside (run.sh's trap, a time limit): the program goes too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--program", default=os.environ.get("ZUKASCOPE"),
                     help="the zukascope binary (default: $ZUKASCOPE)")
@@ -730,7 +753,8 @@ def main():
     ap.add_argument("--video-size", help="the test video's size (default 640x360 on screens up "
                     "to 1280 pixels wide, else 1280x720)")
     ap.add_argument("--seconds", type=int, default=DEFAULT_SECONDS, help="the test video's length")
-    ap.add_argument("--videos", help="a folder to keep the generated videos in (default: made anew)")
+    ap.add_argument("--videos", help="a folder to keep the generated videos in "
+                    "(default: made anew each run)")
     ap.add_argument("--keep", action="store_true", help="keep the work folder after a pass")
     ap.add_argument("--no-heap-check", action="store_true", help="run without glibc's heap checks")
     args = ap.parse_args()
@@ -755,18 +779,19 @@ def main():
         shutil.copyfile(made, video)
     with open(os.path.splitext(video)[0] + ".mdf3", "wb") as f:
         f.write(DOC)
-    log(f"screen {args.screen}, video {size} H.264 4:2:0 at {FPS} fps, {args.seconds} s; work in {work}")
+    log(f"screen {args.screen}, video {size} H.264 4:2:0 at {FPS} fps, {args.seconds} s; "
+        f"work in {work}")
 
     d = Desktop(os.path.abspath(args.program), screen, work, video, video_size,
-                not args.no_heap_check)
-    d.frames = args.seconds * FPS
+                args.seconds * FPS, not args.no_heap_check)
     try:
         d.use()
     except Failure as e:
         shots = []
         if d.last_shot is not None:
             path = os.path.join(work, "last-shot.png")
-            if run(["convert", "ppm:-", path], check=False, input=bytes(d.last_shot.raw)).returncode == 0:
+            if run(["convert", "ppm:-", path], check=False,
+                   input=bytes(d.last_shot.raw)).returncode == 0:
                 shots.append(path)
         path = os.path.join(work, "screen.png")
         if run(["import", "-window", "root", path], check=False).returncode == 0:
@@ -777,7 +802,8 @@ def main():
             with open(os.path.join(work, "program.log"), "rb") as f:
                 tail = f.read()[-3000:].decode(errors="replace")
         print(f"typical_use {args.screen}: FAIL: {e}\n  screenshots: {', '.join(shots) or 'none'}"
-              f"\n  work folder: {work}\n  the program's output:\n{tail}", file=sys.stderr)
+              f"\n  work folder: {work}\n  the program's output:\n{tail or '(none)'}",
+              file=sys.stderr)
         return 1
     finally:
         d.stop()

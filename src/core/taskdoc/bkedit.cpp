@@ -55,23 +55,43 @@ int FindNextBK(const TBKEvent& doc, int record, int frame, bool matchEvent, int 
     return -1;
 }
 
+std::optional<int> FirstBKFrame(const TBKEvent& doc, int record) {
+    if (!doc.IsRecord(record)) return std::nullopt;
+    const TBKList& l = *doc.BKEvent(record);
+    int t = 0, e = 0;
+    for (int i = 0; i < l.Count(); ++i)
+        if (readable(l, i, t, e)) return t;
+    return std::nullopt;
+}
+
+std::optional<int> LastBKFrame(const TBKEvent& doc, int record) {
+    if (!doc.IsRecord(record)) return std::nullopt;
+    const TBKList& l = *doc.BKEvent(record);
+    int t = 0, e = 0;
+    for (int i = static_cast<int>(l.Count()) - 1; i >= 0; --i)
+        if (readable(l, i, t, e)) return t;
+    return std::nullopt;
+}
+
+int NextReadableBK(const TBKEvent& doc, int record, int index) {
+    if (!doc.IsRecord(record)) return -1;
+    const TBKList& l = *doc.BKEvent(record);
+    int t = 0, e = 0;
+    for (int i = std::max(index + 1, 0); i < l.Count(); ++i)
+        if (readable(l, i, t, e)) return i;
+    return -1;
+}
+
 std::optional<int> PredictedNextStart(const TBKEvent& doc, int record, int event) {
     if (event == kNullEvent || !doc.IsRecord(record)) return std::nullopt;
-    const TBKList& l = *doc.BKEvent(record);
-    int last = 0, t = 0, e = 0;
-    bool found = false;
-    for (int i = static_cast<int>(l.Count()) - 1; i >= 0 && !found; --i)
-        if (readable(l, i, t, e)) {
-            last = t;
-            found = true;
-        }
-    if (!found) return std::nullopt;
+    const std::optional<int> last = LastBKFrame(doc, record);
+    if (!last) return std::nullopt;
     TBKStat stat;
     doc.BKStat(record, stat, 0, kFullRangeEnd);
     const long double mean = event >= 0 && event < static_cast<int>(stat.size())
                                  ? stat[static_cast<size_t>(event)].Avg
                                  : 0;
-    return static_cast<int>(last + RoundHalfEven(mean));
+    return static_cast<int>(*last + RoundHalfEven(mean));
 }
 
 void ShiftRecord(TBKEvent& doc, int record, long long offset) {

@@ -22,6 +22,12 @@ int FindPrevBK(const TBKEvent& doc, int record, int frame, bool matchEvent, int 
 // The breakpoint to go on to: the next one after the one at the frame (the first of `event` from
 // there, not at the frame, when matchEvent). -1 when there is none.
 int FindNextBK(const TBKEvent& doc, int record, int frame, bool matchEvent, int event);
+// The frames of the first and of the last breakpoint of `record` that can be read (a damaged line
+// is passed over); none for a record without one.
+std::optional<int> FirstBKFrame(const TBKEvent& doc, int record);
+std::optional<int> LastBKFrame(const TBKEvent& doc, int record);
+// The breakpoint after `index` that can be read, -1 when there is none.
+int NextReadableBK(const TBKEvent& doc, int record, int index);
 // Where the next breakpoint would begin past the last one: the last breakpoint's frame plus the
 // mean duration of `event`. None for Null, an empty record or no record.
 std::optional<int> PredictedNextStart(const TBKEvent& doc, int record, int event);

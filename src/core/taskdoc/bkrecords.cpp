@@ -1,5 +1,7 @@
 #include "taskdoc/bkrecords.h"
 
+#include "taskdoc/bkedit.h"
+
 #include "common/errors.h"
 
 #include <algorithm>
@@ -309,8 +311,13 @@ int RandomIntervalAssignment(TBKEvent& doc, int StartTime, int EndTime, int NumI
 
 bool BreakpointHolds(const TBKEvent& doc, int record, int bk, int frame) {
     if (!doc.IsRecord(record) || bk < 0 || bk >= doc.BKEvent(record)->Count()) return false;
-    const int a = doc.GetBK(record, bk, bkTTime);
-    const int b = doc.GetBK(record, bk + 1, bkTTime);
+    int a = 0, b = 0, e = 0;
+    if (!doc.BKEvent(record)->at(bk).fields(a, e)) return false;
+    // It lasts until the next breakpoint that can be read: a damaged line ends nothing. The last
+    // lasts on.
+    const int next = NextReadableBK(doc, record, bk);
+    if (next < 0) return a <= frame;
+    b = doc.GetBK(record, next, bkTTime);
     return (a <= frame && frame < b) || (a == b && a <= frame);
 }
 

@@ -277,16 +277,13 @@ void TEventForm::GotoNextEvent(bool MatchEvent) {
 }
 
 void TEventForm::GotoFirstEvent() {
-    if (!MA.IsRecord(m_selection.record) || MA.BKEvent(m_selection.record)->isEmpty()) return;
-    if (DVForm) DVForm->VideoSearch(MA.GetBK(m_selection.record, 0, bkTTime));
+    if (const auto frame = FirstBKFrame(MA, m_selection.record); frame && DVForm)
+        DVForm->VideoSearch(*frame);
 }
 
 void TEventForm::GotoLastEvent() {
-    if (!MA.IsRecord(m_selection.record) || MA.BKEvent(m_selection.record)->isEmpty()) return;
-    if (DVForm)
-        DVForm->VideoSearch(MA.GetBK(m_selection.record,
-                                     static_cast<int>(MA.BKEvent(m_selection.record)->Count()) - 1,
-                                     bkTTime));
+    if (const auto frame = LastBKFrame(MA, m_selection.record); frame && DVForm)
+        DVForm->VideoSearch(*frame);
 }
 
 // ---- loop play
@@ -295,8 +292,9 @@ void TEventForm::LoopSet() {
     if (LoopDone) {
         if (CurBKIndex >= 0 && MA.IsRecord(m_selection.record)) {
             LoopStart = MA.GetBK(m_selection.record, CurBKIndex, bkTTime);
-            LoopEnd = MA.GetBK(m_selection.record, CurBKIndex + 1,
-                               bkTTime); // the same one when it is the last
+            // Up to the next breakpoint that can be read; the same one when it is the last.
+            const int next = NextReadableBK(MA, m_selection.record, CurBKIndex);
+            LoopEnd = next < 0 ? LoopStart : MA.GetBK(m_selection.record, next, bkTTime);
             if (DVForm) DVForm->OpenPlayerAtFramePositions(LoopStart, LoopEnd);
             LoopDone = false;
         }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
 
 namespace zuka {
 
@@ -348,25 +349,26 @@ void TEventForm::EventLblListBoxDragDrop(int from, int target) {
 // ---- work sampling
 
 void TEventForm::AddRandomEventRecord1Click() {
-    SaveUndo();
     const QString caption = QStringLiteral("Random Interval Record");
-    // A cancelled prompt gives its default.
-    const auto ask = [&](const QString& text, const QString& fallback) {
+    // Cancel at any question adds nothing.
+    const auto ask = [&](const QString& text, const QString& fallback) -> std::optional<int> {
         QString answer = fallback;
-        if (!prompt().inputBox(this, caption, text, answer)) answer = fallback;
+        if (!prompt().inputBox(this, caption, text, answer)) return std::nullopt;
         return StrToInt(answer);
     };
     const int r = m_selection.record;
-    int start = 0, end = 0;
-    if (!MA.IsRecord(r) || MA.BKEvent(r)->isEmpty()) {
+    std::optional<int> start = FirstBKFrame(MA, r), end = LastBKFrame(MA, r);
+    if (!start || !end) {
         start = ask(QStringLiteral("Enter Start Frame"), QStringLiteral("30"));
+        if (!start) return;
         end = ask(QStringLiteral("Enter End Frame"), QStringLiteral("3000"));
-    } else {
-        start = MA.GetBK(r, 0, bkTTime);
-        end = MA.GetBK(r, static_cast<int>(MA.BKEvent(r)->Count()) - 1, bkTTime);
+        if (!end) return;
     }
-    const int intervals = ask(QStringLiteral("Enter Number of Interval"), QStringLiteral("100"));
-    RandomIntervalAssignment(start, end, intervals);
+    const std::optional<int> intervals =
+        ask(QStringLiteral("Enter Number of Interval"), QStringLiteral("100"));
+    if (!intervals) return;
+    SaveUndo();
+    RandomIntervalAssignment(*start, *end, *intervals);
 }
 
 void TEventForm::RandomIntervalAssignment(int StartTime, int EndTime, int NumInterval) {

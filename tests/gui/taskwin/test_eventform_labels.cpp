@@ -440,8 +440,20 @@ TEST(Labels, RandomIntervalRecordWithTheDefaults) {
     Study s;
     QAction* item = menuItem(child<QMenu>(s.form, "recordMenu"),
                              QStringLiteral("Add \"Random Event\" Record..."));
-    // On a record without breakpoints, three cancelled prompts give the defaults 30, 3000, 100.
+    // On a record without breakpoints, the three questions and their defaults 30, 3000, 100;
+    // Cancel at any of them adds nothing.
     s.selectRecord(1);
+    for (int answered = 0; answered < 3; ++answered) {
+        s.prompts.inputPrompts.clear();
+        for (int i = 0; i < answered; ++i)
+            s.prompts.inputs.push_back(QStringList{"30", "3000", "100"}[i]);
+        item->trigger();
+        EXPECT_EQ(s.prompts.inputPrompts.size(), answered + 1);
+        EXPECT_EQ(s.form->document().RecordCount(), 3) << "cancelled at question " << answered + 1;
+        EXPECT_FALSE(s.form->isModified());
+    }
+    s.prompts.inputPrompts.clear();
+    s.prompts.inputs = {"30", "3000", "100"};
     item->trigger();
     EXPECT_EQ(s.prompts.inputPrompts,
               (QStringList{"Enter Start Frame", "Enter End Frame", "Enter Number of Interval"}));
@@ -459,6 +471,7 @@ TEST(Labels, RandomIntervalRecordWithTheDefaults) {
     EXPECT_GE(intervals.size(), 102u);
     EXPECT_TRUE(s.form->isModified());
     // A second run differs.
+    s.prompts.inputs = {"30", "3000", "100"};
     item->trigger();
     EXPECT_NE(s.bks(4), first);
     s.undo();
