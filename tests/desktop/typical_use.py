@@ -750,8 +750,10 @@ def main():
     ap.add_argument("--program", default=os.environ.get("ZUKASCOPE"),
                     help="the zukascope binary (default: $ZUKASCOPE)")
     ap.add_argument("--screen", required=True, help="the screen's size, WIDTHxHEIGHT")
-    ap.add_argument("--video-size", help="the test video's size (default 640x360 on screens up "
-                    "to 1280 pixels wide, else 1280x720)")
+    # The player converts a picture at the size it is drawn only when that is smaller than the
+    # video (a smaller video is converted at its own size and drawn larger), so a 1280x720 video
+    # is converted at every width tried here.
+    ap.add_argument("--video-size", default="1280x720", help="the test video's size (1280x720)")
     ap.add_argument("--seconds", type=int, default=DEFAULT_SECONDS, help="the test video's length")
     ap.add_argument("--videos", help="a folder to keep the generated videos in "
                     "(default: made anew each run)")
@@ -763,7 +765,7 @@ def main():
               file=sys.stderr)
         return 2
     screen = tuple(int(v) for v in args.screen.lower().split("x"))
-    size = args.video_size or ("640x360" if screen[0] <= 1280 else "1280x720")
+    size = args.video_size
     video_size = tuple(int(v) for v in size.lower().split("x"))
 
     work = tempfile.mkdtemp(prefix=f"zukascope-typical-{args.screen}-")

@@ -48,10 +48,21 @@ void RememberRate(const QString& path, TimeBase tb) {
     if (path.isEmpty()) return;
     const auto s = OpenSettings();
     s->beginGroup(kGroup);
-    if (tb.isDefault())
-        s->remove(keyOf(path));
+    // Stored at 30 too: the default rate for documents without one may be another.
+    s->setValue(keyOf(path), tb.text());
+}
+
+TimeBase DefaultTimeBase() {
+    const auto s = OpenSettings();
+    return TimeBase::parse(s->value(kFrameRateKey).toString()).value_or(TimeBase());
+}
+
+void AdoptDocumentTimeBase(const QString& path) {
+    if (TimeBaseFromVideo())
+        RememberRate(path, CurrentTimeBase());
     else
-        s->setValue(keyOf(path), tb.text());
+        SetCurrentTimeBase(
+            (path.isEmpty() ? std::nullopt : RememberedRate(path)).value_or(DefaultTimeBase()));
 }
 
 } // namespace zuka

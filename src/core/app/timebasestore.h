@@ -25,4 +25,14 @@ void SetTimeBaseFromVideo(bool fromVideo);
 std::optional<TimeBase> RememberedRate(const QString& path);
 void RememberRate(const QString& path, TimeBase tb);
 
+// Where the Preferences dialog keeps the rate for work without a video.
+inline const QString kFrameRateKey = QStringLiteral("MainFrame/FrameRate");
+// That rate: the one for a new document, and for a document without a remembered one, when no
+// video is loaded (30 when none is set).
+TimeBase DefaultTimeBase();
+// The rate a document at `path` works at from now on, as it opens or starts: a loaded video's
+// (which the document then remembers), else the document's own remembered rate, else the
+// default. `path` empty for a document not saved yet.
+void AdoptDocumentTimeBase(const QString& path);
+
 } // namespace zuka

@@ -34,7 +34,7 @@ TableFormat TableFormatFromPath(const QString& path) {
 QString TableFormatFilter(TableFormat format) {
     switch (format) {
     case TableFormat::Csv:
-        return QStringLiteral("CSV (comma-separated) (*.csv)");
+        return QStringLiteral("CSV (*.csv)");
     case TableFormat::Xlsx:
         return QStringLiteral("Excel workbook (*.xlsx)");
     case TableFormat::Text:

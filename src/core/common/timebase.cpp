@@ -12,6 +12,20 @@ QString TimeBase::text() const {
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+QString TimeBase::shownText() const {
+    QString t = QString::number(m_fps, 'f', 3);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.')) t.chop(1);
+    return t;
+}
+
+bool TimeBase::shows(const QString& text) const {
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    return t == shownText();
+}
+
 std::optional<TimeBase> TimeBase::parse(const QString& text, QString* problem) {
     auto refuse = [&](const QString& why) -> std::optional<TimeBase> {
         if (problem) *problem = why;

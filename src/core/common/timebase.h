@@ -57,6 +57,12 @@ public:
 
     // The rate as people write it: "30", "25", "29.97", "59.94" (shortest exact form, a point).
     QString text() const;
+    // The rate as people write it, with at most three decimals: "59.94", "29.97", "25". For
+    // showing only; text() is the exact rate.
+    QString shownText() const;
+    // The rate a field showing `shown` (shownText(), any decimal separator) now holds: this
+    // exact rate while the text is unchanged, none when it changed.
+    bool shows(const QString& text) const;
     // A decimal number with a point (digits, at most one point, digits), 0 < R < 1000. Returns
     // nothing and sets `problem` to a sentence for anything else.
     static std::optional<TimeBase> parse(const QString& text, QString* problem = nullptr);

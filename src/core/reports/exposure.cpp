@@ -135,15 +135,15 @@ ReportTable ExposureTable(const TBKEvent& doc, int record, const ExposureResult&
     QStringList names;
     for (int e : exertions)
         names << doc.EventName(record, e);
-    t.header
-        << QStringLiteral("Exposure")
-        << QStringLiteral("File Name : ") + QFileInfo(doc.MAFFileName).fileName()
-        << QStringLiteral("Record : ") + doc.RecordLabel(record)
-        << (endTC >= kFullRangeEnd && startTC <= 0
-                ? QStringLiteral("Range : Full")
-                : QStringLiteral("Range : %1 to %2").arg(startTC).arg(endTC))
-        << QStringLiteral("Exertions : ") + names.join(QStringLiteral(", "))
-        << QStringLiteral("Frame Rate : %1 frames per second").arg(tb.text().replace(u'.', sep));
+    t.header << QStringLiteral("Exposure")
+             << QStringLiteral("File Name : ") + QFileInfo(doc.MAFFileName).fileName()
+             << QStringLiteral("Record : ") + doc.RecordLabel(record)
+             << (endTC >= kFullRangeEnd && startTC <= 0
+                     ? QStringLiteral("Range : Full")
+                     : QStringLiteral("Range : %1 to %2").arg(startTC).arg(endTC))
+             << QStringLiteral("Exertions : ") + names.join(QStringLiteral(", "))
+             << QStringLiteral("Frame Rate : %1 frames per second")
+                    .arg(tb.shownText().replace(u'.', sep));
     const QStringList cols = {QStringLiteral("element"),      QStringLiteral("count"),
                               QStringLiteral("per_minute"),   QStringLiteral("duty_percent"),
                               QStringLiteral("mean_seconds"), QStringLiteral("max_seconds")};

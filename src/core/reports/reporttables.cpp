@@ -184,7 +184,7 @@ int DefaultFrequencyUnit() {
     return 1;
 }
 QString FrameRateLine(const TimeBase& tb) {
-    return QStringLiteral("Frame Rate : %1 frames per second").arg(tb.text());
+    return QStringLiteral("Frame Rate : %1 frames per second").arg(tb.shownText());
 }
 
 QStringList ErrorPercentages() {

@@ -4,6 +4,7 @@
 #include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/numtext.h"
+#include "common/tablewriter.h"
 #include "data/bdfexport.h"
 #include "data/bdftables.h"
 #include "data/biomechdialogs.h"
@@ -29,8 +30,9 @@ namespace zuka {
 namespace {
 const QString kExportFilter =
     QStringLiteral("Biomechanical Data Files (*.BDF);;Biomechanical Analysis Files (*.BAF);;"
-                   "Biomechanical Text Files (*.BTF);;Biomechanical Segmented File (*.BSF);;"
-                   "CSV (comma-separated) (*.csv);;Excel workbook (*.xlsx)");
+                   "Biomechanical Text Files (*.BTF);;Biomechanical Segmented File (*.BSF);;") +
+    TableFormatFilter(TableFormat::Csv) + QStringLiteral(";;") +
+    TableFormatFilter(TableFormat::Xlsx);
 } // namespace
 
 bool TBioMechForm::saveAsFilter(QString& name, int filterIndex, const QString& extension) {

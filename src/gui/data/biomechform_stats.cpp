@@ -56,7 +56,7 @@ void TBioMechForm::StatisticsByElement1Click() {
            << QStringLiteral("Unit : ") + unitText()
            << QStringLiteral("Conditioning : ") + conditioningText(flags)
            << QStringLiteral("Frame Rate : %1 frames per second")
-                  .arg(tb.text().replace(u'.', UserDecimalSeparator()));
+                  .arg(tb.shownText().replace(u'.', UserDecimalSeparator()));
     if (r.framesOutside > 0)
         header << QStringLiteral("%1 frames of the record lie outside the data file and are left "
                                  "out")

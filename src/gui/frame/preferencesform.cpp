@@ -1,6 +1,7 @@
 #include "frame/preferencesform.h"
 
 #include "app/settings.h"
+#include "app/timebasestore.h"
 #include "common/errors.h"
 #include "common/timebase.h"
 #include "frame/prompts.h"

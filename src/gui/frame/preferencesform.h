@@ -21,7 +21,6 @@ struct Preferences {
 
 // The default time base, in the store for the time base to read: group "MainFrame", value
 // "FrameRate", text such as "29.97".
-inline const QString kFrameRateKey = QStringLiteral("MainFrame/FrameRate");
 
 Preferences ReadPreferences();
 // Throws FileError when the settings store cannot be written.

@@ -21,7 +21,7 @@
 namespace zuka {
 
 TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidget* parent)
-    : QDialog(parent), m_doc(doc) {
+    : QDialog(parent), m_doc(doc), m_shownRate(tb) {
     setWindowTitle(QStringLiteral("Exposure"));
     auto* layout = new QVBoxLayout(this);
 
@@ -68,7 +68,7 @@ TExposureForm::TExposureForm(const TBKEvent& doc, int record, TimeBase tb, QWidg
     connect(RecordCB, &QComboBox::currentIndexChanged, this, [this] { fillElements(); });
 
     auto* rate = new QFormLayout;
-    FpsEdit = new QLineEdit(tb.text().replace(u'.', UserDecimalSeparator()));
+    FpsEdit = new QLineEdit(tb.shownText().replace(u'.', UserDecimalSeparator()));
     FpsEdit->setObjectName(QStringLiteral("FpsEdit"));
     rate->addRow(QStringLiteral("Frames per second"), FpsEdit);
     layout->addLayout(rate);
@@ -122,6 +122,7 @@ std::vector<int> TExposureForm::exertions() const {
 
 TimeBase TExposureForm::timeBase() const {
     const QString text = FpsEdit->text().trimmed();
+    if (m_shownRate.shows(text)) return m_shownRate; // the exact rate behind "29.97"
     double v = 0;
     try {
         v = StrToFloat(text, UserDecimalSeparator());

@@ -47,6 +47,7 @@ private:
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
     const TBKEvent& m_doc;
+    TimeBase m_shownRate; // the rate the field was filled with
 };
 
 } // namespace zuka

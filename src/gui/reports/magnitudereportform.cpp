@@ -1,10 +1,13 @@
 #include "reports/magnitudereportform.h"
 
+#include "app/statusline.h"
+
 #include "frame/prompts.h"
 #include "reports/reportform.h"
 #include "taskdoc/bkevent.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +61,14 @@ QString TMagnitudeReportForm::prefix() const {
 void MagnitudeReport(QWidget* parent, const TBKEvent& MA) {
     TMagnitudeReportForm form(MA, parent);
     if (prompt().execDialog(&form) != QDialog::Accepted) return;
-    WriteMagnitudeFiles(MA, form.checkedRecords(), form.prefix(), QDir::currentPath());
+    // Beside the document; a document not saved yet writes them in the current folder.
+    const QString folder =
+        MA.MAFFileName.isEmpty() ? QDir::currentPath() : QFileInfo(MA.MAFFileName).absolutePath();
+    const QStringList written =
+        WriteMagnitudeFiles(MA, form.checkedRecords(), form.prefix(), folder);
+    SetStatusText(2, QStringLiteral("%1 magnitude files written to %2")
+                         .arg(written.size())
+                         .arg(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace zuka

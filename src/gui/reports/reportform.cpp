@@ -1,5 +1,7 @@
 #include "reports/reportform.h"
 
+#include "app/statusline.h"
+
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/textfile.h"
@@ -9,6 +11,7 @@
 #include "reports/reportsettingform.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -182,7 +185,36 @@ TReportForm* TReportForm::Run(QMdiArea* area, ReportKind kind, int CurList, cons
         form->frameWindow()->close();
         return nullptr;
     }
+    form->m_offeredName = OfferedReportName(MA.MAFFileName, kind);
     return form;
+}
+
+QString OfferedReportName(const QString& document, ReportKind kind) {
+    QString what;
+    switch (kind) {
+    case ReportKind::TimeStudy:
+        what = QStringLiteral("time study");
+        break;
+    case ReportKind::Frequency:
+        what = QStringLiteral("frequency");
+        break;
+    case ReportKind::RawTime:
+        what = QStringLiteral("breakpoint");
+        break;
+    case ReportKind::Duration:
+        what = QStringLiteral("duration");
+        break;
+    case ReportKind::Agreement:
+        what = QStringLiteral("agreement");
+        break;
+    case ReportKind::Exposure:
+        what = QStringLiteral("exposure");
+        break;
+    }
+    if (document.isEmpty()) return what + QStringLiteral(".txt");
+    const QFileInfo doc(document);
+    return doc.absoluteDir().filePath(doc.completeBaseName() + u' ' + what +
+                                      QStringLiteral(".txt"));
 }
 
 void TReportForm::fill(const ReportTable& t) {
@@ -315,11 +347,11 @@ void TReportForm::Print(QPrinter& printer) const {
 }
 
 void TReportForm::SaveAs1Click() {
-    const QStringList filters = {QStringLiteral("*.txt (*.txt)"),
+    const QStringList filters = {TableFormatFilter(TableFormat::Text),
                                  TableFormatFilter(TableFormat::Csv),
                                  TableFormatFilter(TableFormat::Xlsx)};
     QString chosen = filters.first();
-    QString name = prompt().saveFileName(this, QStringLiteral("Save As"), QStringLiteral("*.txt"),
+    QString name = prompt().saveFileName(this, QStringLiteral("Save As"), m_offeredName,
                                          filters.join(QStringLiteral(";;")), &chosen);
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) {
@@ -330,6 +362,7 @@ void TReportForm::SaveAs1Click() {
     }
     CheckOutputOfWindow(name);
     SaveFile(name);
+    SetStatusText(2, QStringLiteral("Report saved as ") + QDir::toNativeSeparators(name));
 }
 
 void TReportForm::PrinterSetup1Click() {

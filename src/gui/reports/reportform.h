@@ -70,11 +70,15 @@ private:
     QMdiSubWindow* m_sub = nullptr;
     ReportTable m_table;
     std::vector<int> m_shownWidths; // pixels per column as the report set them on screen
+    QString m_offeredName;          // what Save As offers: beside the document, named by both
     QPrinter m_printer;
 };
 
 // The magnitude report: asks which records and which prefix, then writes one file per record into
 // the current folder. A file that cannot be written throws FileError.
 void MagnitudeReport(QWidget* parent, const TBKEvent& MA);
+// The name a report's Save As offers: "lift time study.txt" beside the document "lift.mdf3"; the
+// report's kind alone for a document not saved yet.
+QString OfferedReportName(const QString& document, ReportKind kind);
 
 } // namespace zuka

@@ -120,7 +120,7 @@ TReportSettingForm::TReportSettingForm(QWidget* parent)
 }
 
 void TReportSettingForm::showEvent(QShowEvent* event) {
-    FrameRateEdit->setText(CurrentTimeBase().text());
+    FrameRateEdit->setText(CurrentTimeBase().shownText());
     FrameRateProblem->hide();
     RangeProblem->hide();
     QDialog::showEvent(event);
@@ -147,7 +147,10 @@ void TReportSettingForm::OKBtnClick() {
         return;
     }
     QString problem;
-    const auto tb = typedRate(FrameRateEdit->text(), &problem);
+    // Left as shown ("59.94"), the field keeps the exact rate behind it.
+    const auto tb = CurrentTimeBase().shows(FrameRateEdit->text())
+                        ? std::optional<TimeBase>(CurrentTimeBase())
+                        : typedRate(FrameRateEdit->text(), &problem);
     if (!tb) {
         FrameRateProblem->setText(problem);
         FrameRateProblem->show();

@@ -409,7 +409,7 @@ void TEventForm::followTimeBase() {
     const TimeBase tb = CurrentTimeBase();
     if (tb == ShownTimeBase) return;
     ShownTimeBase = tb;
-    RememberRate(PathName, tb);
+    RememberRate(savedPath(), tb); // a document not saved yet takes it along when it is
     ReDrawBKPlot = true;
 }
 

@@ -144,6 +144,9 @@ public:
 
     // Files.
     bool Open(const QString& AFileName);
+    // The document's file, empty while it is "Untitled".
+    QString savedPath() const;
+    QString offeredName() const;
     void Save(const QString& AFileName);
     void Save1Click();
     void SaveAs1Click();

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -62,6 +63,8 @@ void TEventForm::setCaption() {
 void TEventForm::StartDocument(TBKEvent&& doc, const QString& pathName) {
     MA = std::move(doc);
     PathName = pathName;
+    AdoptDocumentTimeBase(savedPath());
+    ShownTimeBase = CurrentTimeBase();
     setCaption();
     m_selection.record = 0;
     LoadRecordLabels();
@@ -87,12 +90,7 @@ void TEventForm::StartRecovered(const QString& originalPath) {
 
 bool TEventForm::Open(const QString& AFileName) {
     if (!MA.Open(AFileName, UserDecimalSeparator())) return false;
-    // A loaded video gives the rate and the document remembers it; without one, the document
-    // brings back the rate it was last used with, else 30.
-    if (TimeBaseFromVideo())
-        RememberRate(AFileName, CurrentTimeBase());
-    else
-        SetCurrentTimeBase(RememberedRate(AFileName).value_or(TimeBase()));
+    AdoptDocumentTimeBase(AFileName);
     ShownTimeBase = CurrentTimeBase();
     LoadRecordLabels();
     LoadEventLabels(m_selection.record);
@@ -115,15 +113,34 @@ void TEventForm::warnCodePageLosses(bool document, bool oldVersion) {
 void TEventForm::Save(const QString& AFileName) {
     warnCodePageLosses(true, false);
     MA.Save(AFileName, UserDecimalSeparator());
+    MA.MAFFileName = AFileName; // the reports name the file it was saved as
     PathName = AFileName;
+    RememberRate(PathName, CurrentTimeBase()); // the rate goes with the document's new name
     setCaption();
 }
 
 void TEventForm::SaveOldVersion(const QString& AFileName) {
     warnCodePageLosses(true, true);
     MA.SaveOldVersion(AFileName);
+    MA.MAFFileName = AFileName;
     PathName = AFileName;
+    RememberRate(PathName, CurrentTimeBase());
     setCaption();
+}
+
+QString TEventForm::savedPath() const {
+    return PathName == u"Untitled" ? QString() : PathName;
+}
+
+// Where Save As starts: a recovered document at the place it was recovered from, a saved one at
+// its file, a new one beside the video it is coded on, named after it.
+QString TEventForm::offeredName() const {
+    if (!RecoveredFrom.isEmpty()) return RecoveredFrom;
+    if (!savedPath().isEmpty()) return savedPath();
+    const QString video = DVForm ? DVForm->videoFile() : QString();
+    if (video.isEmpty()) return {};
+    const QFileInfo v(video);
+    return v.absoluteDir().filePath(v.completeBaseName() + QStringLiteral(".MDF3"));
 }
 
 void TEventForm::OpenDefault(const QString& AFileName) {
@@ -165,8 +182,7 @@ void TEventForm::Save1Click() {
 
 void TEventForm::SaveAs1Click() {
     QString filter = saveFilters().first();
-    // A recovered document is offered the place it was recovered from.
-    const QString name = prompt().saveFileName(this, QStringLiteral("Save As"), RecoveredFrom,
+    const QString name = prompt().saveFileName(this, QStringLiteral("Save As"), offeredName(),
                                                saveFilters().join(QStringLiteral(";;")), &filter);
     if (name.isEmpty()) return;
     switch (std::max<qsizetype>(0, saveFilters().indexOf(filter))) {

@@ -56,9 +56,11 @@ public:
         return nextFileName();
     }
     QStringList saveOffered; // the name each save dialog offered
+    QStringList saveTypes;   // ... and its file types
     QString saveFileName(QWidget*, const QString&, const QString& offered, const QString& filter,
                          QString* selectedFilter) override {
         saveOffered << offered;
+        saveTypes << filter;
         if (selectedFilter && !filterChoices.empty()) {
             *selectedFilter = filter.split(QStringLiteral(";;")).value(filterChoices.front());
             filterChoices.pop_front();

@@ -1,6 +1,7 @@
 // The report windows as a user drives them: the settings dialog clicked through, the table read
 // back from the window, saved, printed to a PDF file.
 
+#include "app/statusline.h"
 #include "common/textfile.h"
 #include "core/taskdoc/docfixtures.h"
 #include "gui/frame/framefixture.h"
@@ -127,6 +128,9 @@ TEST(ReportForm, TimeStudyThroughTheDialogThenSavedAndPrinted) {
     QTemporaryDir dir;
     prompts.fileNames.push_back(dir.filePath("study"));
     child<QAction>(form, "SaveAs1")->trigger();
+    // Offered beside the document, named after it and the report.
+    EXPECT_EQ(prompts.saveOffered.last(), u"/data/lift time study.txt");
+    EXPECT_EQ(prompts.saveTypes.last(), u"Text (*.txt);;CSV (*.csv);;Excel workbook (*.xlsx)");
     const QByteArray saved = ReadFileBytes(dir.filePath("study.txt"));
     const QList<QByteArray> lines = saved.split('\n');
     EXPECT_EQ(lines.size(), 14); // 13 rows and the end
@@ -258,7 +262,7 @@ TEST(ReportSettingForm, RangeAndAnnotationEnabling) {
     EXPECT_EQ(s.settings().errorIndex, 3);
 }
 
-TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
+TEST(MagnitudeReportForm, TickedRecordsGoBesideTheDocumentAndTheStatusLineSaysWhere) {
     FakePrompts prompts;
     TBKEvent doc;
     annotatedCycleDoc(doc);
@@ -266,9 +270,12 @@ TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
     doc.AddEventInfo(1, element("Grip", 0, 0, 1.5, "N"));
     doc.AddBK(1, 0, 0);
     doc.AddBK(1, 2, 99);
-    QTemporaryDir dir;
+    QTemporaryDir dir, elsewhere;
+    doc.MAFFileName = dir.filePath("lift.mdf3");
     const QString before = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QDir::setCurrent(elsewhere.path()); // the last folder a dialog was in
+    QString status;
+    AttachStatusLine({[](const QString&) {}, [&](const QString& s) { status = s; }, [](int) {}});
     prompts.dialogs.push_back([](QDialog* d) {
         auto* m = static_cast<TMagnitudeReportForm*>(d);
         EXPECT_EQ(m->windowTitle(), u"Magnitude Report");
@@ -285,7 +292,10 @@ TEST(MagnitudeReportForm, TickedRecordsGoToTheCurrentFolder) {
     });
     MagnitudeReport(nullptr, doc);
     QDir::setCurrent(before);
+    DetachStatusLine();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"trial-Right Hand.bsf"});
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(status, "1 magnitude files written to " + QDir::toNativeSeparators(dir.path()));
     EXPECT_EQ(ReadFileBytes(dir.filePath("trial-Right Hand.bsf")),
               QByteArray("Zukascope Text Analysis File "
                          "(ZKT)\r\nRight/Hand\r\n\r\n\r\n\r\n\r\n2\r\n0\t1.500\r\n1\t1.500\r\n"));

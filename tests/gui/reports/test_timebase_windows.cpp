@@ -17,9 +17,12 @@
 #include "video/dvform.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -110,6 +113,27 @@ TEST_F(TimeBaseWindows, ReportSettingsShowTheRateAndTakeAnother) {
     EXPECT_EQ(shown, "25");
     EXPECT_FALSE(child<QPlainTextEdit>(form, "Memo1")->toPlainText().contains("Frame Rate"));
     EXPECT_EQ(gridText(child<QTableWidget>(form, "ReportGrid"), 0, 1), "       1.000"); // frame 30
+
+    // A 59.94 video's rate is shown as people write it, and OK keeps the exact rate behind it.
+    const TimeBase ntsc60(60000.0 / 1001);
+    SetCurrentTimeBase(ntsc60);
+    prompts.dialogs.push_back([&](QDialog* d) {
+        shown = child<QLineEdit>(d, "FrameRateEdit")->text();
+        QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
+        return d->result();
+    });
+    form = TReportForm::Run(&area, ReportKind::TimeStudy, 0, doc);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shown, "59.94");
+    EXPECT_EQ(CurrentTimeBase(), ntsc60);
+    EXPECT_TRUE(child<QPlainTextEdit>(form, "Memo1")
+                    ->toPlainText()
+                    .contains("\nFrame Rate : 59.94 frames per second"));
+    for (const auto& [fps, text] : {std::pair{30000.0 / 1001, "29.97"},
+                                    {25.0, "25"},
+                                    {24000.0 / 1001, "23.976"},
+                                    {12.5, "12.5"}})
+        EXPECT_EQ(TimeBase(fps).shownText(), text);
     UseSettingsFile({});
 }
 
@@ -187,6 +211,71 @@ TEST_F(TimeBaseWindows, TheLoadedVideoSetsTheRateAndTheDocumentRemembersIt) {
         chooseZoom(EventForm, 0);
         EventForm->UpdateForm();
         EXPECT_EQ(EventForm->lastShownFrame() - EventForm->firstShownFrame(), 30);
+    }
+    UseSettingsFile({});
+}
+
+// A document coded on a 25-a-second video and saved for the first time keeps 25 when it is
+// opened again without the video, after the program starts anew; the default of Edit >
+// Preferences is the rate of a new document and of one that never had a video.
+TEST_F(TimeBaseWindows, TheRateFollowsTheDocumentThroughSaveAsAndTheDefaultAppliesToNewOnes) {
+    QTemporaryDir dir;
+    UseSettingsFile(dir.filePath("settings.ini"));
+    FakePrompts prompts;
+    const QString saved = dir.filePath("v25.MDF3");
+    {
+        auto frame = std::make_unique<TFrameForm>([] { return new TDVForm; });
+        HomeDir = dir.path() + u'/';
+        frame->resize(900, 600);
+        frame->show();
+        // "Load DV File" with no document beside the video starts an Untitled one.
+        prompts.fileNames.push_back(VideoPath(Video("mpeg2.mpg")));
+        QPushButton* load = nullptr;
+        for (QPushButton* b : DVForm->widget()->findChildren<QPushButton*>())
+            if (b->text() == u"Load DV File") load = b;
+        ASSERT_NE(load, nullptr);
+        QTest::mouseClick(load, Qt::LeftButton);
+        ASSERT_NE(EventForm, nullptr);
+        EXPECT_EQ(EventForm->pathName(), u"Untitled");
+        EXPECT_EQ(CurrentTimeBase().fps(), 25.0);
+        EventForm->UpdateForm(); // a tick
+        prompts.fileNames.push_back(saved);
+        for (QAction* a : child<QMenu>(EventForm, "fileMenu")->actions())
+            if (a->text() == u"Save &As...") a->trigger();
+        ASSERT_TRUE(QFile::exists(saved));
+        // Save As offered the new document beside its video, named after it; the reports name
+        // the file it was saved as.
+        const QFileInfo video(VideoPath(Video("mpeg2.mpg")));
+        EXPECT_EQ(prompts.saveOffered.last(), video.absoluteDir().filePath("mpeg2.MDF3"));
+        EXPECT_EQ(EventForm->document().MAFFileName, saved);
+        prompts.fileNames.push_back(saved);
+        for (QAction* a : child<QMenu>(EventForm, "fileMenu")->actions())
+            if (a->text() == u"Save &As...") a->trigger();
+        EXPECT_EQ(prompts.saveOffered.last(), saved) << "a saved document offers its own file";
+    }
+    SetTimeBaseFromVideo(false);
+    SetCurrentTimeBase(TimeBase());
+    {
+        auto frame = std::make_unique<TFrameForm>([] { return new TDVForm; });
+        frame->OpenFile(saved);
+        EXPECT_EQ(CurrentTimeBase().fps(), 25.0) << "the rate stayed under \"Untitled\"";
+    }
+    // The default rate for work without a video.
+    OpenSettings()->setValue(kFrameRateKey, QStringLiteral("50"));
+    {
+        auto frame = std::make_unique<TFrameForm>([] { return new TDVForm; });
+        frame->NewEventForm(QString());
+        EXPECT_EQ(CurrentTimeBase().fps(), 50.0) << "a new document";
+        const QString other = dir.filePath("never-with-a-video.mdf3");
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kDoc);
+        f.close();
+        SetCurrentTimeBase(TimeBase());
+        frame->OpenFile(other);
+        EXPECT_EQ(CurrentTimeBase().fps(), 50.0) << "a document without a rate of its own";
+        frame->OpenFile(saved);
+        EXPECT_EQ(CurrentTimeBase().fps(), 25.0) << "its own rate before the default";
     }
     UseSettingsFile({});
 }

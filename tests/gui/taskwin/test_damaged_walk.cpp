@@ -84,8 +84,8 @@ TEST(DamagedDocument, EveryWayThroughItRaisesNoBoxAfterTheWarning) {
             QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 4));
             w.at(w.video->frame);
         }
-        EXPECT_EQ(w.prompts.messages.size(), 1) << "a box after the warning: "
-                                                << w.prompts.messages.last().toStdString();
+        EXPECT_EQ(w.prompts.messages.size(), 1)
+            << "a box after the warning: " << w.prompts.messages.last().toStdString();
         EXPECT_EQ(w.bks().size(), 7) << "the damaged lines stay as they were";
     }
 }
