@@ -45,6 +45,8 @@ public:
 
     // The file the next OpenPlayer opens.
     virtual QString PlayerFileName() const = 0;
+    // Why the last OpenPlayer failed, in words for the user; empty when it did not.
+    virtual QString LastError() const { return {}; }
     virtual void setPlayerFileName(const QString& path) = 0;
     // The decoder asked for by name. Kept so that callers can set it; see the implementations.
     virtual QString PlayerForcedCodec() const = 0;

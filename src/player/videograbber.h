@@ -65,7 +65,7 @@ public:
     // The engine, for what the window interface does not say (tests wait on it).
     VideoEngine& engine() { return *m_engine; }
     // The reason the last OpenPlayer failed.
-    QString LastError() const { return m_engine->lastError(); }
+    QString LastError() const override { return m_engine->lastError(); }
 
 private:
     void clearScanStatus();

@@ -62,7 +62,11 @@ void FakeVideoGrabber::setAutoStartPlayer(bool on) {
 
 bool FakeVideoGrabber::OpenPlayer() {
     m_calls << QStringLiteral("OpenPlayer");
-    if (!m_openSucceeds) return false;
+    m_lastError.clear();
+    if (!m_openSucceeds || (!m_unplayable.isEmpty() && m_fileName == m_unplayable)) {
+        m_lastError = QStringLiteral("It holds no video.");
+        return false;
+    }
     m_loopStart = m_loopStop = 0;
     setState(ps_Stopped);
     seek(1);

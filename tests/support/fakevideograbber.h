@@ -30,6 +30,9 @@ public:
     void setFrameCount(int64_t count) { m_count = count; }
     void setHasAudio(bool on) { m_audio = on; }
     void setOpenSucceeds(bool on) { m_openSucceeds = on; }
+    // OpenPlayer fails for this file only.
+    void setUnplayable(const QString& path) { m_unplayable = path; }
+    QString LastError() const override { return m_lastError; }
     void setPicture(const QImage& picture);
     // Shows `frame` (unclamped) and emits OnFrameProgress2 for it, as playback would.
     void setFrame(int64_t frame);
@@ -95,7 +98,7 @@ private:
     void seek(int64_t frame);
 
     QStringList m_calls;
-    QString m_fileName, m_codec;
+    QString m_fileName, m_codec, m_unplayable, m_lastError;
     bool m_autoStart = false, m_audio = false, m_openSucceeds = true, m_speaker = true;
     int64_t m_pictureMemory = -1;
     int64_t m_count = 300, m_frame = 0, m_loopStart = 0, m_loopStop = 0;

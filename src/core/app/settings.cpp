@@ -120,6 +120,10 @@ QString CanonicalPath(const QString& path) {
     return canonical.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : canonical;
 }
 
+QString PathKey(const QString& path) {
+    return QString::fromLatin1(CanonicalPath(path).toUtf8().toHex());
+}
+
 void AddRecentFile(QStringList& list, const QString& given) {
     const QString path = CanonicalPath(given);
     list.removeAll(path);

@@ -48,6 +48,9 @@ void AddRecentFile(QStringList& list, const QString& path);
 
 // The full, clean path of a file (links resolved when it exists), so that one file is one entry.
 QString CanonicalPath(const QString& path);
+// A settings key for what is kept per file: its canonical path as UTF-8 in hex (QSettings keys
+// treat "/" as a group separator and "\" specially).
+QString PathKey(const QString& path);
 
 // Window placement, in pixels, on the screens' work areas (outer bounds: title bar and borders
 // included). A window whose title bar lies on no screen moves onto the nearest one, wholly when it

@@ -11,12 +11,6 @@ bool g_fromVideo = false;
 
 const QString kGroup = QStringLiteral("FrameRates");
 
-// QSettings keys treat "/" as a group separator and "\" specially, so the path is stored as its
-// UTF-8 bytes in hex.
-QString keyOf(const QString& path) {
-    return QString::fromLatin1(CanonicalPath(path).toUtf8().toHex());
-}
-
 } // namespace
 
 TimeBase CurrentTimeBase() {
@@ -39,7 +33,7 @@ std::optional<TimeBase> RememberedRate(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     const auto s = OpenSettings();
     s->beginGroup(kGroup);
-    const QVariant v = s->value(keyOf(path));
+    const QVariant v = s->value(PathKey(path));
     if (!v.isValid()) return std::nullopt;
     return TimeBase::parse(v.toString());
 }
@@ -49,7 +43,7 @@ void RememberRate(const QString& path, TimeBase tb) {
     const auto s = OpenSettings();
     s->beginGroup(kGroup);
     // Stored at 30 too: the default rate for documents without one may be another.
-    s->setValue(keyOf(path), tb.text());
+    s->setValue(PathKey(path), tb.text());
 }
 
 TimeBase DefaultTimeBase() {

@@ -1,6 +1,7 @@
 #include "frame/frameform.h"
 
 #include "app/desktoprecent.h"
+#include "app/documentvideo.h"
 #include "app/recovery.h"
 #include "app/settings.h"
 #include "app/statusline.h"
@@ -324,6 +325,11 @@ void TFrameForm::NewEventForm(const QString& FileName) {
     // Told once, here: the window draws and reports around what was damaged.
     const QString damaged = FormatReadWarnings(task.doc->ReadWarnings);
     if (!replaceEventForm(std::move(*task.doc), task.pathName)) return;
+    // The video it was coded on comes with it.
+    const bool named = !FileName.isEmpty() && task.pathName != u"Untitled";
+    if (const QString video = DocumentVideo(named ? task.pathName : QString());
+        DVForm && !video.isEmpty() && CanonicalPath(video) != CanonicalPath(DVForm->videoFile()))
+        DVForm->openVideo(video);
     if (!damaged.isEmpty())
         prompt().message(this, QFileInfo(FileName).fileName() + QStringLiteral(": ") + damaged,
                          MessageKind::Warning);

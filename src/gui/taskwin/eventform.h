@@ -147,6 +147,7 @@ public:
     // The document's file, empty while it is "Untitled".
     QString savedPath() const;
     QString offeredName() const;
+    void rememberWithDocument();
     void Save(const QString& AFileName);
     void Save1Click();
     void SaveAs1Click();

@@ -1,6 +1,7 @@
 // The task-analysis window as a document window: loading and saving, the close question, recent
 // files, printing and preferences.
 
+#include "app/documentvideo.h"
 #include "app/settings.h"
 #include "app/timebasestore.h"
 #include "common/errors.h"
@@ -115,7 +116,7 @@ void TEventForm::Save(const QString& AFileName) {
     MA.Save(AFileName, UserDecimalSeparator());
     MA.MAFFileName = AFileName; // the reports name the file it was saved as
     PathName = AFileName;
-    RememberRate(PathName, CurrentTimeBase()); // the rate goes with the document's new name
+    rememberWithDocument();
     setCaption();
 }
 
@@ -124,8 +125,15 @@ void TEventForm::SaveOldVersion(const QString& AFileName) {
     MA.SaveOldVersion(AFileName);
     MA.MAFFileName = AFileName;
     PathName = AFileName;
-    RememberRate(PathName, CurrentTimeBase());
+    rememberWithDocument();
     setCaption();
+}
+
+// The rate and the video go with the document's name, new or not.
+void TEventForm::rememberWithDocument() {
+    RememberRate(PathName, CurrentTimeBase());
+    if (DVForm && !DVForm->videoFile().isEmpty())
+        RememberDocumentVideo(PathName, DVForm->videoFile());
 }
 
 QString TEventForm::savedPath() const {

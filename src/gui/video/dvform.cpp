@@ -1,5 +1,6 @@
 #include "video/dvform.h"
 
+#include "app/documentvideo.h"
 #include "app/settings.h"
 #include "app/timebasestore.h"
 #include "common/numtext.h"
@@ -127,7 +128,9 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     v->addWidget(VideoTrackBar);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Vol")));
+    VolumeLabel = new QLabel(QStringLiteral("Vol"));
+    VolumeLabel->setObjectName(QStringLiteral("VolumeLabel"));
+    bottom->addWidget(VolumeLabel);
     VolumeTrackBar = new QSlider(Qt::Horizontal);
     VolumeTrackBar->setObjectName(QStringLiteral("VolumeTrackBar"));
     VolumeTrackBar->setToolTip(QStringLiteral("Audio Volume"));
@@ -342,13 +345,34 @@ QString TDVForm::VideoFilters() {
                           "Modern Video Files (*.mp4 *.mov *.m4v *.mkv *.MP4 *.MOV *.M4V *.MKV)");
 }
 
-void TDVForm::OpenVideoFile(const QString& VideoFileName) {
+bool TDVForm::OpenVideoFile(const QString& VideoFileName) {
+    // What was on show comes back when the new one cannot be played.
+    const QString before = VideoOpened ? Filename : QString();
+    const int beforeFrame = CurrentVideoFrameIntValue;
+    if (loadVideo(VideoFileName)) return true;
+    const QString why = VideoGrabber1->LastError();
+    VideoClose();
+    setWindowTitle(QStringLiteral("Digital Video Window"));
+    FrameButton->setEnabled(false);
+    VolumeTrackBar->hide();
+    VolumeLabel->hide();
+    Filename.clear();
+    if (!before.isEmpty() && loadVideo(before) && beforeFrame > 0) VideoSearch(beforeFrame);
+    prompt().message(this, QStringLiteral("The video %1 could not be played.%2")
+                               .arg(QFileInfo(VideoFileName).fileName(),
+                                    why.isEmpty() ? QString() : u' ' + why));
+    return false;
+}
+
+// Opens the player on the file and sets the window up for it; false, with nothing changed but the
+// player, when it cannot be played.
+bool TDVForm::loadVideo(const QString& VideoFileName) {
     VideoGrabber1->setPlayerFileName(VideoFileName);
     VideoGrabber1->setAutoStartPlayer(false);
     const QString ext = QFileInfo(VideoFileName).suffix().toUpper();
     VideoGrabber1->setPlayerForcedCodec(
         ext == u"MPEG" || ext == u"MPG" ? QStringLiteral("CyberLink") : QString());
-    const bool opened = VideoGrabber1->OpenPlayer();
+    if (!VideoGrabber1->OpenPlayer()) return false;
     // Every frame-to-time conversion of the program follows the video's own rate.
     const double fps = NominalFrameRate(VideoFileName);
     SetTimeBaseFromVideo(TimeBase::valid(fps));
@@ -356,10 +380,12 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
     if (VideoGrabber1->IsPlayerAudioStreamAvailable() == ts_True) {
         VideoGrabber1->setSpeakerControl(true);
         VolumeTrackBar->show();
+        VolumeLabel->show();
         const QSignalBlocker block(VolumeTrackBar);
         VolumeTrackBar->setValue(VideoGrabber1->SpeakerVolume());
     } else {
         VolumeTrackBar->hide();
+        VolumeLabel->hide(); // no sound: no volume
         VideoGrabber1->setSpeakerControl(false);
     }
     VideoTrackBar->setRange(
@@ -368,9 +394,7 @@ void TDVForm::OpenVideoFile(const QString& VideoFileName) {
     setWindowTitle(QStringLiteral("Digital Video Window - ") + QFileInfo(VideoFileName).fileName());
     VideoOpened = true;
     FrameButton->setEnabled(true);
-    if (!opened)
-        prompt().message(this, QStringLiteral("The video %1 could not be played.")
-                                   .arg(QFileInfo(VideoFileName).fileName()));
+    return true;
 }
 
 void TDVForm::VideoClose() {
@@ -400,19 +424,25 @@ QString TDVForm::DocumentBeside(const QString& video) {
 }
 
 void TDVForm::LoadTapeBtnClick() {
-    if (VideoOpened) VideoClose();
-    const QString name = prompt().openFileName(this, QStringLiteral("Load DV File"),
-                                               ReadLastVideoDir(), VideoFilters());
+    // Where the open document lies, else where the last video came from.
+    const QString document = FrameForm ? FrameForm->TaskAnalysis().pathName : QString();
+    const QString folder = !document.isEmpty() && QFileInfo(document).isFile()
+                               ? QFileInfo(document).absolutePath()
+                               : ReadLastVideoDir();
+    const QString name =
+        prompt().openFileName(this, QStringLiteral("Load DV File"), folder, VideoFilters());
     if (name.isEmpty()) return;
     WriteLastVideoDir(QFileInfo(name).absolutePath());
-    OpenVideoFile(name);
+    if (!OpenVideoFile(name)) return; // the video and document on show stay
     VideoGrabber1->setPlayerTimePosition(0);
     if (FrameForm) {
         const QString doc = DocumentBeside(name);
-        if (!doc.isEmpty())
+        if (!doc.isEmpty()) {
+            RememberDocumentVideo(doc, name); // chosen for it: opening it keeps this one
             FrameForm->OpenFile(doc);
-        else
+        } else {
             FrameForm->NewEventForm(QString());
+        }
     }
     UpdateCurrentVideoFrameMode();
 }

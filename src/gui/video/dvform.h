@@ -43,7 +43,8 @@ public:
     void GetPreference() override;
     void SavePreference() override;
 
-    void OpenVideoFile(const QString& VideoFileName);
+    // False, with a message, when the video cannot be played: the one on show before stays.
+    bool OpenVideoFile(const QString& VideoFileName);
     // Frames of a big step (Page Up/Down); the right button on a frame button asks for it.
     int frameStep() const { return FrameStep; }
     // The document lying beside a video: NAME.mdf3, else NAME.mdf, letter case ignored; empty when
@@ -58,6 +59,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    bool loadVideo(const QString& VideoFileName);
     void VideoStopCmd();
     void VideoRewindCmd();
     void VideoFastForwardCmd();
@@ -96,6 +98,7 @@ private:
     QToolButton* StopControlBtn;
     QSlider* VideoTrackBar;
     QSlider* VolumeTrackBar;
+    QLabel* VolumeLabel;
     QPushButton* LoadTapeBtn;
     QPushButton* FrameButton;
     QButtonGroup* m_buttons;

@@ -562,3 +562,34 @@ TEST(FrameForm, SavingNamesTheCodePageCannotHoldWarns) {
     EXPECT_TRUE(fx.prompts.messages.first().contains(QStringLiteral("Łap")));
     EXPECT_TRUE(ReadFileBytes(fx.dir.filePath("study.mdf3")).contains("?ap\t255"));
 }
+
+// A document brings the video it was coded on: the one beside it with its name at first (as the
+// examples come), then the one it was saved with, found by its place relative to the document
+// when both have moved together.
+TEST(FrameForm, ADocumentOpensTheVideoItWasCodedOn) {
+    FrameFixture fx;
+    TFrameForm& f = *fx.frame;
+    QDir(fx.dir.path()).mkpath("work/takes");
+    const QString doc = fx.write("work/lift.mdf3", kDoc);
+    const QString beside = fx.write("work/lift.mp4", "not opened by the fake");
+    const QString take = fx.write("work/takes/take2.avi", "");
+    f.OpenFile(doc);
+    EXPECT_EQ(fx.video->video, beside);
+    // Saved while another video is loaded: that one is the document's from now on.
+    fx.video->video = take;
+    EventForm->Save1Click();
+    const QString other = fx.write("other.mdf3", kDoc);
+    f.OpenFile(other);
+    EXPECT_EQ(fx.video->video, take)
+        << "a document without a video of its own keeps the loaded one";
+    fx.video->video.clear();
+    f.OpenFile(doc);
+    EXPECT_EQ(fx.video->video, take);
+    // The folder moved: the video is found where it lies beside the document.
+    fx.video->video.clear();
+    ASSERT_TRUE(QDir(fx.dir.path()).rename("work", "moved"));
+    f.OpenFile(fx.dir.filePath("moved/lift.mdf3"));
+    EXPECT_EQ(fx.video->video, fx.dir.filePath("moved/lift.mp4"))
+        << "the remembered one is kept by the document's old path; the one beside it is found";
+    EXPECT_TRUE(fx.prompts.messages.isEmpty()) << fx.prompts.messages.join(" | ").toStdString();
+}

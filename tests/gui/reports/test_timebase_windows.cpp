@@ -2,6 +2,7 @@
 // the document remembers it, the report settings show it and take another, and the reports,
 // the timeline's zoom and the data window's scale and derivatives follow it.
 
+#include "app/documentvideo.h"
 #include "app/settings.h"
 #include "app/timebasestore.h"
 #include "core/taskdoc/docfixtures.h"
@@ -255,9 +256,11 @@ TEST_F(TimeBaseWindows, TheRateFollowsTheDocumentThroughSaveAsAndTheDefaultAppli
     }
     SetTimeBaseFromVideo(false);
     SetCurrentTimeBase(TimeBase());
+    RememberDocumentVideo(saved, {}); // opened without its video: the rate is the document's
     {
         auto frame = std::make_unique<TFrameForm>([] { return new TDVForm; });
         frame->OpenFile(saved);
+        EXPECT_TRUE(DVForm->videoFile().isEmpty());
         EXPECT_EQ(CurrentTimeBase().fps(), 25.0) << "the rate stayed under \"Untitled\"";
     }
     // The default rate for work without a video.

@@ -372,13 +372,36 @@ TEST(DVForm, ReadOutsAndFrameNumberBeforeAndAfterAFailedLoad) {
     w.v.open();
     w.v.player->setFrame(57);
     EXPECT_EQ(frameReads("00000057"), "00000057");
-    // A file that cannot be opened leaves no frame behind, in either window.
+    // A file that cannot be played leaves the video that was on show where it was, the window's
+    // caption and document as they were, and says why.
+    QWidget* document = EventForm;
+    const QString broken = w.fx.write("broken.avi", "not a video");
+    w.v.player->setUnplayable(broken);
+    w.fx.prompts.fileNames = {broken};
+    QTest::mouseClick(w.v.button("LoadTapeBtn"), Qt::LeftButton);
+    EXPECT_EQ(w.fx.prompts.messages.last(),
+              u"The video broken.avi could not be played. It holds no video.");
+    EXPECT_EQ(w.v.form->windowTitle(), u"Digital Video Window - trial.avi");
+    EXPECT_EQ(w.v.position()->text(), u"00000057");
+    EXPECT_EQ(frameReads("00000057"), "00000057");
+    EXPECT_EQ(EventForm, document);
+    // When that one cannot come back either, nothing is on show: no frame in either window, no
+    // file in the caption.
     w.v.player->setOpenSucceeds(false);
-    w.fx.prompts.fileNames = {w.fx.write("broken.avi", "not a video")};
+    w.fx.prompts.fileNames = {broken};
     QTest::mouseClick(w.v.button("LoadTapeBtn"), Qt::LeftButton);
     EXPECT_EQ(w.v.mode()->text(), u"STOPPED");
     EXPECT_EQ(w.v.position()->text(), u"00000000");
+    EXPECT_EQ(w.v.form->windowTitle(), u"Digital Video Window");
+    EXPECT_FALSE(child<QWidget>(w.v.form.get(), "FrameButton")->isEnabled());
     EXPECT_EQ(frameReads("00000000"), "00000000");
+}
+
+TEST(DVForm, TheVolumeShowsOnlyForAVideoWithSound) {
+    Video v;
+    v.open();
+    EXPECT_FALSE(child<QWidget>(v.form.get(), "VolumeLabel")->isVisible());
+    EXPECT_FALSE(child<QWidget>(v.form.get(), "VolumeTrackBar")->isVisible());
 }
 
 namespace {
