@@ -103,11 +103,13 @@ class Shot:
 
 
 def is_picture(p):
-    # The cells are pure red or green; where two meet, scaling mixes them (down to a dark yellow,
-    # 95 95 0). Nothing else the video window draws is like that but the yellow figures of its
-    # read-outs, which lie outside the view and are never reached from inside the picture.
+    # The cells are red or green (how pure depends on the colour matrix a picture was converted
+    # with); where two meet, scaling mixes them, as dark as 95 95 0 or 0 140 0. The view's bars
+    # are black and the window grey: nothing else the video window draws is like that but the
+    # yellow figures of its read-outs, which lie outside the view and are never reached from
+    # inside the picture.
     r, g, b = p
-    return b < 90 and r + g > 140
+    return b < 90 and r + g > 60
 
 
 def is_black(p):

@@ -46,8 +46,10 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
+
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace zuka {
 
@@ -119,8 +121,13 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     if (makeVideoWindow) {
         DVForm = makeVideoWindow();
         if (DVForm) {
+            // A window of the frame's own: the window manager keeps it above the frame, never
+            // above other programs nor the frame's dialogs, help and messages shown after it.
+            QWidget* w = DVForm->widget();
+            if (w->isWindow() && !w->parentWidget())
+                w->setParent(this, w->windowFlags() | Qt::Window);
             DVForm->GetPreference();
-            DVForm->widget()->show();
+            w->show();
         }
     }
     Video1->setChecked(true);
@@ -571,12 +578,59 @@ void TFrameForm::Exit1Click() {
 }
 
 void TFrameForm::Tile1Click() {
-    // With both document windows: the timeline above the plot, each the full width.
-    if (!TileTaskAndData()) m_mdi->tileSubWindows();
+    // The task window across the top (the timeline the full width), every other window side by
+    // side beneath it: the data window first, then the reports and measurements. Nothing covers
+    // another.
+    QMdiSubWindow* task = EventForm ? EventForm->subWindow() : nullptr;
+    auto* data = BioMechForm ? qobject_cast<QMdiSubWindow*>(BioMechForm->parentWidget()) : nullptr;
+    std::vector<QMdiSubWindow*> below;
+    if (data) below.push_back(data);
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub != task && sub != data && sub->isVisible() && !sub->isMinimized())
+            below.push_back(sub);
+    if (!task) {
+        m_mdi->tileSubWindows();
+        return;
+    }
+    if (below.size() == 1 && below.front() == data) {
+        TileTaskAndData();
+        return;
+    }
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->windowState() & Qt::WindowMaximized) sub->showNormal();
+    if (task->isMinimized()) task->showNormal();
+    const QRect area = m_mdi->viewport()->rect();
+    const int top =
+        below.empty() ? area.height()
+                      : std::clamp(task->sizeHint().height(), area.height() / 3, area.height() / 2);
+    task->setGeometry(QRect(area.left(), area.top(), area.width(), top));
+    const int n = int(below.size());
+    for (int i = 0; i < n; ++i) {
+        const int left = area.left() + area.width() * i / n;
+        const int right = area.left() + area.width() * (i + 1) / n;
+        below[size_t(i)]->setGeometry(
+            QRect(left, area.top() + top, right - left, area.height() - top));
+    }
 }
 
 void TFrameForm::Cascade1Click() {
-    m_mdi->cascadeSubWindows();
+    // Each window as large as the work area leaves it, one title bar further down and right
+    // than the one before (Qt's own cascade shrinks them to their smallest useful size).
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized()) windows.push_back(sub);
+    if (windows.empty()) return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = std::max(16, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const int n = int(windows.size());
+    const int shift = std::min(step, std::max(0, area.height() / 3 / std::max(1, n - 1)));
+    const QSize size(area.width() - shift * (n - 1), area.height() - shift * (n - 1));
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[size_t(i)];
+        if (sub->windowState() & Qt::WindowMaximized) sub->showNormal();
+        sub->setGeometry(QRect(area.topLeft() + QPoint(shift * i, shift * i), size));
+        sub->raise();
+    }
 }
 
 void TFrameForm::SavePreferences1Click() {
@@ -596,7 +650,7 @@ void TFrameForm::Video1Click() {
 
 void TFrameForm::Contents1Click() {
     const bool created = !m_help;
-    if (created) m_help = new HelpWindow;
+    if (created) m_help = new HelpWindow(this);
     if (!m_help->showContents()) {
         prompt().message(this, QStringLiteral("The user guide is not installed."));
         return;

@@ -11,8 +11,8 @@
 
 namespace zuka {
 
-// On top like the video window, which would otherwise hide the page the user is reading.
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+// A window of the main frame's, as the video window is: shown last, it is above the video window.
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Zukascope Task Analysis Help"));
     auto* v = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;

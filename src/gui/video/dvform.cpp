@@ -71,9 +71,8 @@ private:
 } // namespace
 
 TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint) {
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
     setWindowTitle(QStringLiteral("Digital Video Window"));
     setMinimumSize(kMinWidth, kMinHeight);
     auto* v = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "data/biomechform.h"
 #include "frame/documentwindow.h"
 #include "framefixture.h"
+#include "reports/reporttables.h"
 #include "taskwin/eventform.h"
 
 #include <QApplication>
@@ -117,6 +118,51 @@ TEST(Session, TileKeepsTheTimelineAboveThePlot) {
         frameItem(fx.frame.get(), "Tile1")->trigger();
         QApplication::processEvents();
         check();
+    }
+}
+
+// With report windows open beside the documents, Tile places them too, beside the data window
+// under the timeline: no window covers another. Cascade fills the work area.
+TEST(Session, TileAndCascadeArrangeEveryWindow) {
+    for (QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        FrameFixture fx;
+        fx.frame->resize(size);
+        QApplication::processEvents();
+        fx.frame->NewFileClick(0);
+        fx.frame->NewFileClick(2);
+        ReportTable table;
+        table.caption = QStringLiteral("Report");
+        table.cell(1, 1) = QStringLiteral("1.000");
+        fx.frame->ShowResultTable(table);
+        fx.frame->ShowResultTable(table);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow*> windows = fx.frame->mdiArea()->subWindowList();
+        ASSERT_EQ(windows.size(), 4);
+        for (QMdiSubWindow* w : windows)
+            w->setGeometry(30, 30, 400, 300); // all over each other
+        frameItem(fx.frame.get(), "Tile1")->trigger();
+        QApplication::processEvents();
+        const QRect area = fx.frame->mdiArea()->viewport()->rect();
+        const QRect task = EventForm->subWindow()->geometry();
+        EXPECT_EQ(task.width(), area.width());
+        for (QMdiSubWindow* a : windows) {
+            EXPECT_TRUE(area.contains(a->geometry())) << a->windowTitle().toStdString();
+            for (QMdiSubWindow* b : windows) {
+                if (a == b) continue;
+                EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                    << a->windowTitle().toStdString() << " over " << b->windowTitle().toStdString();
+            }
+        }
+        frameItem(fx.frame.get(), "Cascade1")->trigger();
+        QApplication::processEvents();
+        QRect all;
+        for (QMdiSubWindow* w : windows) {
+            EXPECT_GE(w->width(), area.width() * 2 / 3);
+            EXPECT_GE(w->height(), area.height() * 2 / 3);
+            all |= w->geometry();
+        }
+        EXPECT_EQ(all, area) << "cascaded over the whole work area";
     }
 }
 
