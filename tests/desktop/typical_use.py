@@ -584,7 +584,16 @@ class Desktop:
                           f"picture on screen went on to frame {rest} {self.where}")
         log(f"paused at frame {stop}: the last key's frame is the picture on screen")
 
+    def check_log(self):
+        # The player checks the guard behind every picture's memory when it frees it, and says so
+        # when something wrote there (glibc sees only what reaches past the guard).
+        with open(self.log_path, "rb") as f:
+            for line in f.read().decode(errors="replace").splitlines():
+                if "written past" in line:
+                    raise Failure(f"the program says: {line.strip()} ({self.where})")
+
     def save(self):
+        self.check_log()
         self.key("ctrl+s")
         want = len(self.expect)
 
@@ -737,6 +746,7 @@ class Desktop:
         if status != 0:
             how = f"signal {signal.Signals(-status).name}" if status < 0 else f"status {status}"
             raise Failure(f"the program ended with {how} after its window was closed")
+        self.check_log()
         log("closed: the program exited with status 0")
 
     def stop(self):

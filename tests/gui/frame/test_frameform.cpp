@@ -417,15 +417,19 @@ TEST(FrameForm, TheVideoTickFollowsTheVideoWindow) {
 
 TEST(FrameForm, HelpOpensWhollyVisibleAndInFront) {
     FrameFixture fx;
-    fx.video->widget()->setWindowFlag(Qt::WindowStaysOnTopHint);
     fx.video->widget()->show();
     frameItem(fx.frame.get(), "Contents1")->trigger();
     HelpWindow* help = fx.frame->helpWindow();
     ASSERT_NE(help, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(workArea(*fx.frame).contains(help->frameGeometry()));
-    // In front of the always-on-top video window too.
-    EXPECT_TRUE(help->windowFlags() & Qt::WindowStaysOnTopHint);
+    // The frame's windows (the video window, help) stay above the frame only, never above the
+    // program's dialogs or other programs: shown last, the help is in front.
+    for (QWidget* w : {fx.video->widget(), static_cast<QWidget*>(help)}) {
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->parentWidget(), fx.frame.get());
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
     EXPECT_EQ(QApplication::activeWindow(), help);
 }
 
