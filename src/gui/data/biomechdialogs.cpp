@@ -37,16 +37,6 @@ void centreOverFrame(QDialog* d) {
     }
 }
 
-QLineEdit* placed(QWidget* parent, int left, int top, int width, const QString& text) {
-    auto* e = new QLineEdit(text, parent);
-    e->setGeometry(left, top, width, 20);
-    return e;
-}
-
-void label(QWidget* parent, int left, int top, int width, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(left, top, width, 20);
-}
 } // namespace
 
 std::vector<int> SelectedRows(const QListWidget* list) {
@@ -73,33 +63,40 @@ TSetEquationForm::TSetEquationForm(QWidget* parent) : QDialog(parent) {
 
 void TSetEquationForm::CreateSetEquationWindow(const TBiomechData& BA) {
     const QChar sep = UserDecimalSeparator();
+    // Laid out by their texts, so that no label touches its field at any text size.
+    auto* column = new QVBoxLayout(ScrollContents);
     for (int i = 0; i < BA.MaxCh; ++i) {
         TChannelRec c;
         c.GB = new QGroupBox(QStringLiteral("Channel %1").arg(i), ScrollContents);
         c.GB->setObjectName(QStringLiteral("Channel%1").arg(i));
-        c.GB->setGeometry(10, i * 100 + 10, 290, 95);
-        label(c.GB, 5, 17, 40, QStringLiteral(" Name:"));
-        c.NameEdit = placed(c.GB, 50, 15, 230, BA.ChannelName(i));
-        label(c.GB, 5, 42, 40, QStringLiteral(" Slope:"));
+        auto* grid = new QGridLayout(c.GB);
+        grid->setHorizontalSpacing(8);
+        const auto row = [&](int r, int col, const QString& text, const QString& value, int span) {
+            grid->addWidget(new QLabel(text, c.GB), r, col);
+            auto* e = new QLineEdit(value, c.GB);
+            grid->addWidget(e, r, col + 1, 1, span);
+            return e;
+        };
+        c.NameEdit = row(0, 0, QStringLiteral("Name:"), BA.ChannelName(i), 3);
         c.SlopeShown = Real48Text(BA.ChannelData[std::size_t(i)].slope, sep);
-        c.SlopeEdit = placed(c.GB, 50, 40, 70, c.SlopeShown);
-        label(c.GB, 150, 42, 60, QStringLiteral(" Intercept:"));
+        c.SlopeEdit = row(1, 0, QStringLiteral("Slope:"), c.SlopeShown, 1);
         c.InterceptShown = Real48Text(BA.ChannelData[std::size_t(i)].intercept, sep);
-        c.InterceptEdit = placed(c.GB, 210, 40, 70, c.InterceptShown);
+        c.InterceptEdit = row(1, 2, QStringLiteral("Intercept:"), c.InterceptShown, 1);
+        c.UnitEdit = row(2, 0, QStringLiteral("Unit:"), BA.ChannelUnitName(i), 3);
         // A long number shows its leading digits; the tooltip shows it whole.
         for (QLineEdit* e : {c.SlopeEdit, c.InterceptEdit}) {
             e->setCursorPosition(0);
             e->setToolTip(e->text());
         }
-        label(c.GB, 5, 67, 40, QStringLiteral(" Unit:"));
-        c.UnitEdit = placed(c.GB, 50, 65, 230, BA.ChannelUnitName(i));
         c.NameEdit->setObjectName(QStringLiteral("NameEdit"));
         c.SlopeEdit->setObjectName(QStringLiteral("SlopeEdit"));
         c.InterceptEdit->setObjectName(QStringLiteral("InterceptEdit"));
         c.UnitEdit->setObjectName(QStringLiteral("UnitEdit"));
+        column->addWidget(c.GB);
         Channel.push_back(c);
     }
-    ScrollContents->resize(300, BA.MaxCh * 100 + 10);
+    column->addStretch();
+    ScrollBox->setWidgetResizable(true);
 }
 
 TSetEquationForm::TChannelInput TSetEquationForm::channelInput(int i) const {

@@ -223,6 +223,39 @@ TEST(TextFits, DataWindowSummaryShowsEveryUnitAtItsFirstSize) {
     }
 }
 
+// Data Scaling's Set Equation: every label lies clear of the field beside it ("Intercept:" used to
+// touch its field), at both text sizes.
+TEST(TextFits, SetEquationLabelsStayClearOfTheirFields) {
+    for (const double scale : kScales) {
+        const TextScale text(scale);
+        FrameFixture fx;
+        bdftest::BdfFile file;
+        file.channels = {{"Grip Force", "N"}, {"Angle", "deg"}};
+        file.samples.assign(800, 100);
+        const QString path = fx.dir.filePath("grip.bdf");
+        ASSERT_TRUE(file.write(path));
+        fx.frame->OpenFile(path);
+        ASSERT_NE(BioMechForm, nullptr);
+        QStringList cut, touching;
+        bool shown = false;
+        fx.prompts.dialogs.push_back([&](QDialog* d) {
+            settle();
+            shown = true;
+            cut = cutTexts(d);
+            for (QGroupBox* box : d->findChildren<QGroupBox*>())
+                for (QLabel* l : box->findChildren<QLabel*>())
+                    for (QLineEdit* e : box->findChildren<QLineEdit*>())
+                        if (l->geometry().adjusted(0, 0, 2, 0).intersects(e->geometry()))
+                            touching << l->text() + " / " + e->objectName();
+            return int(QDialog::Rejected);
+        });
+        child<QAction>(BioMechForm, "SetScaling1")->trigger();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(cut, QStringList()) << scale;
+        EXPECT_EQ(touching, QStringList()) << scale;
+    }
+}
+
 TEST(TextFits, InputBoxesAreWideEnoughForTheirTitle) {
     for (const double scale : kScales) {
         const TextScale text(scale);
