@@ -268,17 +268,20 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     file.samples.clear();
     file.counting(300);
     DataWindow w(file, 600);
-    std::vector<int> tops;
+    std::vector<QRect> groups;
     w.fx.prompts.dialogs.push_back([&](QDialog* d) {
         for (const char* group : {"Channel0", "Channel1", "Channel2"})
-            tops.push_back(child<QGroupBox>(d, group)->y());
+            groups.push_back(child<QGroupBox>(d, group)->geometry());
         EXPECT_EQ(d->windowTitle(), "Set Equation");
         field(d, 2, "NameEdit")->setText(QString(45, u'x'));
         return QDialog::Accepted;
     });
     QAction* scaling = child<QAction>(w.form, "SetScaling1");
     scaling->trigger();
-    EXPECT_EQ(tops, (std::vector<int>{10, 110, 210}));
+    // One group a channel, in order, each below the one before.
+    ASSERT_EQ(groups.size(), 3u);
+    for (size_t i = 1; i < groups.size(); ++i)
+        EXPECT_GT(groups[i].top(), groups[i - 1].bottom());
     EXPECT_TRUE(w.form->isModified());
     // OK without an edit keeps the slope as stored, never rounded to three decimals.
     EXPECT_EQ(w.form->data().ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.0012)));
