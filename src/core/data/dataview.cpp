@@ -159,6 +159,13 @@ float DataView::value(int64_t i) const {
     return conditioned() ? AltDataValue(i) : DataValue(i);
 }
 
+bool DataView::showsData() const {
+    if (m_start > m_end || m_data->MaxCh <= 0) return false;
+    const int64_t first = m_data->DataStartTC;
+    const int64_t last = first + m_data->SampleSets() / std::max(1, m_chInt) - 1;
+    return last >= first && m_start <= last && m_end >= first;
+}
+
 int DataView::ampScale(int count) const {
     double m = 0;
     for (int i = 0; i < count; ++i)

@@ -100,6 +100,8 @@ public:
     int32_t start() const { return m_start; }
     int32_t end() const { return m_end; }
     bool shows(int32_t frame) const { return frame >= m_start && frame <= m_end; }
+    // Some frame of the screen holds data.
+    bool showsData() const;
     // Puts a screen of `count` samples around `frame`.
     void placeAround(int32_t frame, int count);
     // No screen: every frame lies outside.

@@ -590,11 +590,12 @@ void TBioMechForm::Plot(int CurFrame, int SubFrame) {
         DCursor = RoundPixel(((int64_t(CurFrame) - m_view.start()) * chInt() + SubFrame) * DStep);
         DBitMap.fill(Qt::white);
         m_view.load(fcnt, CurrentTimeBase());
-        if (AmpRescaleFlag) {
+        if (AmpRescaleFlag || (m_fitFirstData && m_view.showsData())) {
             AmpIndex = std::max(1, AmpScale());
             const QSignalBlocker block(AmpUpDown);
             AmpUpDown->setValue(std::min(AmpIndex, 32000));
             AmpRescaleFlag = false;
+            if (m_view.showsData()) m_fitFirstData = false;
         }
 
         QPainter p(&DBitMap);
@@ -790,6 +791,9 @@ void TBioMechForm::StartDocument(const QString& fileName) {
     GetPreference();
     ZoomComboBox->setCurrentIndex(std::min<int>(ZoomIndex, ZoomComboBox->count() - 1));
     AmpUpDown->setValue(std::clamp(AmpIndex, 1, 32000));
+    // The first screen of a file that shows data fits its values (the video may stand before
+    // them when the file opens): the scale of the last file may show nothing of these.
+    m_fitFirstData = !fileName.isEmpty();
     FormActivate();
     Plot(1, 0);
 }

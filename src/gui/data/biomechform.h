@@ -192,6 +192,7 @@ private:
     bool SelectDragging = false;
     bool SelectAvail = false;
     bool AmpRescaleFlag = true;
+    bool m_fitFirstData = false; // the next screen that shows data sets the automatic scale
     int SubFrame = 0;
     bool SubFrameMode = false;
     QString PathName;

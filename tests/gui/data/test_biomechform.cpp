@@ -1,6 +1,7 @@
 // The data-analysis window as the analyst uses it: the wave follows the fake video's clock, the
 // time scales and amplitude, panels, the mouse and the keys.
 
+#include "app/settings.h"
 #include "biomechwindowfixture.h"
 
 #include <QAction>
@@ -81,6 +82,35 @@ TEST(BioMechForm, AutomaticScaleTakesTheNextMultipleOfTen) {
         w.tick(100);
         EXPECT_EQ(w.form->amplitude(), c.amp) << c.hi << " " << c.intercept;
         EXPECT_EQ(child<QSpinBox>(w.form, "AmpUpDown")->value(), c.amp);
+    }
+    {
+        // The scale kept from the last file does not hide the next one's values.
+        FrameFixture fx;
+        OpenSettings()->setValue(QStringLiteral("BioMechFrame/AmpIndex"), 80);
+        bdftest::BdfFile file = constantFile(400, 5000);
+        const QString path = fx.dir.filePath("large.bdf");
+        ASSERT_TRUE(file.write(path));
+        fx.frame->OpenFile(path);
+        ASSERT_NE(BioMechForm, nullptr);
+        fx.video->frame = 100;
+        BioMechForm->UpdateBioMechForm();
+        EXPECT_EQ(BioMechForm->amplitude(), 5010);
+    }
+    {
+        // Opened while the video stands before the data: the first screen that shows data fits
+        // it.
+        FrameFixture fx;
+        bdftest::BdfFile file = constantFile(4000, 5000);
+        file.startTC = 1000;
+        const QString path = fx.dir.filePath("later.bdf");
+        ASSERT_TRUE(file.write(path));
+        fx.video->frame = 0;
+        fx.frame->OpenFile(path);
+        ASSERT_NE(BioMechForm, nullptr);
+        BioMechForm->UpdateBioMechForm();
+        fx.video->frame = 1500;
+        BioMechForm->UpdateBioMechForm();
+        EXPECT_EQ(BioMechForm->amplitude(), 5010);
     }
     DataWindow w(constantFile(400, 50), 600);
     child<QSpinBox>(w.form, "AmpUpDown")->setValue(50);
