@@ -246,6 +246,9 @@ TEST(Coding, ShiftTimeMovesOneRecordAndDropsWhatLeavesTheVideo) {
     // Cancelled: nothing moves.
     c.form->ShiftTime(0);
     EXPECT_EQ(c.bks(), (QStringList{"00000030  1 kept", "00000070  0"}));
+    // Undo takes the shift back, with what it dropped.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(c.bks(), (QStringList{"00000010  0", "00000040  1 kept", "00000080  0"}));
 }
 
 TEST(Coding, ReAlignVideoAndDataMovesEveryRecord) {
