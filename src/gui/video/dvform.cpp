@@ -8,6 +8,7 @@
 #include "frame/presswatch.h"
 #include "frame/prompts.h"
 #include "framerate.h"
+#include "picturecache.h"
 #include "video/videoview.h"
 #include "videograbber.h"
 
@@ -82,7 +83,7 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     VideoGrabber1 = makePlayer ? makePlayer(this) : new TVideoGrabber(this);
     VideoGrabber1->setAutoStartPlayer(false);
     VideoGrabber1->setPlayerSpeedRatio(1.0);
-    if (const auto memory = ReadPictureMemory()) VideoGrabber1->setPictureMemory(*memory);
+    applyPlayerSettings();
     v->addWidget(new TVideoView(VideoGrabber1), 1);
 
     auto* readouts = new QHBoxLayout;
@@ -573,7 +574,7 @@ void TDVForm::GetPreference() {
     if (top && left) outer.moveTo(*left, *top);
     if (height && width) outer.setSize(QSize(*width, *height));
     SetOuterBounds(this, FitOnScreens(outer, screens));
-    if (const auto step = ReadInt(*s, QStringLiteral("FrameStep"))) FrameStep = *step;
+    applyPlayerSettings();
 }
 
 void TDVForm::SavePreference() {
@@ -583,10 +584,12 @@ void TDVForm::SavePreference() {
     s->setValue(QStringLiteral("FrameStep"), FrameStep);
 }
 
+// The one place the player's settings take effect: at start-up and whenever Preferences changes
+// them. Nothing stored ("Automatic") means the default share of the machine's memory, at once.
 void TDVForm::applyPlayerSettings() {
     auto s = OpenSettings();
     if (const auto step = ReadInt(*s, QStringLiteral("DVFrame/FrameStep"))) FrameStep = *step;
-    if (const auto memory = ReadPictureMemory()) VideoGrabber1->setPictureMemory(*memory);
+    VideoGrabber1->setPictureMemory(ReadPictureMemory().value_or(PictureCache::defaultBudget()));
 }
 
 } // namespace zuka

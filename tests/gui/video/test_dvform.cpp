@@ -5,7 +5,9 @@
 #include "common/textfile.h"
 #include "fakevideograbber.h"
 #include "frame/documentwindow.h"
+#include "frame/preferencesform.h"
 #include "gui/frame/framefixture.h"
+#include "picturecache.h"
 #include "qtprint.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
@@ -263,12 +265,14 @@ TEST(DVForm, PictureMemoryPreferenceReachesThePlayer) {
         QVariant stored; // PictureMemoryMB; invalid: none stored
         int64_t given;   // what the player is given, -1 nothing
     };
+    // Nothing stored, or nothing usable, is the default share of the machine's memory.
+    const int64_t automatic = PictureCache::defaultBudget();
     const Case cases[] = {
-        {"none stored", QVariant(), -1},
+        {"none stored", QVariant(), automatic},
         {"256 MiB", 256, 256 * kMiB},
         {"0 keeps none", 0, 0},
-        {"negative", -5, -1},
-        {"not a number", QStringLiteral("lots"), -1},
+        {"negative", -5, automatic},
+        {"not a number", QStringLiteral("lots"), automatic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +296,18 @@ TEST(DVForm, PictureMemoryPreferenceReachesThePlayer) {
         auto* player = form.findChild<TVideoGrabber*>();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->engine().pictures().budget(), budget);
+    }
+    // "Automatic" chosen in Preferences while the program runs takes effect at once.
+    {
+        WritePictureMemory(100 * kMiB);
+        TDVForm form;
+        auto* player = form.findChild<TVideoGrabber*>();
+        ASSERT_EQ(player->engine().pictures().budget(), 100 * kMiB);
+        Preferences p = ReadPreferences();
+        p.pictureMemoryMB = -1;
+        WritePreferences(p); // what OK in the dialog writes for "Automatic"
+        form.applyPlayerSettings();
+        EXPECT_EQ(player->engine().pictures().budget(), automatic);
     }
 }
 
