@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
                 loop.exec();
             };
             constexpr double kSettle = 3;
-            const double length = double(player.PlayerFrameCount()) / NominalFrameRate(file);
+            const double length = double(player.PlayerFrameCount()) / player.NominalFrameRate();
             const double window = std::min(seconds, length - kSettle - 0.5);
             if (window < 1) {
                 std::printf("%-24s too short: %.1f s\n", qPrintable(QFileInfo(file).fileName()),

@@ -47,6 +47,10 @@ public:
     virtual QString PlayerFileName() const = 0;
     // Why the last OpenPlayer failed, in words for the user; empty when it did not.
     virtual QString LastError() const { return {}; }
+    // The open file's pictures per second (see NominalFrameRate), from the same opening of the
+    // file as its pictures; 0 when none is open. It may change once the index is exact
+    // (OnIndexReady).
+    virtual double NominalFrameRate() const { return 0; }
     virtual void setPlayerFileName(const QString& path) = 0;
     // The decoder asked for by name. Kept so that callers can set it; see the implementations.
     virtual QString PlayerForcedCodec() const = 0;
@@ -111,6 +115,8 @@ signals:
     void OnFrameProgress2(const zuka::TFrameInfo& FrameInfo);
     // Every change of PlayerState, on the GUI thread.
     void OnPlayerStateChanged(zuka::TPlayerState OldPlayerState, zuka::TPlayerState NewPlayerState);
+    // The open file's picture index has become exact (its scan has ended).
+    void OnIndexReady();
 
 private:
     IVideoView* m_view = nullptr;

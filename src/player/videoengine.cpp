@@ -12,7 +12,6 @@
 #include <mpv/client.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 
 namespace zuka {
@@ -101,8 +100,9 @@ bool VideoEngine::open(const QString& path) {
     if (soundWanted()) {
         if (!m_mpv) {
             // mpv plays the sound track only: the pictures are ours.
+            // mpv parses numbers with the C library: every main sets LC_NUMERIC to "C" before
+            // any thread starts (setting it here, with decoders running, would race them).
             m_mpv = mpv_create();
-            std::setlocale(LC_NUMERIC, "C"); // mpv parses numbers with the C library
             const std::pair<const char*, const char*> settings[] = {
                 {"config", "no"},
                 {"terminal", "no"},

@@ -1,6 +1,7 @@
 #include "videograbber.h"
 
 #include "app/statusline.h"
+#include "framerate.h"
 
 #include <QFileInfo>
 
@@ -25,7 +26,14 @@ TVideoGrabber::TVideoGrabber(QObject* parent, const VideoEngineOptions& options)
                              .arg(QFileInfo(m_fileName).fileName()));
         SetProgress(percent);
     });
-    connect(m_engine.get(), &VideoEngine::indexReady, this, [this] { clearScanStatus(); });
+    connect(m_engine.get(), &VideoEngine::indexReady, this, [this] {
+        clearScanStatus();
+        emit OnIndexReady();
+    });
+}
+
+double TVideoGrabber::NominalFrameRate() const {
+    return m_engine->isOpen() ? zuka::NominalFrameRate(m_engine->index()) : 0.0;
 }
 
 void TVideoGrabber::clearScanStatus() {

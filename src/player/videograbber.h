@@ -66,6 +66,7 @@ public:
     VideoEngine& engine() { return *m_engine; }
     // The reason the last OpenPlayer failed.
     QString LastError() const override { return m_engine->lastError(); }
+    double NominalFrameRate() const override;
 
 private:
     void clearScanStatus();

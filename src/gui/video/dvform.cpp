@@ -7,7 +7,6 @@
 #include "frame/documentwindow.h"
 #include "frame/presswatch.h"
 #include "frame/prompts.h"
-#include "framerate.h"
 #include "picturecache.h"
 #include "video/videoview.h"
 #include "videograbber.h"
@@ -151,6 +150,10 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
             [this](const TFrameInfo& info) { VideoGrabber1FrameProgress2(info); });
     connect(VideoGrabber1, &IVideoPlayer::OnPlayerStateChanged, this,
             [this](TPlayerState o, TPlayerState n) { VideoGrabber1PlayerStateChanged(o, n); });
+    // A file opened on an estimate of its picture times has its true rate once they are counted.
+    connect(VideoGrabber1, &IVideoPlayer::OnIndexReady, this, [this] {
+        if (VideoOpened) followVideoRate();
+    });
 
     const auto thenFocus = [this](auto f) {
         return [this, f] {
@@ -366,6 +369,14 @@ bool TDVForm::OpenVideoFile(const QString& VideoFileName) {
 
 // Opens the player on the file and sets the window up for it; false, with nothing changed but the
 // player, when it cannot be played.
+// Every frame-to-time conversion of the program follows the video's own rate, as the player read
+// it from the file.
+void TDVForm::followVideoRate() {
+    const double fps = VideoGrabber1->NominalFrameRate();
+    SetTimeBaseFromVideo(TimeBase::valid(fps));
+    if (TimeBase::valid(fps)) SetCurrentTimeBase(TimeBase(fps));
+}
+
 bool TDVForm::loadVideo(const QString& VideoFileName) {
     VideoGrabber1->setPlayerFileName(VideoFileName);
     VideoGrabber1->setAutoStartPlayer(false);
@@ -373,10 +384,7 @@ bool TDVForm::loadVideo(const QString& VideoFileName) {
     VideoGrabber1->setPlayerForcedCodec(
         ext == u"MPEG" || ext == u"MPG" ? QStringLiteral("CyberLink") : QString());
     if (!VideoGrabber1->OpenPlayer()) return false;
-    // Every frame-to-time conversion of the program follows the video's own rate.
-    const double fps = NominalFrameRate(VideoFileName);
-    SetTimeBaseFromVideo(TimeBase::valid(fps));
-    if (TimeBase::valid(fps)) SetCurrentTimeBase(TimeBase(fps));
+    followVideoRate();
     if (VideoGrabber1->IsPlayerAudioStreamAvailable() == ts_True) {
         VideoGrabber1->setSpeakerControl(true);
         VolumeTrackBar->show();

@@ -60,6 +60,7 @@ protected:
 
 private:
     bool loadVideo(const QString& VideoFileName);
+    void followVideoRate();
     void VideoStopCmd();
     void VideoRewindCmd();
     void VideoFastForwardCmd();

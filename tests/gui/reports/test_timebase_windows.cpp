@@ -6,7 +6,6 @@
 #include "app/settings.h"
 #include "app/timebasestore.h"
 #include "core/taskdoc/docfixtures.h"
-#include "framerate.h"
 #include "gui/data/biomechwindowfixture.h"
 #include "gui/frame/fakeprompts.h"
 #include "gui/taskwin/taskwindowfixture.h"
@@ -16,6 +15,7 @@
 #include "reports/reportsettingform.h"
 #include "taskwin/eventform.h"
 #include "video/dvform.h"
+#include "videograbber.h"
 
 #include <QAction>
 #include <QDir>
@@ -160,12 +160,24 @@ TEST_F(TimeBaseWindows, DataWindowScaleAndDerivativeFollowTheRate) {
 }
 
 TEST_F(TimeBaseWindows, NominalRatesOfRealVideos) {
-    EXPECT_EQ(NominalFrameRate(VideoPath(Video("mpeg2.mpg"))), 25.0);
-    EXPECT_EQ(NominalFrameRate(VideoPath(Video("ntsc.mov"))), 30000.0 / 1001);
-    EXPECT_EQ(NominalFrameRate(VideoPath(Video("mjpeg.avi"))), 30.0);
+    // Read by the player from the one opening of the file its pictures come from.
+    const auto rate = [](const QString& path) {
+        TVideoGrabber player(nullptr, {QStringLiteral("null"), false});
+        player.setPlayerFileName(path);
+        return player.OpenPlayer() && player.engine().waitForIndex() ? player.NominalFrameRate()
+                                                                     : 0.0;
+    };
+    EXPECT_EQ(rate(VideoPath(Video("mpeg2.mpg"))), 25.0);
+    EXPECT_EQ(rate(VideoPath(Video("ntsc.mov"))), 30000.0 / 1001);
+    EXPECT_EQ(rate(VideoPath(Video("mjpeg.avi"))), 30.0);
     // 7 of every 10 pictures of a 30-a-second source: on average 21 a second.
-    EXPECT_NEAR(NominalFrameRate(VideoPath(Video("vfr.mp4"))), 21.0, 0.5);
-    EXPECT_EQ(NominalFrameRate("/no/such/video.mp4"), 0.0);
+    EXPECT_NEAR(rate(VideoPath(Video("vfr.mp4"))), 21.0, 0.5);
+    EXPECT_EQ(rate("/no/such/video.mp4"), 0.0);
+    // A name with a colon is a file, not a protocol ("take1:2.avi").
+    QTemporaryDir dir;
+    const QString colon = dir.filePath("take1:2.mpg");
+    ASSERT_TRUE(QFile::copy(VideoPath(Video("mpeg2.mpg")), colon));
+    EXPECT_EQ(rate(colon), 25.0);
 }
 
 TEST_F(TimeBaseWindows, TheLoadedVideoSetsTheRateAndTheDocumentRemembersIt) {
