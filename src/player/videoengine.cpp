@@ -3,13 +3,12 @@
 #include "common/errors.h"
 #include "decodeworker.h"
 #include "picturememory.h"
+#include "soundtrack.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-
-#include <mpv/client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +38,7 @@ VideoEngine::~VideoEngine() {
     stopScan();
     m_worker.reset();
     m_backWorker.reset();
-    if (m_mpv) {
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
-    }
+    m_sound.reset();
 }
 
 void VideoEngine::setState(TPlayerState state) {
@@ -98,46 +94,13 @@ bool VideoEngine::open(const QString& path) {
     m_speed = 1.0;
     if (!m_index.exact) startScan(path);
     if (soundWanted()) {
-        if (!m_mpv) {
-            // mpv plays the sound track only: the pictures are ours.
-            // mpv parses numbers with the C library: every main sets LC_NUMERIC to "C" before
-            // any thread starts (setting it here, with decoders running, would race them).
-            m_mpv = mpv_create();
-            const std::pair<const char*, const char*> settings[] = {
-                {"config", "no"},
-                {"terminal", "no"},
-                {"idle", "yes"},
-                {"vid", "no"},
-                {"vo", "null"},
-                {"keep-open", "always"},
-                {"pause", "yes"},
-                {"hr-seek", "yes"},
-                {"input-default-bindings", "no"},
-                {"load-scripts", "no"},
-                {"ytdl", "no"},
-                {"sub-auto", "no"},
-                {"audio-file-auto", "no"},
-                {"audio-display", "no"},
-            };
-            if (m_mpv) {
-                for (const auto& [name, value] : settings)
-                    mpv_set_option_string(m_mpv, name, value);
-                if (!m_options.audioOutput.isEmpty())
-                    mpv_set_option_string(m_mpv, "ao", m_options.audioOutput.toUtf8().constData());
-                if (mpv_initialize(m_mpv) < 0) {
-                    mpv_terminate_destroy(m_mpv);
-                    m_mpv = nullptr;
-                }
-            }
+        if (!m_sound) {
+            m_sound = std::make_unique<SoundTrack>(m_options.audioOutput);
+            m_sound->setMuted(m_muted);
+            m_sound->setVolume(m_volume);
+            connect(m_sound.get(), &SoundTrack::failed, this, &VideoEngine::soundFailed);
         }
-        if (m_mpv) {
-            mpvSet("mute", m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
-            mpvSet("volume", QString::number(m_volume, 'f', 3));
-            // An absolute path is always a local file to mpv, colons or not ("take1:2.avi").
-            const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-            const char* args[] = {"loadfile", file.constData(), "replace", nullptr};
-            mpv_command_async(m_mpv, 0, args);
-        }
+        m_sound->load(path);
     }
     setState(ps_Stopped);
     request(0);
@@ -154,11 +117,7 @@ void VideoEngine::close() {
     m_keeping = false;
     m_prefetchFirst = m_prefetchLast = -1;
     if (m_state == ps_Closed) return;
-    stopSound();
-    if (m_mpv) {
-        const char* args[] = {"stop", nullptr};
-        mpv_command_async(m_mpv, 0, args);
-    }
+    if (m_sound) m_sound->unload();
     m_index = {};
     m_loopStart = m_loopStop = -1;
     m_keepBounds = false;
@@ -598,31 +557,22 @@ bool VideoEngine::soundWanted() const {
     return m_options.decodeAudio && m_index.hasAudio;
 }
 
-void VideoEngine::mpvSet(const char* name, const QString& value) {
-    if (m_mpv) mpv_set_property_string(m_mpv, name, value.toUtf8().constData());
-}
-
 void VideoEngine::startSound(int64_t fromIndex, double speed) {
-    if (!m_mpv || !soundWanted()) return;
-    mpvSet("speed", QString::number(speed, 'f', 3));
-    const QByteArray t = QByteArray::number(m_index.times[fromIndex], 'f', 6);
-    const char* args[] = {"seek", t.constData(), "absolute+exact", nullptr};
-    mpv_command_async(m_mpv, 0, args);
-    mpvSet("pause", QStringLiteral("no"));
+    if (m_sound && soundWanted()) m_sound->play(m_index.times[fromIndex], speed);
 }
 
 void VideoEngine::stopSound() {
-    mpvSet("pause", QStringLiteral("yes"));
+    if (m_sound) m_sound->pause();
 }
 
 void VideoEngine::setMuted(bool muted) {
     m_muted = muted;
-    mpvSet("mute", muted ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (m_sound) m_sound->setMuted(muted);
 }
 
 void VideoEngine::setVolume(double percent) {
     m_volume = std::clamp(percent, 0.0, 100.0);
-    mpvSet("volume", QString::number(m_volume, 'f', 3));
+    if (m_sound) m_sound->setVolume(m_volume);
 }
 
 void VideoEngine::startScan(const QString& path) {

@@ -3,12 +3,12 @@
 // picture is decoded by our own decoder (PictureDecoder, on a worker thread) and carries the
 // number its own timestamp gives it through the index, so what is on screen and the frame
 // reported for it can never disagree, however busy the machine is. Playing, pictures are put on
-// screen by the wall clock; the sound track, when there is one, is played by libmpv beside them,
+// screen by the wall clock; the sound track, when there is one, is played beside them (SoundTrack),
 // started at the same picture. The windows' player (TVideoGrabber), frame grabbing for zukatool,
 // and the benchmarks share it.
 //
 // Threads: the decoder's worker thread hands its pictures to this object's thread by queued
-// calls; mpv's wakeup callback (on mpv's threads) likewise. Everything else runs on the thread
+// calls (the sound track drains libmpv's events itself). Everything else runs on the thread
 // that owns this object (the GUI thread in the program).
 
 #include "picturecache.h"
@@ -29,11 +29,10 @@
 #include <thread>
 #include <vector>
 
-struct mpv_handle;
-
 namespace zuka {
 
 class DecodeWorker;
+class SoundTrack;
 
 struct VideoEngineOptions {
     QString audioOutput; // mpv's `ao`; empty for mpv's own choice, "null" for none
@@ -131,6 +130,8 @@ signals:
     void indexReady();
     // Held on a picture, the pictures before it asked of the decoder are all in memory.
     void picturesAheadKept();
+    // The open file's sound cannot be played (why, in words); once a file. Pictures go on.
+    void soundFailed(const QString& why);
 
 private:
     struct Delivery;
@@ -158,11 +159,10 @@ private:
     // The sound track, played by mpv beside the pictures.
     void startSound(int64_t fromIndex, double speed);
     void stopSound();
-    void mpvSet(const char* name, const QString& value);
     bool soundWanted() const;
 
     VideoEngineOptions m_options;
-    mpv_handle* m_mpv = nullptr; // the sound track's player, made when a file with sound opens
+    std::unique_ptr<SoundTrack> m_sound; // made when a file with sound opens
     bool m_muted = false;
     double m_volume = 100;
 

@@ -26,6 +26,11 @@ TVideoGrabber::TVideoGrabber(QObject* parent, const VideoEngineOptions& options)
                              .arg(QFileInfo(m_fileName).fileName()));
         SetProgress(percent);
     });
+    // Pictures go on without sound; the status line says why, once a file.
+    connect(m_engine.get(), &VideoEngine::soundFailed, this, [this](const QString& why) {
+        SetStatusText(
+            2, QStringLiteral("No sound for %1: %2").arg(QFileInfo(m_fileName).fileName(), why));
+    });
     connect(m_engine.get(), &VideoEngine::indexReady, this, [this] {
         clearScanStatus();
         emit OnIndexReady();
