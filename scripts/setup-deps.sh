@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   libmpv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev libboost-math-dev
-  xvfb xauth fonts-dejavu-core poppler-utils
+  xvfb xauth fonts-dejavu-core poppler-utils openbox xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   libxlsxwriter-dev desktop-file-utils dpkg-dev unzip python3 qt6-svg-dev
 )

@@ -26,6 +26,11 @@ if [ $# -eq 0 ]; then
   # buffers, glibc's heap checks in the Release build do.
   ./scripts/heapcheck.sh ctest --preset release -R "$video"
   ./scripts/stress.sh ./scripts/heapcheck.sh ctest --preset release -R "$video"
+  # The Release program itself in real windows with a window manager, at the first-run layout of
+  # two screens and at the picture widths that once damaged the heap (it brings its heap checks).
+  for size in 1280x800 1600x1000; do
+    tests/desktop/run.sh "$size" --program build/release-werror/src/zukascope
+  done
 fi
 if [ "${FUZZ_SECONDS:-30}" != 0 ]; then
   ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

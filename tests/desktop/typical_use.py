@@ -424,21 +424,24 @@ class Desktop:
         log(f"started {self.program} (pid {self.proc.pid}) with {self.doc}")
 
     def click_load(self):
-        # The button's caption is the rightmost dark text in the window's bottom row (the Frame
-        # button beside it is disabled, its caption grey, until a video is open).
+        # The buttons' captions are the dark text in the window's bottom row: "Load DV File" is the
+        # widest ("Frame" beside it, "Vol" when the video has sound).
         s = self.wait_for("a screenshot of the video window", lambda: self.shot(self.video_win))
-        dark = [(x, y) for y in range(s.h - 30, s.h) for x in range(s.w // 2, s.w)
-                if max(s.px(x, y)) < 80]
-        if not dark:
+        dark = {}
+        for y in range(s.h - 30, s.h):
+            for x in range(s.w):
+                if max(s.px(x, y)) < 80:
+                    dark.setdefault(x, []).append(y)
+        captions, xs = [], sorted(dark)
+        for x in xs:  # columns of dark pixels with gaps narrower than a word space between them
+            if captions and x - captions[-1][1] <= 12:
+                captions[-1][1] = x
+            else:
+                captions.append([x, x])
+        if not captions:
             raise Failure(f"no \"Load DV File\" button in the video window {self.where}")
-        right = max(x for x, _ in dark)
-        xs = sorted({x for x, _ in dark}, reverse=True)
-        left = right
-        for x in xs:  # the caption: dark columns with gaps narrower than a word space
-            if left - x > 12:
-                break
-            left = x
-        ys = [y for x, y in dark if left <= x <= right]
+        left, right = max(captions, key=lambda c: c[1] - c[0])
+        ys = [y for x in xs if left <= x <= right for y in dark[x]]
         (wx, wy, _, _), _ = self.geometry(self.video_win)
         self.xdo("mousemove", str(wx + (left + right) // 2), str(wy + (min(ys) + max(ys)) // 2),
                  "click", "1")
@@ -500,14 +503,28 @@ class Desktop:
         marked.sort()
         return marked[1][1] if marked[1][0] > 0.6 and marked[0][0] < 0.35 else None
 
-    def element_rows_visible(self):
-        (mx, my, _, _), _ = self.geometry(self.main)
+    def video_above_main(self):
+        out = run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout.decode()
+        order = [int(v, 16) for v in out.partition("#")[2].split(",") if v.strip()]
+        return (self.main in order and self.video_win in order and
+                order.index(self.video_win) > order.index(self.main))
+
+    def check_layout(self):
+        """The element list's rows are in sight, and so is the picture: where the two windows
+        overlap, the video window is the one in front."""
+        (mx, my, mw, mh), (ml, mr, mt, mb) = self.geometry(self.main)
         (vx, vy, vw, vh), (fl, fr, ft, fb) = self.geometry(self.video_win)
+        video = (vx - fl, vy - ft, vx + vw + fr, vy + vh + fb)
         for element, (x0, y0, x1, y1) in self.rows.items():
             ax0, ay0, ax1, ay1 = mx + x0, my + y0, mx + x1, my + y1
-            if ax1 >= vx - fl and ax0 < vx + vw + fr and ay1 >= vy - ft and ay0 < vy + vh + fb:
+            if ax1 >= video[0] and ax0 < video[2] and ay1 >= video[1] and ay0 < video[3]:
                 raise Failure(f"the video window covers the row of {NAMES[element]} "
                               f"in the element list {self.where}")
+        overlap = (mx - ml < video[2] and video[0] < mx + mw + mr and
+                   my - mt < video[3] and video[1] < my + mh + mb)
+        if overlap and not self.video_above_main():
+            raise Failure(f"the main frame is in front of the video window and hides part of "
+                          f"the picture {self.where}")
 
     # -- coding
 
@@ -594,6 +611,7 @@ class Desktop:
 
     def save(self):
         self.check_log()
+        self.check_layout()
         self.key("ctrl+s")
         want = len(self.expect)
 
@@ -651,6 +669,10 @@ class Desktop:
                 f"the video window sized {cw}x{ch}",
                 lambda: (lambda g: g if g[0][2] == cw else None)(self.geometry(self.video_win)))
             self.place_video(sw - fr - w, sh - fb - h)
+            # In front, as the window manager puts a window whose edge the user drags; the main
+            # frame keeps the keyboard.
+            self.xdo("windowraise", str(self.video_win))
+            self.wait_for("the video window in front of the main frame", self.video_above_main)
 
             def laid_out():
                 s = self.shot(self.video_win)
@@ -670,7 +692,7 @@ class Desktop:
             cw += width - p.w
         else:
             raise Failure(f"the picture could not be drawn {width} pixels wide (it is {p.w})")
-        self.element_rows_visible()
+        self.check_layout()
         (x, y, w, h), _ = self.geometry(self.video_win)
         log(f"video window {w}x{h} at {x},{y}: picture drawn {p.w}x{p.h}")
 
@@ -708,7 +730,7 @@ class Desktop:
         self.layout = f"in the first-run layout (picture {pic.w} px wide)"
         self.where = self.layout
         log(f"first-run layout: video window {w}x{h} at {x},{y}, picture drawn {pic.w}x{pic.h}")
-        self.element_rows_visible()
+        self.check_layout()
         # Step and code while paused: Right steps a frame, Left back, Page Down the frame step.
         self.code_paused(["Right", "Right", "Right"], 3)
         self.code_paused(["Next"], 15)

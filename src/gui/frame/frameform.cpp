@@ -46,6 +46,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -124,8 +125,10 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
             // A window of the frame's own: the window manager keeps it above the frame, never
             // above other programs nor the frame's dialogs, help and messages shown after it.
             QWidget* w = DVForm->widget();
-            if (w->isWindow() && !w->parentWidget())
+            if (w->isWindow() && !w->parentWidget()) {
                 w->setParent(this, w->windowFlags() | Qt::Window);
+                keepAboveFrame(w);
+            }
             DVForm->GetPreference();
             w->show();
         }
@@ -577,6 +580,14 @@ void TFrameForm::Exit1Click() {
     close();
 }
 
+// Qt leaves a plain window with a parent without WM_TRANSIENT_FOR: told so, the window manager
+// keeps `w` above the frame (and never above other programs).
+void TFrameForm::keepAboveFrame(QWidget* w) {
+    createWinId();
+    w->createWinId();
+    if (w->windowHandle() && windowHandle()) w->windowHandle()->setTransientParent(windowHandle());
+}
+
 void TFrameForm::Tile1Click() {
     // The task window across the top (the timeline the full width), every other window side by
     // side beneath it: the data window first, then the reports and measurements. Nothing covers
@@ -650,7 +661,10 @@ void TFrameForm::Video1Click() {
 
 void TFrameForm::Contents1Click() {
     const bool created = !m_help;
-    if (created) m_help = new HelpWindow(this);
+    if (created) {
+        m_help = new HelpWindow(this);
+        keepAboveFrame(m_help);
+    }
     if (!m_help->showContents()) {
         prompt().message(this, QStringLiteral("The user guide is not installed."));
         return;

@@ -97,6 +97,7 @@ private:
     void Contents1Click();
     void About1Click();
     bool replaceEventForm(TBKEvent&& doc, const QString& pathName);
+    void keepAboveFrame(QWidget* w);
     void buildMenus();
     void buildStatusLine();
     void rebuildMenuBar();

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -429,6 +430,9 @@ TEST(FrameForm, HelpOpensWhollyVisibleAndInFront) {
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->parentWidget(), fx.frame.get());
         EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        // What tells the window manager to keep it above the frame (WM_TRANSIENT_FOR).
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), fx.frame->windowHandle());
     }
     EXPECT_EQ(QApplication::activeWindow(), help);
 }
