@@ -15,13 +15,6 @@ namespace {
 
 class KeptPictures : public ::testing::TestWithParam<TestVideo> {};
 
-std::string formatName(const ::testing::TestParamInfo<TestVideo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 struct Opened {
     TVideoGrabber grabber{nullptr, {QStringLiteral("null"), false}};
     std::vector<int64_t> reports;
@@ -151,7 +144,7 @@ TEST_P(KeptPictures, PausedWhilePlayingThePicturesBeforeAreDecodedAhead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, KeptPictures, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
-                         formatName);
+                         VideoTestName);
 
 TEST(PictureCache, KeepsWithinItsBudgetDroppingTheFarthestFirst) {
     const QImage picture(10, 10, QImage::Format_RGB32); // 400 bytes

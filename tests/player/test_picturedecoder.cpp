@@ -44,13 +44,6 @@ std::vector<TestVideo> allVideos() {
 
 class DecoderOn : public ::testing::TestWithParam<TestVideo> {};
 
-std::string formatName(const ::testing::TestParamInfo<TestVideo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 // The picture is the one its number says, whole, at the decoder's display size, and so is its
 // raw picture converted later.
 void expectPicture(const Picture& p, int64_t index, const PictureDecoder& d) {
@@ -228,7 +221,7 @@ TEST_P(DecoderOn, ShowsPicturesAtTheSizeMpvDoes) {
     EXPECT_EQ(d.displaySize(), mpvFirstPicture(path).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Video, DecoderOn, ::testing::ValuesIn(allVideos()), formatName);
+INSTANTIATE_TEST_SUITE_P(Video, DecoderOn, ::testing::ValuesIn(allVideos()), VideoTestName);
 
 // The conversion to RGB honours the colour matrix (HD pictures untagged are BT.709, as mpv takes
 // them) and the range (JPEG's full range), and so matches mpv's pictures.

@@ -24,13 +24,6 @@ namespace {
 
 class IndexOf : public ::testing::TestWithParam<TestVideo> {};
 
-std::string formatName(const ::testing::TestParamInfo<TestVideo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 // Files whose container lists every picture with times that give the display order. The VFR MP4
 // has B-frames and uneven gaps: its table's decoding times do not give the display times.
 bool hasTable(const TestVideo& video) {
@@ -62,7 +55,7 @@ TEST_P(IndexOf, ContainerTableGivesTheScansIndexWhereThereIsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, IndexOf, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
-                         formatName);
+                         VideoTestName);
 
 TEST(IndexCache, DamagedStaleOrForeignEntriesAreNotTrusted) {
     QTemporaryDir dir;

@@ -78,13 +78,6 @@ struct Player {
 
 class EveryFormat : public ::testing::TestWithParam<TestVideo> {};
 
-std::string formatName(const ::testing::TestParamInfo<TestVideo>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 } // namespace
 
 TEST_P(EveryFormat, IndexCountsEveryPicture) {
@@ -146,7 +139,7 @@ TEST_P(EveryFormat, StepsMoveOnePictureEitherWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, EveryFormat, ::testing::ValuesIn(kVideos, kVideos + kVideoCount),
-                         formatName);
+                         VideoTestName);
 
 class WhilePlaying : public ::testing::TestWithParam<const char*> {};
 

@@ -5,9 +5,12 @@
 
 #include <QImage>
 #include <QString>
+#include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 namespace zuka::test {
 
@@ -24,6 +27,14 @@ struct TestVideo {
 
 // Test failures name the video.
 void PrintTo(const TestVideo& video, std::ostream* os);
+// A test's name for a video parameter: its file name with every other character than letters
+// and digits made "_" ("longgop_mp4").
+inline std::string VideoTestName(const ::testing::TestParamInfo<TestVideo>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
 
 // The formats the player must seek exactly in.
 const TestVideo& Video(const char* name);

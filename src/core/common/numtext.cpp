@@ -185,4 +185,8 @@ long double RoundSignificant(long double value, int digits) {
     return rounded;
 }
 
+QString FrameText(long long frame) {
+    return QString::asprintf("%8.8lld", frame);
+}
+
 } // namespace zuka

@@ -17,6 +17,10 @@ QChar UserDecimalSeparator();
 // 0.0625 gives "0.063" where printf gives "0.062"; a value that rounds to zero never shows a minus.
 QString FormatFixed(long double value, int decimals, QChar decimalSeparator = u'.');
 
+// A frame number as the windows show it: eight digits, zero-padded ("%8.8d": 00000042, and
+// -0000042 before the video's start).
+QString FrameText(long long frame);
+
 // The same, right-aligned in a field of `width` characters ("%*.3f").
 QString FormatFixedWidth(long double value, int width, int decimals, QChar decimalSeparator = u'.');
 

@@ -40,7 +40,6 @@ public:
     // At least one level; the oldest levels go first when there are more.
     void setLevels(int levels);
     int undoDepth() const { return static_cast<int>(m_undo.size()); }
-    int redoDepth() const { return static_cast<int>(m_redo.size()); }
 
 private:
     static TBKEvent copyOf(const TBKEvent& doc);

@@ -531,6 +531,14 @@ int TBioMechForm::ImageY(double Y) const {
     return int(H) - RoundPixel(H / 2 * (Y / AmpIndex) + H / 2);
 }
 
+// A frame as the read-outs show it: eight digits, or with sub-frames shown the frame and its
+// fraction.
+QString TBioMechForm::cursorText(int frame, int sub) const {
+    return SubFrameMode
+               ? FormatFixedWidth(frame + double(sub) / chInt(), 8, 3, UserDecimalSeparator())
+               : FrameText(frame);
+}
+
 int TBioMechForm::AmpScale() const {
     return m_view.ampScale(ZoomScaleFrame(ZoomIndex));
 }
@@ -567,9 +575,7 @@ void TBioMechForm::UpdateBioMechForm() {
         AmpRescaleFlag = AmpRescaleFlag || m_view.conditioned();
     }
     const int F = currentFrame();
-    const QChar sep = UserDecimalSeparator();
-    FrameNum->setText(SubFrameMode ? FormatFixedWidth(F + double(SubFrame) / chInt(), 8, 3, sep)
-                                   : QStringLiteral("%1").arg(F, 8, 10, QChar(u'0')));
+    FrameNum->setText(cursorText(F, SubFrame));
     Plot(F, SubFrame);
 }
 

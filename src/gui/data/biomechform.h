@@ -108,6 +108,7 @@ public:
     int ImageY(double Y) const;
     int ZoomScaleFrame(int Index) const;
     int AmpScale() const;
+    QString cursorText(int frame, int sub) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

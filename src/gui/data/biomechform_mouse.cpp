@@ -97,15 +97,11 @@ void TBioMechForm::Image1MouseMove(QMouseEvent* event) {
         CurrentDragCursor = x;
         invertBand(StartDragCursor, PrevDragCursor);
         invertBand(StartDragCursor, x);
-        SelectEndLbl->setText(SubFrameMode ? FormatFixedWidth(frame + double(sub) / chInt(), 8, 3,
-                                                              UserDecimalSeparator())
-                                           : QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0')));
+        SelectEndLbl->setText(cursorText(frame, sub));
         return;
     }
     if (DStep == 0) return;
-    CurCursorLbl->setText(
-        SubFrameMode ? FormatFixedWidth(frame + double(sub) / chInt(), 8, 3, UserDecimalSeparator())
-                     : QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0')));
+    CurCursorLbl->setText(cursorText(frame, sub));
     MouseDataValue->setText(
         FormatFixedWidth(m_view.valueAt(frame, sub), 5, 3, UserDecimalSeparator()));
 }

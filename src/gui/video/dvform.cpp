@@ -273,7 +273,7 @@ void TDVForm::UpdateCurrentVideoFrameMode() {
         const auto frame = static_cast<int>(VideoGrabber1->PlayerFramePosition());
         if (frame != CurrentVideoFrameIntValue) {
             CurrentVideoFrameIntValue = frame;
-            CurrentVideoFrameText = QStringLiteral("%1").arg(frame, 8, 10, QChar(u'0'));
+            CurrentVideoFrameText = FrameText(frame);
         }
     }
     VideoModeLabel->setText(CurrentVideoMode);
@@ -289,7 +289,7 @@ void TDVForm::showPosition() {
 void TDVForm::VideoGrabber1FrameProgress2(const TFrameInfo& info) {
     if (info.CurrentState == cs_Playback) {
         CurrentVideoFrameIntValue = static_cast<int>(info.FrameNumber);
-        CurrentVideoFrameText = QStringLiteral("%1").arg(info.FrameNumber, 8, 10, QChar(u'0'));
+        CurrentVideoFrameText = FrameText(info.FrameNumber);
         CurrentVideoFrameSMPTE =
             QString::asprintf("%.2d:%.2d:%.2d.%.2d", info.FrameTime_Hour, info.FrameTime_Min,
                               info.FrameTime_Sec, info.FrameTime_Hs);

@@ -113,7 +113,7 @@ void TVideoEditForm::FormShow() {
     // The scroller asks for the picture's new size: the layout must ask it again.
     layout()->invalidate();
     const QString caption = QStringLiteral("Frame: %1 - %2")
-                                .arg(FrameNum, 8, 10, QChar(u'0'))
+                                .arg(FrameText(FrameNum))
                                 .arg(QFileInfo(AVIFileName).fileName());
     setWindowTitle(caption);
     QWidget* outer =

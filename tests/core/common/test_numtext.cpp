@@ -35,6 +35,13 @@ TEST(FormatFixed, RoundsTheWayReportsAlwaysHave) {
         EXPECT_EQ(FormatFixed(c.v, c.decimals), QString::fromLatin1(c.want)) << c.want;
 }
 
+TEST(FrameText, EightDigitsAndASignBeforeTheVideo) {
+    EXPECT_EQ(FrameText(42), u"00000042");
+    EXPECT_EQ(FrameText(0), u"00000000");
+    EXPECT_EQ(FrameText(123456789), u"123456789");
+    EXPECT_EQ(FrameText(-37), u"-00000037"); // Qt's own padding gave "000000-37"
+}
+
 TEST(FormatFixed, UsesTheGivenSeparatorAndWidth) {
     EXPECT_EQ(FormatFixed(1.5, 3, u','), u"1,500");
     EXPECT_EQ(FormatFixedWidth(1.5, 8, 3, u','), u"   1,500");
