@@ -202,6 +202,7 @@ std::optional<int> filterOptions(const Parsed& p, FilterFlags& f) {
 int info(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith(u'-'))
         return usage(QStringLiteral("bdf info needs exactly one FILE"));
+    if (StdoutRefused({args[0]})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, args[0])) return *r;
     QString text;
@@ -244,6 +245,7 @@ int values(const QStringList& args) {
         return usage(QStringLiteral("--from and --to need frame numbers"));
     if (from > to) return usage(QStringLiteral("--from %1 comes after --to %2").arg(from).arg(to));
     const QString& file = p->files[0];
+    if (StdoutRefused({file})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, file)) return *r;
     int ch = 0;

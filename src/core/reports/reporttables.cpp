@@ -421,12 +421,15 @@ void WriteMagnitudeFile(const TBKEvent& MA, int record, const QString& path) {
     ClearStatus();
 }
 
+QString MagnitudeFileName(const TBKEvent& MA, int record, const QString& prefix) {
+    return CleanFileName(prefix + u'-' + MA.RecordLabel(record) + QStringLiteral(".bsf"));
+}
+
 QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
                                 const QString& prefix, const QString& folder) {
     QStringList names;
     for (int r : records) {
-        const QString name =
-            CleanFileName(prefix + u'-' + MA.RecordLabel(r) + QStringLiteral(".bsf"));
+        const QString name = MagnitudeFileName(MA, r, prefix);
         try {
             WriteMagnitudeFile(MA, r, QDir(folder).filePath(name));
         } catch (...) {

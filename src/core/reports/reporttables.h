@@ -76,6 +76,8 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
 // throws FileError; files written before it stay.
 QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
                                 const QString& prefix, const QString& folder);
+// The name of record `record`'s magnitude file: CleanFileName(prefix + "-" + label + ".bsf").
+QString MagnitudeFileName(const TBKEvent& MA, int record, const QString& prefix);
 // The text of one magnitude file.
 QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record);
 // Writes that text to `path` piece by piece (memory stays flat however many frames the record

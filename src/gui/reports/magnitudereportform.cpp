@@ -1,5 +1,6 @@
 #include "reports/magnitudereportform.h"
 
+#include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "reports/reportform.h"
 #include "taskdoc/bkevent.h"
@@ -58,6 +59,12 @@ QString TMagnitudeReportForm::prefix() const {
 void MagnitudeReport(QWidget* parent, const TBKEvent& MA) {
     TMagnitudeReportForm form(MA, parent);
     if (prompt().execDialog(&form) != QDialog::Accepted) return;
+    // Every file is checked before any is written: none may land on the document or the data.
+    const QStringList document =
+        MA.MAFFileName.isEmpty() ? QStringList() : QStringList{MA.MAFFileName};
+    for (int r : form.checkedRecords())
+        CheckOutputOfWindow(QDir::current().filePath(MagnitudeFileName(MA, r, form.prefix())),
+                            document);
     WriteMagnitudeFiles(MA, form.checkedRecords(), form.prefix(), QDir::currentPath());
 }
 
