@@ -134,8 +134,10 @@ ReportTable ElementStatsTable(const ElementStatsResult& r, const QStringList& he
                                    num(x.p10),
                                    num(x.p50),
                                    num(x.p90)};
-        for (int c = 0; c < cells.size(); ++c)
-            t.cell(c, row) = cells[c];
+        // The element's name is text; every other cell is a number.
+        t.cell(0, row) = cells[0];
+        for (int c = 1; c < cells.size(); ++c)
+            t.number(c, row) = cells[c];
         ++row;
     }
     return t;
