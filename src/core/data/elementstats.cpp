@@ -33,6 +33,9 @@ ElementStatsResult ElementStats(const TBKEvent& doc, int record, const ChannelSp
         throw Error(QStringLiteral("Record %1 has no element occurrences (it needs at least two "
                                    "breakpoints on different frames)")
                         .arg(record));
+    // Said as bdf info and the exports say it, not as a span of frames it does not have.
+    if (span.samples <= 0)
+        throw Error(QStringLiteral("The data file holds no samples to give statistics of."));
 
     std::map<int, std::vector<float>> values; // per element; Null (99) sorts last
     std::map<int, int64_t> occurrences;
