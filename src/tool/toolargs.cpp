@@ -24,6 +24,13 @@ bool OutputRefused(const QString& out, const QStringList& inputs) {
     return true;
 }
 
+bool StdoutRefused(const QStringList& inputs) {
+    const QString problem = StandardOutputProblem(inputs);
+    if (problem.isEmpty()) return false;
+    PrintError(problem);
+    return true;
+}
+
 bool FolderRefused(const QString& folder) {
     const QByteArray name = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     struct stat st {};

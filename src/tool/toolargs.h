@@ -11,6 +11,10 @@ namespace zuka::tool {
 // `inputs` (a directory, a missing folder, no permission, the same file as an input...).
 bool OutputRefused(const QString& out, const QStringList& inputs);
 
+// True, with the reason on standard error, when standard output is one of `inputs` (a shell's
+// `>>` or `1<>` onto a file the command reads).
+bool StdoutRefused(const QStringList& inputs);
+
 // True, with the reason on standard error, when `folder` cannot take new files.
 bool FolderRefused(const QString& folder);
 

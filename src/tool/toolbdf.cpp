@@ -202,6 +202,7 @@ std::optional<int> filterOptions(const Parsed& p, FilterFlags& f) {
 int info(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith(u'-'))
         return usage(QStringLiteral("bdf info needs exactly one FILE"));
+    if (StdoutRefused({args[0]})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, args[0])) return *r;
     QString text;
@@ -244,6 +245,7 @@ int values(const QStringList& args) {
         return usage(QStringLiteral("--from and --to need frame numbers"));
     if (from > to) return usage(QStringLiteral("--from %1 comes after --to %2").arg(from).arg(to));
     const QString& file = p->files[0];
+    if (StdoutRefused({file})) return kFileFailed;
     TBiomechData d;
     if (auto r = openData(d, file)) return *r;
     int ch = 0;
@@ -256,15 +258,16 @@ int values(const QStringList& args) {
         const int64_t lastFrame = firstFrame + (sets - 1) / std::max<int64_t>(1, d.ChInt);
         // G's first sample ends the print, so G one past the last frame still prints all of it.
         const int64_t f = std::max(from, firstFrame), t = std::min(to, lastFrame + 1);
-        if (sets <= 0 || f > t || f > lastFrame)
+        if (sets <= 0)
+            return fail(QStringLiteral("%1: The data file holds no samples to print.").arg(file));
+        if (f > t || f > lastFrame)
             return fail(QStringLiteral("%1: the frames %2 to %3 hold no samples (the data's frames "
-                                       "are %4)")
+                                       "are %4 to %5)")
                             .arg(file)
                             .arg(from)
                             .arg(to)
-                            .arg(sets <= 0
-                                     ? QStringLiteral("none")
-                                     : QStringLiteral("%1 to %2").arg(firstFrame).arg(lastFrame)));
+                            .arg(firstFrame)
+                            .arg(lastFrame));
         if (f != from || t != to)
             warn(QStringLiteral("%1: the frames %2 to %3 reach outside the data's frames (%4 to "
                                 "%5); printing frames %6 to %7")
@@ -442,6 +445,8 @@ int segment(const QStringList& args) {
     int ch = 0;
     if (auto r = channelOption(*p, d, file, ch)) return *r;
     if (auto r = scalingRefused(d, file, ch)) return *r;
+    if (const QString none = NoSamplesToExport(d); !none.isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(file, none));
     try {
         const TZKTHeaderInfo h =
             SegmentHeader(docPath, file, doc.RecordLabel(int(record)),

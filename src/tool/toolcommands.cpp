@@ -82,11 +82,12 @@ const char* const kUsageText =
         ZUKA_TOOL_STUDY_USAGE "\n"
     "Magnitudes are read and written with the decimal separator of LC_NUMERIC.\n"
     "Outputs are checked before any work: a folder, a missing folder or a file that is one of\n"
-    "the inputs (also through a link) is refused; a device or pipe (/dev/null, /dev/stdout) is\n"
-    "written into, never replaced; a link writes the file it points to. Limits: documents up\n"
-    "to 256 MB; frame numbers as large as the data holds; a range must run forwards and is cut\n"
-    "to the data's frames with a warning; magnitude writes at most 100,000,000 lines a file\n"
-    "without --force.\n"
+    "the inputs (also through a link, also as standard output) is refused; a device or pipe\n"
+    "(/dev/null, /dev/stdout) is written into, never replaced; a link writes the file it\n"
+    "points to.\n"
+    "Limits: documents up to 256 MB; frame numbers as large as the data holds; a range must run\n"
+    "forwards and is cut to the data's frames with a warning; magnitude writes at most\n"
+    "100,000,000 lines a file without --force.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n";
 
 void printErr(const QString& s) {
@@ -241,6 +242,7 @@ int info(const QStringList& args) {
     if (args.size() != 1 || args[0].startsWith(u"--"))
         return usage(QStringLiteral("info needs exactly one DOC"));
     const QString& path = args[0];
+    if (StdoutRefused({path})) return kFileFailed;
     const QChar sep = decimalSeparator();
     TBKEvent doc;
     Loaded l;
@@ -397,6 +399,9 @@ int report(const QStringList& args) {
     if (format == TableFormat::Xlsx && outPath.isEmpty())
         return fail(QStringLiteral("an XLSX workbook cannot go to standard output; name the file "
                                    "with -o FILE"));
+    // The document is never written over, whether named by -o or reached through standard output.
+    if (outPath.isEmpty() ? StdoutRefused({path}) : OutputRefused(outPath, {path}))
+        return kFileFailed;
 
     const QChar sep = decimalSeparator();
     TBKEvent doc;
@@ -473,7 +478,7 @@ int magnitude(const QStringList& args) {
     }
     if (path.isEmpty() || !haveRecords || !havePrefix)
         return usage(QStringLiteral("magnitude needs DOC, --records and --prefix"));
-    if (FolderRefused(folder)) return kFileFailed;
+    if (FolderRefused(folder) || StdoutRefused({path})) return kFileFailed;
     QList<int> records;
     for (const QString& part : recordList.split(u',')) {
         int r = 0;
@@ -514,8 +519,7 @@ int magnitude(const QStringList& args) {
                             .arg(first)
                             .arg(last)
                             .arg(kMaxSpanLines));
-        const QString name =
-            QDir(folder).filePath(CleanFileName(prefix + u'-' + doc.RecordLabel(r) + ".bsf"));
+        const QString name = QDir(folder).filePath(MagnitudeFileName(doc, r, prefix));
         if (OutputRefused(name, {path})) return kFileFailed;
     }
     for (int r : records) {

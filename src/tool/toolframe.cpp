@@ -3,8 +3,10 @@
 #include "toolargs.h"
 
 #include "common/errors.h"
+#include "common/textfile.h"
 #include "framegrab.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 
 #include <cstdio>
@@ -54,8 +56,16 @@ int frameCommand(const QStringList& args) {
 
     try {
         const QImage picture = GrabVideoFrame(positional[0], frame);
-        QImageWriter writer(out, "png");
-        if (!writer.write(picture)) throw FileError::cannotCreate(out, writer.errorString());
+        // Encoded in memory, then written through the atomic writer, which checks every write,
+        // the sync and the close and names the system's reason: a full disk or a full device
+        // fails with "No space left on device", and a picture that does not reach its file whole
+        // leaves nothing under its name.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(picture)) throw FileError::cannotWrite(out, writer.errorString());
+        WriteFileAtomically(out, png);
     } catch (const Error& e) {
         return fail(e.message());
     }

@@ -1,5 +1,7 @@
 #include "toolstudy.h"
 
+#include "toolargs.h"
+
 #include "common/errors.h"
 #include "common/numtext.h"
 #include "common/timebase.h"
@@ -104,6 +106,7 @@ int agree(const QStringList& args) {
     }
     if (files.size() != 2)
         return usage(QStringLiteral("agree needs two documents, A and B"), ZUKA_TOOL_STUDY_USAGE);
+    if (StdoutRefused(files)) return kFailed;
     TBKEvent A, B;
     if (auto r = loadDocument(files[0], A)) return *r;
     if (auto r = loadDocument(files[1], B)) return *r;
@@ -156,6 +159,7 @@ int exposure(const QStringList& args) {
     }
     if (path.isEmpty() || record < 0 || !haveList)
         return problem(QStringLiteral("exposure needs DOC, --record and --exertions"));
+    if (StdoutRefused({path})) return kFailed;
     TBKEvent doc;
     if (auto r = loadDocument(path, doc)) return *r;
     if (!doc.IsRecord(record))
@@ -176,6 +180,7 @@ int exposure(const QStringList& args) {
 
 int elementStats(const QString& dataFile, const QString& docFile, int record, int64_t channel,
                  const FilterFlags& flags, TimeBase tb) {
+    if (StdoutRefused({dataFile, docFile})) return kFailed;
     TBKEvent doc;
     if (auto r = loadDocument(docFile, doc)) return *r;
     if (!doc.IsRecord(record))

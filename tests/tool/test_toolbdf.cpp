@@ -278,3 +278,48 @@ TEST(ZukatoolBdf, InfoTellsVersionChannelsAndFrames) {
           "DataStartTC: -3", "Whole sample sets: 9", "Frames: -3 to 1"})
         EXPECT_TRUE(r.out.contains(part)) << part << "\n" << r.out.toStdString();
 }
+
+// A data file without samples: bdf info says "Frames: none", and every command that needs samples
+// says the file holds none, exit 1, writing nothing; none names a span of frames it lacks.
+TEST(ZukatoolBdf, AFileWithoutSamplesSaysSoTheSameWayEverywhere) {
+    BdfFile f = twoChannels(0);
+    f.startTC = 100;
+    Files x(f);
+    const ToolRun info = zukatool({"info", x.data});
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("Whole sample sets: 0\nFrames: none\n")) << info.out.data();
+
+    const QString doc = x.path("task.mdf3");
+    {
+        QFile d(doc);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        ASSERT_GT(d.write("Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+                          "2\r\n00000100  0\r\n00000120 99\r\n"),
+                  0);
+    }
+    const QString out = x.path("out");
+    const struct {
+        QStringList args;
+        const char* said;
+    } cases[] = {
+        {{"export", x.data, "-o", out}, "holds no samples to export."},
+        {{"export", x.data, "-o", out, "--format", "csv"}, "holds no samples to export."},
+        {{"segment", x.data, doc, "-o", out, "--record", "0", "--event", "0"},
+         "holds no samples to export."},
+        {{"segment", x.data, doc, "-o", out, "--record", "0", "--event", "0", "--format", "xlsx"},
+         "holds no samples to export."},
+        {{"element-stats", x.data, doc, "--record", "0", "--channel", "0"},
+         "holds no samples to give statistics of."},
+        {{"values", x.data, "--channel", "0", "--from", "100", "--to", "101"},
+         "holds no samples to print."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = zukatool(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("The data file " + QByteArray(c.said))) << r.err.data();
+        EXPECT_FALSE(r.err.contains("frame 100")) << r.err.data();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.data();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}

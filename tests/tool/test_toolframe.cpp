@@ -102,6 +102,59 @@ TEST(ZukatoolFrame, BadInputGetsAMessageAndAnExitCode) {
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// A picture that cannot be written whole is an error naming the system's reason, and leaves
+// nothing under the name: a full device, and a file larger than the process may write (the
+// shell's file size limit, its signal ignored, as a full disk would stop the write).
+TEST(ZukatoolFrame, APictureThatCannotBeWrittenIsAnError) {
+    QTemporaryDir dir;
+    const QString video = VideoPath(Video("mjpeg.avi"));
+    const QString old = dir.filePath("old.png");
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("the picture of yesterday"), 24);
+        f.close();
+        ASSERT_EQ(f.error(), QFile::NoError);
+    }
+    struct Case {
+        const char* what;
+        QString out;
+        QString limit; // the shell's `ulimit -f`, in blocks of 512 bytes; empty for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a full device", "/dev/full", {}, "No space left on device"},
+        {"a new file past the size limit", dir.filePath("new.png"), "2", "File too large"},
+        {"an old file past the size limit", old, "2", "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        if (c.limit.isEmpty()) {
+            p.start(QStringLiteral(ZUKATOOL_PATH), {"frame", video, "12", "-o", c.out});
+        } else {
+            p.start(QStringLiteral("sh"),
+                    {"-c", "ulimit -f " + c.limit + "; trap '' XFSZ; exec \"$0\" \"$@\"",
+                     QStringLiteral(ZUKATOOL_PATH), "frame", video, "12", "-o", c.out});
+        }
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(c.out) && err.contains(QString::fromUtf8(c.reason)))
+            << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("new.png")));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the picture of yesterday"));
+    // Only the old picture is there: no part of a new one under any name.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
+    // Without a limit the same picture is written.
+    const ToolRun r = zukatool({video, "12", "-o", old});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(PictureIndex(QImage(old)) + 1, 12);
+}
+
 // The picture index written at the front (as for streaming) promises pictures the cut file no
 // longer holds: the tool says so at once instead of waiting for them.
 TEST(ZukatoolFrame, VideoCutShortGetsAMessage) {

@@ -95,22 +95,23 @@ TEST(ToolHonestExits, AConditionedValueBeyondAFloatStopsTheExportNamingChannelAn
         QStringList args;
         const char* message; // besides the channel
     };
+    // The second derivative of infinite values of both signs is not a number at all.
     const Case cases[] = {
         {{"bdf", "export", data, "--channel", "1", "-o", out, "--derivative"},
-         "after the derivative"},
+         "INF after the derivative"},
         {{"bdf", "export", data, "--channel", "1", "-o", out, "--double-derivative", "--format",
           "csv"},
-         "after the second derivative"},
+         "NaN after the second derivative"},
         {{"bdf", "segment", data, doc, "-o", out, "--record", "0", "--event", "0", "--channel", "1",
           "--derivative"},
-         "after the derivative"},
+         "INF after the derivative"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolRun r = RunZukatool(c.args);
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains("Load: the value of frame ")) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains("INF " + QByteArray(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("nothing was written")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
     }

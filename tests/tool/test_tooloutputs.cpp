@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "toolrun.h"
@@ -133,7 +134,20 @@ TEST_F(ToolOutputs, AnOutputThatIsAnInputIsRefusedAndBothAreNamed) {
         {"save over the data", {"bdf", "save", data, path("hard.bdf")}, data, path("hard.bdf")},
         {"convert", {"convert", doc, path("doclink.mdf3")}, doc, path("doclink.mdf3")},
         {"interact", {"interact", doc, "0", "0", "-o", doc}, doc, doc},
+        {"report as text", {"report", "time-study", doc, "-o", doc}, doc, doc},
+        {"report as CSV through a link",
+         {"report", "time-study", doc, "--format", "csv", "-o", path("doclink.mdf3")},
+         doc,
+         path("doclink.mdf3")},
+        {"report as XLSX", {"report", "duration", doc, "--format", "xlsx", "-o", doc}, doc, doc},
+        {"magnitude onto the document",
+         {"magnitude", path("m-Hand.bsf"), "--records", "0", "--prefix", "m", "--dir", dir.path()},
+         path("m-Hand.bsf"),
+         dir.path() + "/m-Hand.bsf"},
     };
+    // A document whose name is the one its magnitude file would take.
+    ASSERT_TRUE(QFile::copy(doc, path("m-Hand.bsf")));
+    const QByteArray magnitudeDoc = readAll(path("m-Hand.bsf"));
     const QByteArray dataBytes = readAll(data), docBytes = readAll(doc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,8 +157,55 @@ TEST_F(ToolOutputs, AnOutputThatIsAnInputIsRefusedAndBothAreNamed) {
         EXPECT_TRUE(err.contains(c.input) && err.contains(c.output)) << r.err.toStdString();
         EXPECT_EQ(readAll(data), dataBytes);
         EXPECT_EQ(readAll(doc), docBytes);
+        EXPECT_EQ(readAll(path("m-Hand.bsf")), magnitudeDoc);
     }
     EXPECT_EQ(typeOf(path("link.bdf")), S_IFLNK);
+    EXPECT_EQ(typeOf(path("doclink.mdf3")), S_IFLNK);
+}
+
+// A shell can point standard output at an input (`>> doc.mdf3`, `1<> doc.mdf3`): every command
+// that prints what it reads refuses, names the input and leaves it as it was.
+TEST_F(ToolOutputs, StandardOutputOntoAnInputIsRefused) {
+    const struct {
+        const char* what;
+        QStringList args;
+        QString input;
+    } cases[] = {
+        {"report", {"report", "time-study", doc}, doc},
+        {"report as CSV", {"report", "frequency", doc, "--format", "csv"}, doc},
+        {"info", {"info", doc}, doc},
+        {"agree, second document", {"agree", path("other.mdf3"), doc}, doc},
+        {"exposure", {"exposure", doc, "--record", "0", "--exertions", "Reach"}, doc},
+        {"magnitude's names", {"magnitude", doc, "--records", "0", "--prefix", "p"}, doc},
+        {"bdf info", {"bdf", "info", data}, data},
+        {"bdf values", {"bdf", "values", data, "--channel", "0", "--from", "1", "--to", "3"}, data},
+        {"bdf element-stats",
+         {"bdf", "element-stats", data, doc, "--record", "0", "--channel", "0"},
+         doc},
+    };
+    ASSERT_TRUE(QFile::copy(doc, path("other.mdf3")));
+    const QByteArray dataBytes = readAll(data), docBytes = readAll(doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setStandardOutputFile(c.input, QIODevice::Append);
+        p.start(QStringLiteral(ZUKATOOL_PATH), c.args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains("standard output") && err.contains(c.input)) << err.toStdString();
+        EXPECT_EQ(readAll(data), dataBytes);
+        EXPECT_EQ(readAll(doc), docBytes);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("p-Hand.bsf")));
+    // Standard output to another file works as before.
+    QProcess p;
+    p.setStandardOutputFile(path("report.txt"));
+    p.start(QStringLiteral(ZUKATOOL_PATH), {"report", "time-study", doc});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(readAll(path("report.txt")).contains("Mean")) << readAll(path("report.txt")).data();
 }
 
 TEST_F(ToolOutputs, ADirectoryOrAMissingFolderIsRefusedBeforeAnyWork) {

@@ -246,6 +246,58 @@ TEST(ToolTables, DataExportsAsCsvHoldTheTextFilesSamples) {
     EXPECT_EQ(row, csv.size());
 }
 
+// Names and annotations that a spreadsheet would run as formulas reach a CSV led by "'"; numbers,
+// negative ones too, stay as they are. In a workbook text stays text, whatever it looks like.
+TEST(ToolTables, TextThatWouldRunAsAFormulaStaysText) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("f.mdf3");
+    writeFile(doc, "Motion Analysis File 3\r\n1\r\nLeft Hand|N\r\n3\r\n"
+                   "=cmd|' /C calc'!A0\t255\t65\t2\tkg\r\n+7\t0\t0\t0\tkg\r\n"
+                   "@SUM(A1)\t0\t0\t0\tkg\r\n5\r\n"
+                   "00000000  0 =HYPERLINK(\"http://x\",\"y\")\r\n00000030  1 -1\r\n"
+                   "00000075  2 +7\r\n00000090  0 7\r\n00000120  1\r\n");
+    const ToolRun r = RunZukatool({"report", "breakpoint", doc, "--format", "csv"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QList<QByteArray> lines = r.out.mid(3).split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[1],
+              "1,0.000,1,'=cmd|' /C calc'!A0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r");
+    EXPECT_EQ(lines[2], "2,1.000,2,'+7,'-1\r");
+    EXPECT_EQ(lines[3], "3,2.500,3,'@SUM(A1),'+7\r");
+    EXPECT_EQ(lines[4], "4,3.000,1,'=cmd|' /C calc'!A0,7\r");
+    const ToolRun study = RunZukatool({"report", "time-study", doc, "--format", "csv"});
+    EXPECT_TRUE(study.out.startsWith("\xEF\xBB\xBF,'=cmd|' /C calc'!A0 (seconds),'+7 (seconds),"
+                                     "'@SUM(A1) (seconds),\r\n"))
+        << study.out.constData();
+
+    // The workbook: the annotations "-1", "+7" and "7" and the names are all text cells.
+    const QString book = dir.filePath("f.xlsx");
+    ASSERT_EQ(RunZukatool({"report", "breakpoint", doc, "--format", "xlsx", "-o", book}).code, 0);
+    const QByteArray sheet = ZipMember(book, "xl/worksheets/sheet1.xml");
+    for (const char* cell :
+         {"<c r=\"E3\" t=\"inlineStr\"><is><t>-1</t>", "<c r=\"E4\" t=\"inlineStr\"><is><t>+7</t>",
+          "<c r=\"E5\" t=\"inlineStr\"><is><t>7</t>",
+          "<c r=\"D2\" t=\"inlineStr\"><is><t>=cmd|' /C calc'!A0</t>"})
+        EXPECT_TRUE(sheet.contains(cell)) << cell << "\n" << sheet.constData();
+    EXPECT_FALSE(sheet.contains("<f>")) << sheet.constData();
+
+    // A channel named like a formula, with values below zero.
+    bdftest::BdfFile f;
+    f.counting(40);
+    const QString raw = dir.filePath("raw.bdf"), data = dir.filePath("named.bdf");
+    ASSERT_TRUE(f.write(raw));
+    ASSERT_EQ(
+        RunZukatool({"bdf", "save", raw, data, "--name", "0==2+3", "--intercept", "0=-100.5"}).code,
+        0);
+    const ToolRun e =
+        RunZukatool({"bdf", "export", data, "-o", dir.filePath("e.csv"), "--format", "csv"});
+    ASSERT_EQ(e.code, 0) << e.err.toStdString();
+    const QByteArray csv = zuka::ReadFileBytes(dir.filePath("e.csv"));
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "Frame,Sample,'=2+3 (N)\r\n1,0,-98.5000\r\n"))
+        << csv.left(80).constData();
+}
+
 TEST(ToolTables, AnExportLongerThanAWorksheetIsRefusedForXlsx) {
     QTemporaryDir dir;
     bdftest::BdfFile f;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@ QString reasonOf(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// The names under which the system hands out a process's open files.
 // The names by which a program reaches its own descriptors (a shell's redirections): a regular
 // file reached through one is appended to as the shell left it. Any other file, also one under
 // /dev/shm, is replaced whole as usual.
@@ -63,20 +63,50 @@ bool IsStreamOutput(const QString& path) {
     return S_ISREG(st.st_mode) && isDescriptorName(path);
 }
 
+namespace {
+
+// The input that `out` (the output's status, links followed) is, when it is one of them: the same
+// device and inode, whatever the names. Devices and pipes are passed over: writing /dev/null does
+// not harm a command that reads /dev/null.
+std::optional<QString> inputThatIs(const struct stat& out, const QStringList& inputs) {
+    for (const QString& in : inputs) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(in).constData(), &st) == 0 && st.st_dev == out.st_dev &&
+            st.st_ino == out.st_ino && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            return in;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString SameFileProblem(const QString& output, const QStringList& inputs) {
+    struct stat out {};
+    if (::stat(QFile::encodeName(output).constData(), &out) != 0) return {};
+    const auto in = inputThatIs(out, inputs);
+    if (!in) return {};
+    return QStringLiteral("The output \"%1\" is the input \"%2\"; writing it would destroy what "
+                          "is read. Name another output.")
+        .arg(output, *in);
+}
+
+QString StandardOutputProblem(const QStringList& inputs) {
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) != 0) return {};
+    const auto in = inputThatIs(out, inputs);
+    if (!in) return {};
+    return QStringLiteral("The standard output is the input \"%1\"; writing it would destroy what "
+                          "is read. Send the output to another file.")
+        .arg(*in);
+}
+
 QString OutputProblem(const QString& output, const QStringList& inputs) {
     if (output.isEmpty()) return QStringLiteral("The output has no name.");
     const QByteArray name = QFile::encodeName(output);
     struct stat out {};
     const bool exists = ::stat(name.constData(), &out) == 0;
     if (exists) {
-        for (const QString& in : inputs) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(in).constData(), &st) == 0 && st.st_dev == out.st_dev &&
-                st.st_ino == out.st_ino && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-                return QStringLiteral("The output \"%1\" is the input \"%2\"; writing it would "
-                                      "destroy what is read. Name another output.")
-                    .arg(output, in);
-        }
+        if (const QString same = SameFileProblem(output, inputs); !same.isEmpty()) return same;
         if (S_ISDIR(out.st_mode))
             return QStringLiteral("Cannot create file \"%1\". %2").arg(output, reasonOf(EISDIR));
         if (S_ISBLK(out.st_mode))

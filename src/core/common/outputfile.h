@@ -6,7 +6,8 @@
 // - a character device, a FIFO (or /dev/stdout and the like) is written into as a stream;
 // - a directory, a block device and a socket are refused;
 // - an output that is the same file as one of the command's inputs is refused, also when the
-//   names differ (links, "./" prefixes): device and inode decide.
+//   names differ (links, "./" prefixes): device and inode decide. Standard output is checked
+//   against the inputs the same way.
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,15 @@ namespace zuka {
 // Why `output` cannot be written by a command that reads `inputs`; empty when it can. The message
 // names the output (and the input it would destroy). Nothing is created or changed.
 QString OutputProblem(const QString& output, const QStringList& inputs = {});
+
+// The part of OutputProblem that keeps a command from writing over what it reads: why `output`
+// is one of `inputs` (the same device and inode, links followed), naming both; empty when it is
+// none of them or does not exist yet.
+QString SameFileProblem(const QString& output, const QStringList& inputs);
+
+// The same check for the process's standard output, which a shell may have pointed at an input
+// (`>> doc.mdf3`, `1<> doc.mdf3`): why writing it would destroy one of `inputs`, else empty.
+QString StandardOutputProblem(const QStringList& inputs);
 
 // OutputProblem as a FileError.
 void CheckOutput(const QString& output, const QStringList& inputs = {});

@@ -117,9 +117,17 @@ QString reasonOf(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, quotes doubled.
+// The first characters with which a spreadsheet opening a CSV file takes a field for a formula
+// (or, a tab or a carriage return, strips them and then may).
+bool startsLikeAFormula(const QByteArray& text) {
+    return !text.isEmpty() && QByteArrayView("=+-@\t\r").contains(text.front());
+}
+
+// A CSV field: text that would start a formula led by "'"; quoted when it holds a comma, a quote
+// or a line end, quotes doubled.
 void appendCsvField(QByteArray& out, const TableCell& c) {
-    const QByteArray u = c.text.toUtf8();
+    QByteArray u = c.text.toUtf8();
+    if (c.type == TableCell::Type::Text && startsLikeAFormula(u)) u.prepend('\'');
     if (c.type == TableCell::Type::Number ||
         !(u.contains(',') || u.contains('"') || u.contains('\r') || u.contains('\n'))) {
         out += u;

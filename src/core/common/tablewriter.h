@@ -1,7 +1,8 @@
 #pragma once
 // Tables for spreadsheets: CSV (RFC 4180: UTF-8 with a byte-order mark, a comma between fields, CR
-// LF after every row, a point as decimal separator, numbers unquoted) and XLSX workbooks (numbers
-// stored as numbers, one sheet per table, the heading row frozen). Reports and data exports write
+// LF after every row, a point as decimal separator, numbers unquoted, text that a spreadsheet
+// would take for a formula led by "'") and XLSX workbooks (numbers stored as numbers, text as
+// text, one sheet per table, the heading row frozen). Reports and data exports write
 // through TableWriter row by row, so a long export never holds its whole table in memory.
 //
 // The target is replaced only when the whole table is written: a failure, a full disk or a killed
@@ -43,15 +44,19 @@ struct TableCell {
     // The number's text with `decimals` decimals and a point (FormatFixed).
     static TableCell Number(double value, int decimals);
     static TableCell Integer(qint64 value);
-    // A cell as a text table shows it: padding trimmed; a plain decimal number ("-12", "3,500"
-    // with `decimalSeparator` ',') becomes a number with a point, anything else stays text.
+    // A number as a text table shows it: padding trimmed; a plain decimal number ("-12", "3,500"
+    // with `decimalSeparator` ',') becomes a number with a point. Text that is no such number
+    // ("NAN") stays text. Only for cells the caller knows to be numbers: a name is TableCell::Text
+    // however it looks.
     static TableCell FromShown(QStringView shown, QChar decimalSeparator);
 };
 
 using TableRow = std::vector<TableCell>;
 
 // A CSV row and its CR LF: text fields quoted when they hold a comma, a quote or a line end;
-// `columns` fields at least (blank ones added).
+// `columns` fields at least (blank ones added). A text field that begins with "=", "+", "-",
+// "@", a tab or a carriage return gets a "'" in front, so that a spreadsheet opening the file
+// shows it instead of running it as a formula; numbers are written as they are ("-1.5").
 QByteArray CsvLine(const TableRow& cells, int columns = 0);
 QByteArray CsvLine(const QStringList& headings);
 // The byte-order mark every CSV file begins with.

@@ -5,6 +5,7 @@
 #include "common/numtext.h"
 #include "common/textfile.h"
 #include "data/conditioning.h"
+#include "data/exportrange.h"
 #include "taskdoc/bkevent.h"
 
 #include <QFileInfo>
@@ -224,6 +225,8 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
     };
     const TBKList* list = Doc.BKEvent(RecordIndex);
     if (!list) throw ListIndexError(RecordIndex);
+    // Without samples every segment would be empty: nothing is written.
+    if (const QString none = NoSamplesToExport(Data); !none.isEmpty()) throw Error(none);
     report(-1, QString());
     TTextFile F;
     CreateTextFile(FileName, F, Header);

@@ -74,7 +74,8 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
 // One block per breakpoint of record RecordIndex whose element is EventIndex (the record's last
 // breakpoint excepted): the samples of channel Ch from its frame through the next breakpoint's
 // frame (a segment whose two frames of margin reach before the data is written empty), each value
-// conditioned as the whole channel would be (ReadConditioned).
+// conditioned as the whole channel would be (ReadConditioned). A data file without samples is
+// refused (Error, NoSamplesToExport) before the file is created.
 void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,
                        const TZKTHeaderInfo& Header, int EventIndex, int RecordIndex, int Ch,
                        const FilterFlags& flags, const TBDCallBack& progress = {},

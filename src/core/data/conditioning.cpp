@@ -28,11 +28,13 @@ void ReadConditioned(TBiomechData& data, int ch, int64_t first, int64_t count,
         return;
     }
     const int64_t total = data.ChannelSamples(ch);
-    const int64_t reach = ConditioningReach(flags);
-    // The window read: the range and the stages' reach on each side, inside the data. Where the
-    // window stops at the data's own end, the stages apply their edge rule there, as they would
-    // over the whole channel; elsewhere the values the window's edges spoil lie within the reach
-    // and are not handed out.
+    // The window read: the range and twice the stages' reach on each side, inside the data. Where
+    // the window stops at the data's own end, the stages apply their edge rule there, as they
+    // would over the whole channel; a derivative's values at the very end take those of samples
+    // up to its reach further in, so a value there may rest on samples up to twice the reach
+    // away. Elsewhere the values the window's edges spoil lie within the reach and are not handed
+    // out.
+    const int64_t reach = 2 * int64_t(ConditioningReach(flags));
     const int64_t lo = std::max<int64_t>(0, first - reach);
     const int64_t hi = std::min<int64_t>(total, first + count + reach);
     std::fill(out, out + count, 0.0f);

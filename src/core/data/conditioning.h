@@ -22,8 +22,9 @@ int ConditioningReach(const FilterFlags& flags);
 
 // Samples [first, first + count) of channel ch, counted from the channel's first sample, into
 // out[0 .. count - 1]: engineering values conditioned by `flags` at ChInt * R samples a second.
-// Samples before the data or past their end are 0. Reads the range and ConditioningReach(flags)
-// samples on each side (fewer at the data's ends), so the memory it needs follows `count`.
+// Samples before the data or past their end are 0. Reads the range and twice
+// ConditioningReach(flags) samples on each side (fewer at the data's ends), so the memory it
+// needs follows `count`.
 // Throws FileError when the file cannot be read.
 void ReadConditioned(TBiomechData& data, int ch, int64_t first, int64_t count,
                      const FilterFlags& flags, TimeBase tb, float* out);

@@ -33,6 +33,9 @@ ElementStatsResult ElementStats(const TBKEvent& doc, int record, const ChannelSp
         throw Error(QStringLiteral("Record %1 has no element occurrences (it needs at least two "
                                    "breakpoints on different frames)")
                         .arg(record));
+    // Said as bdf info and the exports say it, not as a span of frames it does not have.
+    if (span.samples <= 0)
+        throw Error(QStringLiteral("The data file holds no samples to give statistics of."));
 
     std::map<int, std::vector<float>> values; // per element; Null (99) sorts last
     std::map<int, int64_t> occurrences;
@@ -134,8 +137,10 @@ ReportTable ElementStatsTable(const ElementStatsResult& r, const QStringList& he
                                    num(x.p10),
                                    num(x.p50),
                                    num(x.p90)};
-        for (int c = 0; c < cells.size(); ++c)
-            t.cell(c, row) = cells[c];
+        // The element's name is text; every other cell is a number.
+        t.cell(0, row) = cells[0];
+        for (int c = 1; c < cells.size(); ++c)
+            t.number(c, row) = cells[c];
         ++row;
     }
     return t;

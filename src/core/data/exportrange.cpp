@@ -17,6 +17,11 @@ QString BackwardRangeProblem(int64_t start, int64_t end) {
         .arg(end);
 }
 
+QString NoSamplesToExport(const TBiomechData& data) {
+    if (data.SampleSets() > 0) return {};
+    return QStringLiteral("The data file holds no samples to export.");
+}
+
 ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t start,
                                  int64_t end) {
     ExportRange r;
@@ -29,7 +34,7 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
     const int64_t chInt = std::max<int64_t>(1, data.ChInt);
     const int64_t first = data.DataStartTC;
     if (sets <= 0) {
-        r.error = QStringLiteral("The data file holds no samples to export.");
+        r.error = NoSamplesToExport(data);
         return r;
     }
     const int64_t last = first + (sets - 1) / chInt;

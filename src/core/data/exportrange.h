@@ -22,6 +22,11 @@ struct ExportRange {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The refusal of an export of a data file that holds no samples (bdf info: "Frames: none"),
+// "The data file holds no samples to export."; empty when it holds some. Every export, segmented
+// or not, asks here before anything is written.
+QString NoSamplesToExport(const TBiomechData& data);
+
 // `ranged` false: all data. The data's first frame is DataStartTC, its last the frame of the last
 // whole sample set.
 ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t start, int64_t end);

@@ -48,18 +48,71 @@ void Smooth3(float* data, std::size_t n) {
     smoothWith<5>(data, n, kW11, 429);
 }
 
-void Derivative(float* data, std::size_t n, float rate) {
-    if (n < 5) return;
+namespace {
+
+// The five-point derivative of samples 2 .. n - 3 (n >= 5), each from its four neighbours in the
+// input; samples 0, 1, n - 2 and n - 1 are left as they are.
+void differentiateInside(float* data, std::size_t n, double rate) {
     const std::vector<float> y(data, data + n);
-    const double r = rate;
     for (std::size_t i = 2; i + 2 < n; ++i)
-        data[i] = float(
-            ((2.0 * y[i + 2] + double(y[i + 1]) - double(y[i - 1]) - 2.0 * y[i - 2]) / 10.0) * r);
+        data[i] =
+            float(((2.0 * y[i + 2] + double(y[i + 1]) - double(y[i - 1]) - 2.0 * y[i - 2]) / 10.0) *
+                  rate);
+}
+
+// Samples [0, k) take the value of sample k and samples (n - 1 - k, n) that of sample n - 1 - k:
+// the nearest values whose window lies whole inside the channel.
+void holdEnds(float* data, std::size_t n, std::size_t k) {
+    std::fill(data, data + k, data[k]);
+    std::fill(data + n - k, data + n, data[n - 1 - k]);
+}
+
+// For a channel too short for any whole window, every sample takes the derivative of the
+// least-squares polynomial of degree `degree` (1 or 2) through all of it, in units per sample
+// (the five-point derivative is the slope of such a line over its five samples); 0 when the
+// samples are too few to fit it.
+void fitAll(float* data, std::size_t n, int degree, double rate) {
+    double value = 0;
+    if (n > std::size_t(degree)) {
+        const double mid = double(n - 1) / 2; // the fit about the middle: odd sums vanish
+        double s2 = 0, s4 = 0, sy = 0, suy = 0, su2y = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double u = double(i) - mid, y = data[i];
+            s2 += u * u;
+            s4 += u * u * u * u;
+            sy += y;
+            suy += u * y;
+            su2y += u * u * y;
+        }
+        if (degree == 1)
+            value = suy / s2 * rate;
+        else
+            value = 2 * (double(n) * su2y - s2 * sy) / (double(n) * s4 - s2 * s2) * rate * rate;
+    }
+    std::fill(data, data + n, float(value));
+}
+
+} // namespace
+
+void Derivative(float* data, std::size_t n, float rate) {
+    if (n < 5) {
+        fitAll(data, n, 1, rate);
+        return;
+    }
+    differentiateInside(data, n, rate);
+    holdEnds(data, n, 2);
 }
 
 void DoubleDerivative(float* data, std::size_t n, float rate) {
-    Derivative(data, n, rate);
-    Derivative(data, n, rate);
+    if (n < 9) {
+        fitAll(data, n, 2, rate);
+        return;
+    }
+    // Samples 4 .. n - 5 come from first derivatives whose windows are whole; the four at each
+    // end, whose second window would reach over the channel's end, take the nearest of those.
+    differentiateInside(data, n, rate);
+    differentiateInside(data, n, rate);
+    holdEnds(data, n, 4);
 }
 
 void ApplyFilters(float* data, std::size_t n, float rate, const FilterFlags& flags) {

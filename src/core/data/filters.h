@@ -35,10 +35,16 @@ void ApplyFilters(float* data, std::size_t n, float rate, const FilterFlags& fla
 void Smooth(float* data, std::size_t n);
 void Smooth2(float* data, std::size_t n);
 void Smooth3(float* data, std::size_t n);
-// Five-point first derivative in units per second. Samples 0, 1, n-2 and n-1 keep their input
-// values; fewer than 5 samples are left as they are.
+// Five-point first derivative in units per second (the least-squares slope over each sample and
+// two neighbours on each side). Samples 0 and 1 take the value of sample 2, and n-2 and n-1 that of
+// n-3: the nearest whose five samples lie inside the channel. A channel of fewer than 5 samples
+// takes the slope of the straight line fitted through all of them (0 for a single sample).
 void Derivative(float* data, std::size_t n, float rate);
-// Derivative applied twice.
+// The five-point derivative of the five-point derivative, in units per second squared. Samples 0 to
+// 3 take the value of sample 4, and the last four that of n-5: the nearest whose nine samples lie
+// inside the channel. A channel of fewer than 9 samples takes the second derivative of the
+// parabola fitted through all of them (0 for fewer than 3 samples). So a constant channel gives 0
+// and a straight line its slope at every sample.
 void DoubleDerivative(float* data, std::size_t n, float rate);
 
 // Root mean square; 0 for no values.

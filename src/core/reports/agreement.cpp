@@ -330,7 +330,7 @@ ReportTable AgreementTable(const std::vector<AgreementRow>& rows, const QString&
                                    num(x.agreementPercent),
                                    num(x.kappa)};
         for (int c = 0; c < t.columns; ++c)
-            t.cell(c, r) = cells[c];
+            t.number(c, r) = cells[c];
         ++r;
     }
     t.rows = r;

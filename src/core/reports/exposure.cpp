@@ -154,17 +154,17 @@ ReportTable ExposureTable(const TBKEvent& doc, int record, const ExposureResult&
     int row = 1;
     for (const ExposureRow& x : r.rows) {
         t.cell(0, row) = x.element;
-        t.cell(1, row) = QString::number(x.count);
-        t.cell(2, row) = num(x.perMinute);
-        t.cell(3, row) = num(static_cast<double>(x.dutyThousandths) / 1000);
-        t.cell(4, row) = num(x.meanSeconds);
-        t.cell(5, row) = num(x.maxSeconds);
+        t.number(1, row) = QString::number(x.count);
+        t.number(2, row) = num(x.perMinute);
+        t.number(3, row) = num(static_cast<double>(x.dutyThousandths) / 1000);
+        t.number(4, row) = num(x.meanSeconds);
+        t.number(5, row) = num(x.maxSeconds);
         ++row;
     }
     t.cell(0, row) = QStringLiteral("HAL");
-    t.cell(1, row) = num(r.F);
-    t.cell(2, row) = num(r.D);
-    t.cell(3, row) = num(r.hal);
+    t.number(1, row) = num(r.F);
+    t.number(2, row) = num(r.D);
+    t.number(3, row) = num(r.hal);
     return t;
 }
 

@@ -37,8 +37,11 @@ QStringList ReportHeadings(const ReportTable& t, const QStringList& units) {
 TableRow ReportRow(const ReportTable& t, int row, QChar decimalSeparator) {
     TableRow cells;
     cells.reserve(static_cast<size_t>(t.columns));
+    // The report says which cells are numbers: a name or an annotation that looks like one
+    // ("-1", "7") stays text.
     for (int c = 0; c < t.columns; ++c)
-        cells.push_back(TableCell::FromShown(t.cell(c, row), decimalSeparator));
+        cells.push_back(t.isNumber(c, row) ? TableCell::FromShown(t.cell(c, row), decimalSeparator)
+                                           : TableCell::Text(t.cell(c, row).trimmed()));
     return cells;
 }
 

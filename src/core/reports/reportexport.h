@@ -1,8 +1,8 @@
 #pragma once
 // A report's table saved as text (as the report window has always saved it), as CSV or as an XLSX
 // workbook. CSV and XLSX hold the same cells as the text table, padding trimmed, with numbers as
-// numbers (a point as decimal separator); the heading row names each column's unit, where the
-// column's times or rates have one: "Reach (seconds)", "Breakpoint Time (seconds)".
+// numbers (a point as decimal separator) and text as text; the heading row names each column's
+// unit, where the column's times or rates have one: "Reach (seconds)", "Breakpoint Time (seconds)".
 
 #include "common/tablewriter.h"
 #include "reports/reporttables.h"
@@ -18,7 +18,8 @@ QStringList ReportColumnUnits(const ReportTable& t);
 // Row 0 trimmed, each cell followed by " (unit)" where `units` names one.
 QStringList ReportHeadings(const ReportTable& t, const QStringList& units);
 
-// Rows 1 on, as cells: trimmed, numbers written with `decimalSeparator` read as numbers.
+// Rows 1 on, as cells: trimmed; the cells the report wrote as numbers (with `decimalSeparator`)
+// become numbers, every other cell stays text.
 TableRow ReportRow(const ReportTable& t, int row, QChar decimalSeparator);
 
 // One table (sheet) of `writer`: the headings and every row after row 0. The sheet is named after

@@ -108,13 +108,14 @@ void writeStatisticsRows(ReportTable& t, const TBKStat& B, int r, long double fa
     for (size_t k = 0; k < B.size(); ++k) {
         const ElementStat x = element(B[k]);
         const int c = static_cast<int>(k) + 1;
-        t.cell(c, r) = f.fixed3(x.M * factor);
-        t.cell(c, r + 1) = f.fixed3(x.S * factor);
-        t.cell(c, r + 2) = f.right(x.N);
-        t.cell(c, r + 3) = f.fixed3(static_cast<long double>(PercentError(x.N, x.Mf, x.Sf)) * 100);
-        t.cell(c, r + 4) = f.fixed3(CILow(x.N, x.Mf, x.Sf) * factor);
-        t.cell(c, r + 5) = f.fixed3(CIHigh(x.N, x.Mf, x.Sf) * factor);
-        t.cell(c, r + 6) = f.right(RequiredN(x.N, x.Mf, x.Sf, static_cast<float>(e)));
+        t.number(c, r) = f.fixed3(x.M * factor);
+        t.number(c, r + 1) = f.fixed3(x.S * factor);
+        t.number(c, r + 2) = f.right(x.N);
+        t.number(c, r + 3) =
+            f.fixed3(static_cast<long double>(PercentError(x.N, x.Mf, x.Sf)) * 100);
+        t.number(c, r + 4) = f.fixed3(CILow(x.N, x.Mf, x.Sf) * factor);
+        t.number(c, r + 5) = f.fixed3(CIHigh(x.N, x.Mf, x.Sf) * factor);
+        t.number(c, r + 6) = f.right(RequiredN(x.N, x.Mf, x.Sf, static_cast<float>(e)));
     }
 }
 
@@ -139,7 +140,7 @@ double ReportSettings::errorFraction() const {
                                              : 0.0;
 }
 
-QString& ReportTable::cell(int col, int row) {
+ReportTable::Cell& ReportTable::at(int col, int row) {
     if (row >= static_cast<int>(m_cells.size())) m_cells.resize(static_cast<size_t>(row) + 1);
     auto& r = m_cells[static_cast<size_t>(row)];
     if (col >= static_cast<int>(r.size())) r.resize(static_cast<size_t>(col) + 1);
@@ -148,10 +149,27 @@ QString& ReportTable::cell(int col, int row) {
     return r[static_cast<size_t>(col)];
 }
 
+QString& ReportTable::cell(int col, int row) {
+    return at(col, row).text;
+}
+
+QString& ReportTable::number(int col, int row) {
+    Cell& c = at(col, row);
+    c.number = true;
+    return c.text;
+}
+
 QString ReportTable::cell(int col, int row) const {
     if (row < 0 || row >= static_cast<int>(m_cells.size())) return {};
     const auto& r = m_cells[static_cast<size_t>(row)];
-    return col >= 0 && col < static_cast<int>(r.size()) ? r[static_cast<size_t>(col)] : QString();
+    return col >= 0 && col < static_cast<int>(r.size()) ? r[static_cast<size_t>(col)].text
+                                                        : QString();
+}
+
+bool ReportTable::isNumber(int col, int row) const {
+    if (row < 0 || row >= static_cast<int>(m_cells.size())) return false;
+    const auto& r = m_cells[static_cast<size_t>(row)];
+    return col >= 0 && col < static_cast<int>(r.size()) && r[static_cast<size_t>(col)].number;
 }
 
 QByteArray ReportTable::savedText() const {
@@ -219,15 +237,15 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
             if (ev <= p) {
                 ++cycles;
                 ++row;
-                t.cell(0, row) = fmt.left(cycles);
+                t.number(0, row) = fmt.left(cycles);
             } else if (s.annotations) {
                 t.cell(E + 1, row) = u'\t' + l.at(b[i].index).message();
             }
             // The Null event and numbers that name no element have no column.
-            if (ev >= 0 && ev < E) t.cell(ev + 1, row) = fmt.fixed3(d * f);
+            if (ev >= 0 && ev < E) t.number(ev + 1, row) = fmt.fixed3(d * f);
             p = ev;
         }
-        t.cell(0, row) = fmt.left(cycles);
+        t.number(0, row) = fmt.left(cycles);
         r = row + 2;
     }
 
@@ -239,9 +257,9 @@ ReportTable TimeStudyTable(const TBKEvent& MA, int CurList, const ReportSettings
         total += static_cast<float>(x.N * x.Avg);
     for (int k = 0; k < E; ++k) {
         const TBKStatRec& x = B[static_cast<size_t>(k)];
-        t.cell(k + 1, r + 7) = fmt.fixed3(x.N * x.Avg * f);
+        t.number(k + 1, r + 7) = fmt.fixed3(x.N * x.Avg * f);
         // With nothing in the range there is no cycle time to share out: every element has 0 %.
-        t.cell(k + 1, r + 8) = fmt.fixed3(total == 0 ? 0.0L : x.N * x.Avg / total * 100);
+        t.number(k + 1, r + 8) = fmt.fixed3(total == 0 ? 0.0L : x.N * x.Avg / total * 100);
     }
     t.rows = r + 9;
     t.columns = E + 2;
@@ -286,8 +304,8 @@ ReportTable FrequencyTable(const TBKEvent& MA, int CurList, const ReportSettings
                     ++row;
                 }
                 if (k < E)
-                    t.cell(k + 1, row) = fmt.fixed3(1.0L / (static_cast<long double>(v) - d) * u);
-                t.cell(0, row) = fmt.left(intervals);
+                    t.number(k + 1, row) = fmt.fixed3(1.0L / (static_cast<long double>(v) - d) * u);
+                t.number(0, row) = fmt.left(intervals);
             }
             previous[static_cast<size_t>(k)] = v;
             p = k;
@@ -316,9 +334,9 @@ ReportTable RawTimeTable(const TBKEvent& MA, int CurList, const ReportSettings& 
         if (tc < start || tc > end) continue;
         const int ev = bk.ev;
         ++row;
-        t.cell(0, row) = fmt.left(row);
-        t.cell(1, row) = fmt.fixed3(static_cast<long double>(tc) * f);
-        t.cell(2, row) = fmt.right(ev + 1);
+        t.number(0, row) = fmt.left(row);
+        t.number(1, row) = fmt.fixed3(static_cast<long double>(tc) * f);
+        t.number(2, row) = fmt.right(ev + 1);
         t.cell(3, row) = fmt.right(MA.EventName(CurList, ev));
         t.cell(4, row) = fmt.right(l.at(bk.index).message());
     }
@@ -347,13 +365,13 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
         const int ev = b[i].ev;
         if (ev == kNullEvent) continue;
         ++row;
-        t.cell(0, row) = fmt.left(row);
+        t.number(0, row) = fmt.left(row);
         t.cell(1, row) = fmt.right(MA.EventName(CurList, ev));
-        t.cell(2, row) = fmt.right(ev + 1);
-        t.cell(3, row) = fmt.fixed3((static_cast<long double>(next) - tc) * f);
+        t.number(2, row) = fmt.right(ev + 1);
+        t.number(3, row) = fmt.fixed3((static_cast<long double>(next) - tc) * f);
         t.cell(4, row) = fmt.right(l.at(b[i].index).message());
         t.cell(5, row) = fmt.right(stem);
-        t.cell(6, row) = fmt.left(tc);
+        t.number(6, row) = fmt.left(tc);
     }
     t.rows = row + 1;
     t.columns = 7;
@@ -421,12 +439,15 @@ void WriteMagnitudeFile(const TBKEvent& MA, int record, const QString& path) {
     ClearStatus();
 }
 
+QString MagnitudeFileName(const TBKEvent& MA, int record, const QString& prefix) {
+    return CleanFileName(prefix + u'-' + MA.RecordLabel(record) + QStringLiteral(".bsf"));
+}
+
 QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
                                 const QString& prefix, const QString& folder) {
     QStringList names;
     for (int r : records) {
-        const QString name =
-            CleanFileName(prefix + u'-' + MA.RecordLabel(r) + QStringLiteral(".bsf"));
+        const QString name = MagnitudeFileName(MA, r, prefix);
         try {
             WriteMagnitudeFile(MA, r, QDir(folder).filePath(name));
         } catch (...) {

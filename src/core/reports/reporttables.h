@@ -43,16 +43,26 @@ struct ReportTable {
     int defaultColumnWidth = 0; // pixels
     int column0Width = 70;      // pixels
 
-    // Cell (col, row); writing past the grid grows it.
+    // Cell (col, row) as its text; writing past the grid grows it. A cell written here is text
+    // (a name, a label, an annotation), whatever it looks like.
     QString& cell(int col, int row);
     QString cell(int col, int row) const;
+    // Cell (col, row), written as a number the report formatted (padded, with the report's
+    // decimal separator): spreadsheets get it as a number. Only cells written here are numbers.
+    QString& number(int col, int row);
+    bool isNumber(int col, int row) const;
 
     // The grid as "Save As" writes it: each cell followed by a tab, every row ended by CR LF,
     // Windows-1252.
     QByteArray savedText() const;
 
 private:
-    std::vector<std::vector<QString>> m_cells; // [row][col]
+    struct Cell {
+        QString text;
+        bool number = false;
+    };
+    Cell& at(int col, int row);
+    std::vector<std::vector<Cell>> m_cells; // [row][col]
 };
 
 // Unit lists, in the order the settings dialog shows them.
@@ -76,6 +86,8 @@ ReportTable DurationTable(const TBKEvent& MA, int CurList, const ReportSettings&
 // throws FileError; files written before it stay.
 QStringList WriteMagnitudeFiles(const TBKEvent& MA, const QList<int>& records,
                                 const QString& prefix, const QString& folder);
+// The name of record `record`'s magnitude file: CleanFileName(prefix + "-" + label + ".bsf").
+QString MagnitudeFileName(const TBKEvent& MA, int record, const QString& prefix);
 // The text of one magnitude file.
 QByteArray MagnitudeFileBytes(const TBKEvent& MA, int record);
 // Writes that text to `path` piece by piece (memory stays flat however many frames the record

@@ -160,6 +160,9 @@ private:
     // The selection (all data when there is none) as a non-segmented export's range: throws with
     // the reason when it gives nothing to write; a range cut to the data is shown first.
     ExportRange exportRange();
+    // Throws with the reason when the data file holds no samples, so a segmented export is
+    // refused before any dialog.
+    void refuseWithoutSamples() const;
     int currentFrame() const;
     void xorColumns(int x0, int x1, QRgb mask);
     void xorCursor(int x, int y);

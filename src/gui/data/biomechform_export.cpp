@@ -152,9 +152,15 @@ void TBioMechForm::NonSegBatchClick() {
                          .arg(QDir::toNativeSeparators(QDir::currentPath())));
 }
 
+void TBioMechForm::refuseWithoutSamples() const {
+    if (const QString none = NoSamplesToExport(*BA); !none.isEmpty()) throw Error(none);
+}
+
 void TBioMechForm::CreateSegmentDataClick() {
     checkNotExporting();
     if (!FrameForm) return;
+    // Refused before any dialog, as the non-segmented export is.
+    refuseWithoutSamples();
     const FrameWindow::TaskAnalysisChoice task = FrameForm->TaskAnalysis();
     if (!task.doc) return;
     QString name;
@@ -188,6 +194,7 @@ void TBioMechForm::CreateSegmentDataClick() {
 void TBioMechForm::CreateSegmentDataBatchClick() {
     checkNotExporting();
     if (!FrameForm) return;
+    refuseWithoutSamples();
     const FrameWindow::TaskAnalysisChoice task = FrameForm->TaskAnalysis();
     if (!task.doc) return;
     TBKEvent doc;

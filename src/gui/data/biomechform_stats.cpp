@@ -61,7 +61,8 @@ void TBioMechForm::StatisticsByElement1Click() {
         header << QStringLiteral("%1 frames of the record lie outside the data file and are left "
                                  "out")
                       .arg(r.framesOutside);
-    FrameForm->ShowResultTable(ElementStatsTable(r, header, UserDecimalSeparator()));
+    FrameForm->ShowResultTable(ElementStatsTable(r, header, UserDecimalSeparator()),
+                               {BA->BDFFileName, task.pathName});
 }
 
 } // namespace zuka

@@ -484,8 +484,8 @@ void TFrameForm::RunMagnitudeReport(const TBKEvent& doc) {
     MagnitudeReport(this, doc);
 }
 
-void TFrameForm::ShowResultTable(const ReportTable& table) {
-    (new TReportForm(m_mdi))->ShowTable(table);
+void TFrameForm::ShowResultTable(const ReportTable& table, const QStringList& inputs) {
+    (new TReportForm(m_mdi))->ShowTable(table, inputs);
 }
 
 void TFrameForm::OpenMeasurementWindow(int frame, const QString& videoFile) {

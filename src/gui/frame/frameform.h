@@ -46,7 +46,7 @@ public:
     void MRUDisplay() override;
     void RunReport(ReportKind kind, int record, const TBKEvent& doc) override;
     void RunMagnitudeReport(const TBKEvent& doc) override;
-    void ShowResultTable(const ReportTable& table) override;
+    void ShowResultTable(const ReportTable& table, const QStringList& inputs) override;
     void OpenMeasurementWindow(int frame, const QString& videoFile) override;
     void AddRecentFile(const QString& path) override;
 

@@ -27,4 +27,10 @@ inline void CheckOutputOfWindow(const QString& output, bool document = true, boo
     CheckOutput(output, OpenInputFiles(document, data));
 }
 
+// The same, for a window whose content was read from `alsoRead` as well (a report keeps the
+// files it was made from, also once their windows are closed).
+inline void CheckOutputOfWindow(const QString& output, const QStringList& alsoRead) {
+    CheckOutput(output, OpenInputFiles() + alsoRead);
+}
+
 } // namespace zuka

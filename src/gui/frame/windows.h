@@ -108,8 +108,12 @@ public:
     virtual void RunReport(ReportKind kind, int record, const TBKEvent& doc) = 0;
     // The magnitude report: asks for records and prefix, then writes its files.
     virtual void RunMagnitudeReport(const TBKEvent& doc) = 0;
-    // A finished table (a study result) in a new report window.
-    virtual void ShowResultTable(const ReportTable& table) { (void)table; }
+    // A finished table (a study result) in a new report window; `inputs` are the files it was
+    // made from, which the window's Save As never writes over.
+    virtual void ShowResultTable(const ReportTable& table, const QStringList& inputs) {
+        (void)table;
+        (void)inputs;
+    }
     // A measurement window on the picture on the clipboard: frame `frame` of `videoFile`.
     virtual void OpenMeasurementWindow(int frame, const QString& videoFile) = 0;
 };

@@ -1,7 +1,7 @@
 #include "reports/magnitudereportform.h"
 
 #include "app/statusline.h"
-
+#include "frame/openinputs.h"
 #include "frame/prompts.h"
 #include "reports/reportform.h"
 #include "taskdoc/bkevent.h"
@@ -64,6 +64,12 @@ void MagnitudeReport(QWidget* parent, const TBKEvent& MA) {
     // Beside the document; a document not saved yet writes them in the current folder.
     const QString folder =
         MA.MAFFileName.isEmpty() ? QDir::currentPath() : QFileInfo(MA.MAFFileName).absolutePath();
+    // Every file is checked before any is written: none may land on the document or the data.
+    const QStringList document =
+        MA.MAFFileName.isEmpty() ? QStringList() : QStringList{MA.MAFFileName};
+    for (int r : form.checkedRecords())
+        CheckOutputOfWindow(QDir(folder).filePath(MagnitudeFileName(MA, r, form.prefix())),
+                            document);
     const QStringList written =
         WriteMagnitudeFiles(MA, form.checkedRecords(), form.prefix(), folder);
     SetStatusText(2, QStringLiteral("%1 magnitude files written to %2")

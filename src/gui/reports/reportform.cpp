@@ -158,6 +158,9 @@ bool TReportForm::DurationReport2(int CurList, const TBKEvent& MA) {
 
 TReportForm* TReportForm::Run(QMdiArea* area, ReportKind kind, int CurList, const TBKEvent& MA) {
     auto* form = new TReportForm(area);
+    // The document's file as it was when the report was made: a report saved after its window
+    // closed must not land on it either.
+    if (!MA.MAFFileName.isEmpty()) form->m_inputs << MA.MAFFileName;
     bool cancelled = true;
     RunGuarded(form->frameWindow(), [&] {
         switch (kind) {
@@ -360,7 +363,7 @@ void TReportForm::SaveAs1Click() {
                                          : f == 2 ? TableFormat::Xlsx
                                                   : TableFormat::Text);
     }
-    CheckOutputOfWindow(name);
+    CheckOutputOfWindow(name, m_inputs);
     SaveFile(name);
     SetStatusText(2, QStringLiteral("Report saved as ") + QDir::toNativeSeparators(name));
 }

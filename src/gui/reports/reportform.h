@@ -35,8 +35,9 @@ public:
     // (MA is coding A), and exposure measures after the exposure dialog. True when cancelled.
     bool AgreementReport(int CurList, const TBKEvent& MA);
     bool ExposureReport(int CurList, const TBKEvent& MA);
-    // Shows a finished table (the data window's statistics by element).
-    void ShowTable(const ReportTable& t);
+    // Shows a finished table (the data window's statistics by element), made from the files
+    // `inputs`.
+    void ShowTable(const ReportTable& t, const QStringList& inputs);
 
     // Starts a report the way the Reports menu does: a new window, closed again when the user
     // cancels the settings. Returns the window, or null when cancelled.
@@ -50,6 +51,9 @@ public:
     // The frame (sub-window) holding this report, or this window itself.
     QWidget* frameWindow() const;
     const ReportTable& table() const { return m_table; }
+    // The files the report was made from, which Save As never writes over (with the files the
+    // windows hold open).
+    const QStringList& inputs() const { return m_inputs; }
 
 private:
     // The File menu's items (SaveAs1, PrinterSetup1, Print1, Close1 by object name).
@@ -69,6 +73,7 @@ private:
     TReportSettingForm* ReportSetting;
     QMdiSubWindow* m_sub = nullptr;
     ReportTable m_table;
+    QStringList m_inputs;
     std::vector<int> m_shownWidths; // pixels per column as the report set them on screen
     QString m_offeredName;          // what Save As offers: beside the document, named by both
     QPrinter m_printer;

@@ -37,6 +37,7 @@ bool TReportForm::AgreementReport(int CurList, const TBKEvent& MA) {
         valid = B.Open(other, u'.');
     }
     if (!valid) throw Error(QStringLiteral("%1 is an invalid Motion Analysis File").arg(other));
+    m_inputs << other;
     const std::vector<AgreementRow> rows = Agreement(MA, B, std::nullopt, tolerance);
     fill(AgreementTable(rows, MA.MAFFileName, other, tolerance, UserDecimalSeparator()));
     return false;
@@ -55,7 +56,8 @@ bool TReportForm::ExposureReport(int CurList, const TBKEvent& MA) {
     return false;
 }
 
-void TReportForm::ShowTable(const ReportTable& t) {
+void TReportForm::ShowTable(const ReportTable& t, const QStringList& inputs) {
+    m_inputs = inputs;
     fill(t);
 }
 

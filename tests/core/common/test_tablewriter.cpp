@@ -85,6 +85,34 @@ TEST(TableWriterCsv, BomCommasQuotesAndBlankCells) {
                                    ",-7,\r\n");
 }
 
+// Text a spreadsheet would run as a formula is led by "'", in the headings too; numbers, and text
+// that begins otherwise, are written as they are.
+TEST(TableWriterCsv, TextThatStartsAFormulaIsLedByAQuote) {
+    struct Case {
+        TableCell cell;
+        const char* field;
+    };
+    const Case cases[] = {
+        {TableCell::Text("=cmd|' /C calc'!A0"), "'=cmd|' /C calc'!A0"},
+        {TableCell::Text("=HYPERLINK(\"http://x\",\"y\")"),
+         "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {TableCell::Text("+7"), "'+7"},
+        {TableCell::Text("-1"), "'-1"},
+        {TableCell::Text("@SUM(A1)"), "'@SUM(A1)"},
+        {TableCell::Text("\tcalc"), "'\tcalc"},
+        {TableCell::Text("\rcalc"), "\"'\rcalc\""},
+        {TableCell::Text("a=b"), "a=b"},
+        {TableCell::Text("7"), "7"},
+        {TableCell::Number(-1.5, 1), "-1.5"},
+        {TableCell::Integer(-7), "-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(CsvLine({c.cell}), QByteArray(c.field) + "\r\n");
+    }
+    EXPECT_EQ(CsvLine(QStringList{"=2+3 (N)", "Frame"}), "'=2+3 (N),Frame\r\n");
+}
+
 TEST(TableWriter, AbandonedOrRefusedLeavesTheOldFileWhole) {
     for (TableFormat f : {TableFormat::Csv, TableFormat::Xlsx}) {
         QTemporaryDir dir;

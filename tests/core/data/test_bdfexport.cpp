@@ -125,8 +125,7 @@ TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
 
 TEST(NonSegmentExport, BlockSeamsDoNotShowInADerivative) {
     // ChInt 3: blocks of 33 frames (100 samples), 32 frames written per block. A ramp's derivative
-    // is 90 per second everywhere, block seams included; only the data's own last two samples keep
-    // their input (the very last is never written).
+    // is 90 per second everywhere, block seams and the data's own ends included.
     BdfFile f;
     f.chInt = 3;
     f.startTC = 0;
@@ -139,7 +138,8 @@ TEST(NonSegmentExport, BlockSeamsDoNotShowInADerivative) {
     QList<std::pair<int, int>> kept;
     for (qsizetype i = 6; i < lines.size(); ++i)
         if (!lines[i].endsWith("\t90.0000")) kept << place(lines[i]);
-    EXPECT_EQ(kept, (QList<std::pair<int, int>>{{199, 1}}));
+    EXPECT_EQ(kept, (QList<std::pair<int, int>>{}));
+    EXPECT_EQ(lines.size(), 6 + 199 * 3 - 1); // frames 1 to 199, the very last sample not written
 }
 
 TEST(NonSegmentExport, ValuesRoundHalfAwayWithTheGivenSeparator) {

@@ -202,3 +202,42 @@ TEST(ContinuousConditioning, ZukatoolExportsTheWholeChannelsDerivativeAtTheGiven
                           checked);
     EXPECT_GT(checked, 3500);
 }
+
+// What the user saw: the double derivative of a constant channel was -90 and -60 at its first
+// samples. The export and the statistics by element now give 0 there, as everywhere.
+TEST(ContinuousConditioning, ZukatoolGivesAConstantChannelsDerivativesAsZeroToItsEnds) {
+    QTemporaryDir dir;
+    BdfFile f;
+    f.chInt = 2;
+    f.startTC = 0;
+    f.samples.assign(40, 10); // frames 0 to 19, every sample 10
+    const QString data = dir.filePath("flat.bdf");
+    ASSERT_TRUE(f.write(data));
+    const QString doc = dir.filePath("task.mdf3");
+    {
+        QFile d(doc);
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+        ASSERT_GT(d.write("Motion Analysis File 3\r\n1\r\nLeft|N\r\n1\r\nX\t255\t0\t0.000\t\r\n"
+                          "2\r\n00000000  0\r\n00000020 99\r\n"),
+                  0);
+    }
+    for (const char* stage : {"--derivative", "--double-derivative"}) {
+        SCOPED_TRACE(stage);
+        const QString out = dir.filePath("flat.btf");
+        const auto r = zuka::test::RunZukatool({"bdf", "export", data, "-o", out, stage});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QList<QByteArray> lines = dataLines(out);
+        ASSERT_EQ(lines.size(), 37); // frame 1 to the sample before the last
+        for (const QByteArray& l : lines)
+            EXPECT_TRUE(l.endsWith("\t0.0000")) << l.data();
+
+        // Element X covers the whole data: its minimum and maximum are 0.
+        const auto stats = zuka::test::RunZukatool(
+            {"bdf", "element-stats", data, doc, "--record", "0", "--channel", "0", stage});
+        ASSERT_EQ(stats.code, 0) << stats.err.toStdString();
+        const QList<QByteArray> rows = stats.out.split('\n');
+        ASSERT_GE(rows.size(), 2) << stats.out.data();
+        EXPECT_TRUE(rows[1].startsWith("X\t1\t40\t0.667\t0.000\t0.000\t0.000\t0.000\t0.000"))
+            << rows[1].data();
+    }
+}

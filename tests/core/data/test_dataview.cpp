@@ -166,6 +166,37 @@ TEST(DataView, ScreenIsTheWholeChannelConditionedWhereverItLies) {
     }());
 }
 
+// A flat channel does not change: its derivatives are 0 on the screen and in the summary, at the
+// data's first and last samples as everywhere.
+TEST(DataView, AFlatChannelsDerivativesAreZeroToItsEnds) {
+    CurveFile x;
+    const TimeBase tb(30.0);
+    DataView v(x.data);
+    opened(v, 0);
+    const int count = v.samplesPerScreen(1, tb); // 120 samples, 30 frames
+    for (bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double derivative" : "derivative");
+        ConditioningSwitches s = derivative();
+        s.derivative = !twice;
+        s.doubleDerivative = twice;
+        v.setSwitches(s);
+        // The data run from frame 100 to 849.
+        for (int frame : {100, 849}) {
+            v.placeAround(frame, count);
+            v.load(count, tb);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(v.value(i), 0.0f) << "frame " << frame << " sample " << i;
+            const SummaryStats first = v.summary(100, 0, 101, 3, count, tb);
+            const SummaryStats last = v.summary(848, 0, 849, 3, count, tb);
+            for (const SummaryStats& got : {first, last}) {
+                EXPECT_EQ(got.N, 8u);
+                EXPECT_EQ(got.Max, 0.0);
+                EXPECT_EQ(got.Min, 0.0);
+            }
+        }
+    }
+}
+
 TEST(DataView, SummaryIsTheSameOnAndOffTheScreenAndInEitherOrder) {
     CurveFile x;
     const TimeBase tb(30.0);

@@ -59,33 +59,95 @@ TEST(Filters, SmoothersKeepConstantsAndTheInsideOfRamps) {
     EXPECT_EQ(spike, (std::vector<float>{0, -21, 14, 39, 54, 59, 54, 39, 14, -21, 0}));
 }
 
-TEST(Filters, DerivativesInUnitsPerSecond) {
-    // A ramp of 1 per sample at ChInt 2 (60 samples per second): 60 per second inside, the two
-    // samples at each end keep their input.
-    std::vector<float> r = ramp(10);
-    Derivative(r.data(), r.size(), 60.0f);
-    EXPECT_EQ(r, (std::vector<float>{0, 1, 60, 60, 60, 60, 60, 60, 8, 9}));
+namespace {
 
-    std::vector<float> c(6, 3.0f);
-    Derivative(c.data(), c.size(), 90.0f);
-    EXPECT_EQ(c, (std::vector<float>{3, 3, 0, 0, 3, 3}));
+// The five-point derivative of samples 2 .. n - 3 from their neighbours, the rest as they were.
+std::vector<float> fivePointInside(std::vector<float> y, float rate) {
+    const std::vector<float> x = y;
+    for (size_t i = 2; i + 2 < x.size(); ++i)
+        y[i] =
+            float(((2.0 * x[i + 2] + double(x[i + 1]) - double(x[i - 1]) - 2.0 * x[i - 2]) / 10.0) *
+                  double(rate));
+    return y;
+}
 
-    for (size_t n : {0u, 1u, 4u}) {
-        std::vector<float> s = ramp(n);
-        Derivative(s.data(), n, 60.0f);
-        EXPECT_EQ(s, ramp(n)) << n;
+std::vector<float> squares(size_t n) {
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = float(i * i);
+    return v;
+}
+
+} // namespace
+
+TEST(Filters, DerivativesInUnitsPerSecondToTheChannelsEnds) {
+    // At the ends the value of the nearest sample whose window lies inside the channel; a channel
+    // too short for any such window takes the slope (or curvature) of the line (parabola) fitted
+    // through all of it. A constant gives 0 and a line its slope everywhere.
+    struct Case {
+        const char* what;
+        std::vector<float> in;
+        bool twice;
+        float rate;
+        std::vector<float> out;
+    };
+    const Case cases[] = {
+        {"ramp", ramp(10), false, 60, std::vector<float>(10, 60)},
+        {"constant", std::vector<float>(6, 3), false, 90, std::vector<float>(6, 0)},
+        {"x^2: ends hold the nearest whole window",
+         squares(8),
+         false,
+         1,
+         {4, 4, 4, 6, 8, 10, 10, 10}},
+        {"four samples of a ramp", ramp(4), false, 60, std::vector<float>(4, 60)},
+        {"two samples", {1, 4}, false, 2, {6, 6}},
+        {"one sample", {5}, false, 60, {0}},
+        {"no sample", {}, false, 60, {}},
+        {"second, constant", std::vector<float>(12, 10), true, 30, std::vector<float>(12, 0)},
+        {"second, ramp", ramp(12), true, 30, std::vector<float>(12, 0)},
+        {"second, x^2", squares(12), true, 1, std::vector<float>(12, 2)},
+        {"second, x^2 shorter than a window", squares(6), true, 2, std::vector<float>(6, 8)},
+        {"second, two samples", {1, 4}, true, 2, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> v = c.in;
+        if (c.twice)
+            DoubleDerivative(v.data(), v.size(), c.rate);
+        else
+            Derivative(v.data(), v.size(), c.rate);
+        ASSERT_EQ(v.size(), c.out.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            EXPECT_NEAR(v[i], c.out[i], 1e-4) << i;
     }
-    // Twice over x^2 at 1 sample per second: 2 inside, mixed values next to the ends.
-    std::vector<float> q(12);
-    for (size_t i = 0; i < q.size(); ++i)
-        q[i] = float(i * i);
-    DoubleDerivative(q.data(), q.size(), 1.0f);
-    for (size_t i = 4; i + 4 < q.size(); ++i)
-        EXPECT_FLOAT_EQ(q[i], 2.0f) << i;
-    EXPECT_EQ(q[0], 0.0f);
-    EXPECT_EQ(q[1], 1.0f);
-    EXPECT_EQ(q[11], 121.0f);
-    EXPECT_FLOAT_EQ(q[2], (2 * 8.0f + 6.0f - 1.0f - 2 * 0.0f) / 10); // its input: 4, 6, 8
+}
+
+TEST(Filters, DerivativesAwayFromTheEndsAreTheFivePointValues) {
+    // Noise: every sample whose windows lie inside the channel is exactly the five-point value of
+    // its neighbours, once or twice over.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> dist(-100, 100);
+    std::vector<float> x(40);
+    for (float& v : x)
+        v = dist(rng);
+    std::vector<float> d = x;
+    Derivative(d.data(), d.size(), 120.0f);
+    const std::vector<float> once = fivePointInside(x, 120.0f);
+    for (size_t i = 2; i + 2 < x.size(); ++i)
+        EXPECT_EQ(d[i], once[i]) << i;
+    EXPECT_EQ(d[0], once[2]);
+    EXPECT_EQ(d[1], once[2]);
+    EXPECT_EQ(d[39], once[37]);
+
+    std::vector<float> dd = x;
+    DoubleDerivative(dd.data(), dd.size(), 120.0f);
+    const std::vector<float> twice = fivePointInside(once, 120.0f);
+    for (size_t i = 4; i + 4 < x.size(); ++i)
+        EXPECT_EQ(dd[i], twice[i]) << i;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(dd[i], twice[4]) << i;
+        EXPECT_EQ(dd[39 - i], twice[35]) << i;
+    }
 }
 
 TEST(Filters, ApplyFiltersRunsTheStagesInItsFixedOrder) {

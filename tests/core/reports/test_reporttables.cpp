@@ -2,7 +2,11 @@
 #include "common/errors.h"
 #include "common/textfile.h"
 #include "core/taskdoc/docfixtures.h"
+#include "data/elementstats.h"
 #include "qtprint.h"
+#include "reports/agreement.h"
+#include "reports/exposure.h"
+#include "reports/reportexport.h"
 #include "reports/reporttables.h"
 
 #include <QDir>
@@ -369,4 +373,49 @@ TEST(MagnitudeReport, ControlCharactersInALabelBecomeBlanksInTheFileName) {
         EXPECT_EQ(WriteMagnitudeFiles(doc, {0}, "x", dir.path()), QStringList{c.name});
         EXPECT_TRUE(QFile::exists(dir.filePath(c.name))) << c.name.toStdString();
     }
+}
+
+// What a spreadsheet gets from each study result: its figures as numbers, names as text however
+// they look (an element called "12" or "-1" stays text), with the decimal comma of the table.
+TEST(StudyTables, FiguresAreNumbersNamesAreText) {
+    using T = TableCell::Type;
+    const auto types = [](const ReportTable& t, int row) {
+        std::vector<T> out;
+        for (const TableCell& c : ReportRow(t, row, u','))
+            out.push_back(c.type);
+        return out;
+    };
+    AgreementRow a;
+    a.meanOffset = -2;
+    a.loaLow = -2.5;
+    const ReportTable agreement = AgreementTable({a}, "a.mdf3", "b.mdf3", 5, u',');
+    EXPECT_EQ(types(agreement, 1), std::vector<T>(12, T::Number));
+    EXPECT_EQ(ReportRow(agreement, 1, u',')[7].value, -2.5);
+
+    TBKEvent doc;
+    cycleDoc(doc);
+    ExposureResult x;
+    ExposureRow e;
+    e.element = QStringLiteral("12");
+    e.count = 3;
+    e.perMinute = 1.5;
+    x.rows = {e};
+    const ReportTable exposure = ExposureTable(doc, 0, x, {0}, 0, kFullRangeEnd, TimeBase(), u',');
+    const std::vector<T> figures = {T::Text, T::Number, T::Number, T::Number, T::Number, T::Number};
+    EXPECT_EQ(types(exposure, 1), figures);
+    EXPECT_EQ(ReportRow(exposure, 1, u',')[2].value, 1.5);
+    EXPECT_EQ(types(exposure, 2), (std::vector<T>{T::Text, T::Number, T::Number, T::Number,
+                                                  T::Empty, T::Empty})); // the HAL row
+
+    ElementStatsResult st;
+    ElementStatsRow row;
+    row.element = QStringLiteral("-1");
+    row.min = -0.25;
+    st.rows = {row};
+    const ReportTable stats = ElementStatsTable(st, {}, u',');
+    std::vector<T> statTypes(12, T::Number);
+    statTypes[0] = T::Text;
+    EXPECT_EQ(types(stats, 1), statTypes);
+    EXPECT_EQ(ReportRow(stats, 1, u',')[0].text, u"-1");
+    EXPECT_EQ(ReportRow(stats, 1, u',')[7].value, -0.25);
 }

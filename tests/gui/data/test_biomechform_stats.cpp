@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -110,4 +111,36 @@ TEST(BioMechFormStats, WithoutAChosenRecordItSaysSo) {
     statistics->trigger();
     ASSERT_EQ(w.fx.prompts.messages.size(), 2);
     EXPECT_TRUE(reportWindows(w).empty());
+}
+
+// A data file without samples (bdf info: "Frames: none") is said to hold none by every export
+// and by the statistics, before any dialog, instead of being named a span of frames.
+TEST(BioMechFormStats, ADataFileWithoutSamplesSaysSoEverywhere) {
+    bdftest::BdfFile empty;
+    empty.startTC = 100;
+    DataWindow w(empty, 600);
+    openTask(w);
+    ASSERT_NE(EventForm, nullptr);
+    recordList(EventForm)->setCurrentRow(1);
+    const struct {
+        const char* action;
+        const char* message;
+    } cases[] = {
+        {"StatisticsByElement1", "The data file holds no samples to give statistics of."},
+        {"CreateNonSegment1", "The data file holds no samples to export."},
+        {"NonSegBatch", "The data file holds no samples to export."},
+        {"CreateSegmentData", "The data file holds no samples to export."},
+        {"CreateSegmentDataBatch", "The data file holds no samples to export."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        w.fx.prompts.messages.clear();
+        child<QAction>(w.form, c.action)->trigger();
+        ASSERT_EQ(w.fx.prompts.messages.size(), 1);
+        EXPECT_EQ(w.fx.prompts.messages[0], QString::fromUtf8(c.message));
+    }
+    EXPECT_TRUE(w.fx.prompts.saveOffered.isEmpty());
+    EXPECT_TRUE(reportWindows(w).empty());
+    EXPECT_EQ(QDir(w.fx.dir.path()).entryList(QDir::Files),
+              QStringList({"settings.ini", "task.mdf3", "trial.bdf"}));
 }

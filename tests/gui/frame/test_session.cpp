@@ -134,8 +134,8 @@ TEST(Session, TileAndCascadeArrangeEveryWindow) {
         ReportTable table;
         table.caption = QStringLiteral("Report");
         table.cell(1, 1) = QStringLiteral("1.000");
-        fx.frame->ShowResultTable(table);
-        fx.frame->ShowResultTable(table);
+        fx.frame->ShowResultTable(table, {});
+        fx.frame->ShowResultTable(table, {});
         QApplication::processEvents();
         const QList<QMdiSubWindow*> windows = fx.frame->mdiArea()->subWindowList();
         ASSERT_EQ(windows.size(), 4);

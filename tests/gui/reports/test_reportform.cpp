@@ -2,6 +2,7 @@
 // back from the window, saved, printed to a PDF file.
 
 #include "app/statusline.h"
+#include "common/errors.h"
 #include "common/textfile.h"
 #include "core/taskdoc/docfixtures.h"
 #include "gui/frame/framefixture.h"
@@ -302,4 +303,41 @@ TEST(MagnitudeReportForm, TickedRecordsGoBesideTheDocumentAndTheStatusLineSaysWh
     // Cancel writes nothing.
     MagnitudeReport(nullptr, doc);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A magnitude file whose name is the document's own is refused before any file is written, naming
+// both; the document stays as it was.
+TEST(MagnitudeReportForm, NeverWritesOverTheDocument) {
+    FakePrompts prompts;
+    TBKEvent doc;
+    annotatedCycleDoc(doc);
+    addRecord(doc, "Right");
+    doc.AddEventInfo(1, element("Grip", 0, 0, 1.5, "N"));
+    doc.AddBK(1, 0, 0);
+    doc.AddBK(1, 2, 99);
+    QTemporaryDir dir;
+    doc.MAFFileName = dir.filePath("trial-Right.bsf");
+    doc.Save(doc.MAFFileName);
+    const QByteArray saved = ReadFileBytes(doc.MAFFileName);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    prompts.dialogs.push_back([](QDialog* d) {
+        auto* m = static_cast<TMagnitudeReportForm*>(d);
+        for (int i = 0; i < 2; ++i)
+            child<QListWidget>(m, "RecordCheckList")->item(i)->setCheckState(Qt::Checked);
+        QTest::keyClicks(child<QLineEdit>(m, "OutFilePrefixEdit"), "trial");
+        QTest::mouseClick(child<QPushButton>(m, "OkBtn"), Qt::LeftButton);
+        return d->result();
+    });
+    QString message;
+    try {
+        MagnitudeReport(nullptr, doc);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(message.contains(doc.MAFFileName) && message.contains("trial-Right.bsf"))
+        << message.toStdString();
+    EXPECT_EQ(ReadFileBytes(doc.MAFFileName), saved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"trial-Right.bsf"});
 }

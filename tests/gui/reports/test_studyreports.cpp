@@ -182,3 +182,66 @@ TEST(StudyReports, ExposureWithoutExertionsTicked) {
     EXPECT_TRUE(s.fx.prompts.messages[0].contains("exertions"));
     EXPECT_TRUE(reportWindows(s.fx).empty());
 }
+
+// Save As of a report never lands on a file the report was read from: the open document, the
+// second coding of an agreement, and the document after its window has closed. The message names
+// both files and the file stays as it was.
+TEST(StudyReports, SaveAsNeverWritesOverWhatTheReportRead) {
+    Study s(2);
+    ASSERT_NE(EventForm, nullptr);
+    const QByteArray aBytes = ReadFileBytes(s.a), bBytes = ReadFileBytes(s.b);
+    const QString linkToA = s.fx.dir.filePath("link.mdf3");
+    ASSERT_TRUE(QFile::link(s.a, linkToA));
+    const auto refused = [&](TReportForm* report, const QString& target, const QString& input,
+                             int filter) {
+        s.fx.prompts.messages.clear();
+        s.fx.prompts.fileNames.push_back(target);
+        s.fx.prompts.filterChoices.push_back(filter);
+        child<QAction>(report, "SaveAs1")->trigger();
+        ASSERT_EQ(s.fx.prompts.messages.size(), 1);
+        const QString& m = s.fx.prompts.messages[0];
+        EXPECT_TRUE(m.contains(target) && m.contains(input)) << m.toStdString();
+        EXPECT_EQ(ReadFileBytes(s.a), aBytes);
+        EXPECT_EQ(ReadFileBytes(s.b), bBytes);
+    };
+
+    s.fx.prompts.dialogs.push_back([](QDialog* d) {
+        QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
+        return d->result();
+    });
+    reportsItem(QStringLiteral("&Time Study..."))->trigger();
+    s.fx.prompts.fileNames.push_back(s.b);
+    s.fx.prompts.inputs.push_back(QStringLiteral("5"));
+    reportsItem(QStringLiteral("&Agreement..."))->trigger();
+    const auto reports = reportWindows(s.fx);
+    ASSERT_EQ(reports.size(), 2u);
+    TReportForm* study = reports[0]->table().caption == u"Agreement" ? reports[1] : reports[0];
+    TReportForm* agreement = study == reports[0] ? reports[1] : reports[0];
+
+    {
+        SCOPED_TRACE("time study over the open document, as text");
+        refused(study, s.a, s.a, 0);
+    }
+    {
+        SCOPED_TRACE("time study as CSV through a link to the document");
+        refused(study, linkToA, s.a, 1);
+    }
+    {
+        SCOPED_TRACE("agreement over the second coding, as XLSX");
+        refused(agreement, s.b, s.b, 2);
+    }
+    // The document's window closes; its reports stay and still know where they came from.
+    ASSERT_TRUE(EventForm->subWindow()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(EventForm, nullptr);
+    {
+        SCOPED_TRACE("time study over its document, closed");
+        refused(study, s.a, s.a, 1);
+    }
+    // Another name is saved as usual.
+    s.fx.prompts.messages.clear();
+    s.fx.prompts.fileNames.push_back(s.fx.dir.filePath("study.csv"));
+    child<QAction>(study, "SaveAs1")->trigger();
+    EXPECT_TRUE(s.fx.prompts.messages.isEmpty()) << s.fx.prompts.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(ReadFileBytes(s.fx.dir.filePath("study.csv")).contains("Mean,"));
+}
