@@ -46,7 +46,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -122,13 +121,13 @@ TFrameForm::TFrameForm(std::function<VideoWindow*()> makeVideoWindow, QWidget* p
     if (makeVideoWindow) {
         DVForm = makeVideoWindow();
         if (DVForm) {
-            // A window of the frame's own: the window manager keeps it above the frame, never
-            // above other programs nor the frame's dialogs, help and messages shown after it.
+            // A window of the frame's own, no longer kept on top of everything: the frame's
+            // dialogs, help and messages shown after it come above it, and other programs too.
+            // (Marked transient for the frame, as a dialog, openbox still raised the frame over
+            // it; the first-run layout puts the two side by side.)
             QWidget* w = DVForm->widget();
-            if (w->isWindow() && !w->parentWidget()) {
+            if (w->isWindow() && !w->parentWidget())
                 w->setParent(this, w->windowFlags() | Qt::Window);
-                keepAboveFrame(w);
-            }
             DVForm->GetPreference();
             w->show();
         }
@@ -580,14 +579,6 @@ void TFrameForm::Exit1Click() {
     close();
 }
 
-// Qt leaves a plain window with a parent without WM_TRANSIENT_FOR: told so, the window manager
-// keeps `w` above the frame (and never above other programs).
-void TFrameForm::keepAboveFrame(QWidget* w) {
-    createWinId();
-    w->createWinId();
-    if (w->windowHandle() && windowHandle()) w->windowHandle()->setTransientParent(windowHandle());
-}
-
 void TFrameForm::Tile1Click() {
     // The task window across the top (the timeline the full width), every other window side by
     // side beneath it: the data window first, then the reports and measurements. Nothing covers
@@ -661,10 +652,7 @@ void TFrameForm::Video1Click() {
 
 void TFrameForm::Contents1Click() {
     const bool created = !m_help;
-    if (created) {
-        m_help = new HelpWindow(this);
-        keepAboveFrame(m_help);
-    }
+    if (created) m_help = new HelpWindow(this);
     if (!m_help->showContents()) {
         prompt().message(this, QStringLiteral("The user guide is not installed."));
         return;

@@ -97,7 +97,6 @@ private:
     void Contents1Click();
     void About1Click();
     bool replaceEventForm(TBKEvent&& doc, const QString& pathName);
-    void keepAboveFrame(QWidget* w);
     void buildMenus();
     void buildStatusLine();
     void rebuildMenuBar();

@@ -27,7 +27,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -424,15 +423,12 @@ TEST(FrameForm, HelpOpensWhollyVisibleAndInFront) {
     ASSERT_NE(help, nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(workArea(*fx.frame).contains(help->frameGeometry()));
-    // The frame's windows (the video window, help) stay above the frame only, never above the
-    // program's dialogs or other programs: shown last, the help is in front.
+    // The frame's windows (the video window, help) are not kept on top of everything, so the
+    // program's dialogs and other programs come above them: shown last, the help is in front.
     for (QWidget* w : {fx.video->widget(), static_cast<QWidget*>(help)}) {
         EXPECT_TRUE(w->isWindow());
         EXPECT_EQ(w->parentWidget(), fx.frame.get());
         EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-        // What tells the window manager to keep it above the frame (WM_TRANSIENT_FOR).
-        ASSERT_NE(w->windowHandle(), nullptr);
-        EXPECT_EQ(w->windowHandle()->transientParent(), fx.frame->windowHandle());
     }
     EXPECT_EQ(QApplication::activeWindow(), help);
 }
