@@ -40,6 +40,9 @@ TAboutBox::TAboutBox(QWidget* parent)
 }
 
 void TAboutBox::showAsSplash(int ms) {
+    // Shown before the program's windows, it stays above them for its few seconds (as About it
+    // is a dialog of the frame's, above it only).
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     if (QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
     repaint();
