@@ -197,6 +197,7 @@ QImage DecodeWorker::convertPlayed(const RawPicture& raw, QSize size) {
     // The screen and the engine let go of a played picture within a few pictures: the ones
     // waiting, the one on screen and the one the view paints.
     constexpr size_t kMostReused = 12;
+    if (IsTurned(raw)) return ConvertPicture(raw, size); // turned into memory of its own
     QImage* into = nullptr;
     for (QImage& image : m_played)
         if (image.size() == size && image.isDetached()) {

@@ -5,6 +5,7 @@
 #include "picturememory.h"
 
 #include <QFileInfo>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -359,14 +361,31 @@ int getFrameBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
 // A new reference to a decoded frame: its planes are shared with the decoder, never copied.
 class RawPicture {
 public:
-    explicit RawPicture(const AVFrame* decoded) : frame(av_frame_clone(decoded)) {
+    explicit RawPicture(const AVFrame* decoded, int turns = 0)
+        : frame(av_frame_clone(decoded)), quarterTurns(turns) {
         if (!frame) throw std::bad_alloc();
     }
     RawPicture(const RawPicture&) = delete;
     RawPicture& operator=(const RawPicture&) = delete;
     ~RawPicture() { av_frame_free(&frame); }
     AVFrame* frame;
+    // Quarter turns counterclockwise that the video's display matrix asks for (a phone held
+    // upright): 0 to 3.
+    int quarterTurns;
 };
+
+namespace {
+
+// `frame` converted for the screen at `size` (the turned picture's size), turned as the video
+// asks; the turned picture is Qt's own memory, which no C library writes into.
+QImage convertTurned(Converter& converter, const AVFrame* frame, int turns, QSize size) {
+    QImage image = NewPictureImage(turns % 2 ? size.transposed() : size);
+    if (image.isNull() || !converter.convert(frame, image)) return {};
+    if (turns == 0) return image;
+    return image.transformed(QTransform().rotate(-90.0 * turns));
+}
+
+} // namespace
 
 int64_t RawPictureBytes(const RawPicture& raw) {
     int64_t bytes = 0;
@@ -379,14 +398,16 @@ int64_t RawPictureBytes(const RawPicture& raw) {
 thread_local Converter t_converter;
 
 QImage ConvertPicture(const RawPicture& raw, QSize size) {
-    QImage image = NewPictureImage(size);
-    if (image.isNull() || !t_converter.convert(raw.frame, image)) return {};
-    return image;
+    return convertTurned(t_converter, raw.frame, raw.quarterTurns, size);
 }
 
 bool ConvertPictureInto(const RawPicture& raw, QImage& into) {
-    return !into.isNull() && into.format() == QImage::Format_RGB32 &&
+    return raw.quarterTurns == 0 && !into.isNull() && into.format() == QImage::Format_RGB32 &&
            t_converter.convert(raw.frame, into);
+}
+
+bool IsTurned(const RawPicture& raw) {
+    return raw.quarterTurns != 0;
 }
 
 bool ConversionGuardsIntact() {
@@ -410,6 +431,7 @@ struct PictureDecoder::Impl {
     double tb = 0;    // seconds per tick of the video stream
     double start = 0; // the container's start, seconds: time 0 of the index
     QSize display;
+    int turns = 0; // quarter turns counterclockwise for showing (the display matrix)
 
     // Memory of the decoder's frames: a few kept for reuse (the pictures of a GOP being passed
     // over, one per picture while playing), see getFrameBuffer.
@@ -452,9 +474,10 @@ struct PictureDecoder::Impl {
                      bool fileStart = false);
     void find(int64_t target, const Passed& passed);
     QImage convert();
+    RawPictureRef raw() const { return std::make_shared<const RawPicture>(frame, turns); }
     Picture handOut(int64_t name, bool convertIt) {
         position = held = name;
-        return {name, convertIt ? convert() : QImage(), std::make_shared<const RawPicture>(frame)};
+        return {name, convertIt ? convert() : QImage(), raw()};
     }
 };
 
@@ -502,9 +525,24 @@ void PictureDecoder::Impl::open() {
     const AVCodecParameters* par = stream->codecpar;
     if (par->width <= 0 || par->height <= 0)
         throw FileError(QStringLiteral("\"%1\" gives no picture size.").arg(path));
-    const AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
-                                                               : par->sample_aspect_ratio;
+    AVRational sar = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                         : par->sample_aspect_ratio;
+    // DV carries its aspect (4:3 or 16:9) in every picture; an AVI container says another, or
+    // nothing: the first picture's own, so that a stream is shown at one size from every
+    // container.
+    if (par->codec_id == AV_CODEC_ID_DVVIDEO) {
+        seek(index.times.front());
+        if (receive() && frame->sample_aspect_ratio.num > 0) sar = frame->sample_aspect_ratio;
+        seek(index.times.front());
+    }
     display = displaySizeOf(par->width, par->height, sar);
+    // A phone's video carries how it was held: shown upright, as players show it.
+    if (const uint8_t* matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+        const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (std::isfinite(degrees)) turns = int(((std::lround(degrees / 90) % 4) + 4) % 4);
+    }
+    if (turns % 2) display.transpose();
 }
 
 // The next decoded frame into `frame`, reading packets as the decoder asks; false once the
@@ -625,7 +663,7 @@ bool PictureDecoder::Impl::seekAndFind(int64_t target, double earlier, bool& sta
             startedAfter = first;
             return false;
         }
-        if (passed) passed({n, {}, std::make_shared<const RawPicture>(frame)});
+        if (passed) passed({n, {}, raw()});
     }
     startedAfter = first; // nothing named before the end: try from further back
     return false;
@@ -641,7 +679,7 @@ void PictureDecoder::Impl::find(int64_t target, const Passed& passed) {
     if (position >= 0 && target > position && target <= position + shortWay && !drained) {
         for (int64_t n; (n = nextNamed()) >= 0 && n <= target;) {
             if (n == target) return;
-            if (passed) passed({n, {}, std::make_shared<const RawPicture>(frame)});
+            if (passed) passed({n, {}, raw()});
         }
         // The decoder passed over it: a seek finds out whether the picture can be decoded.
     }
@@ -673,10 +711,16 @@ void PictureDecoder::Impl::find(int64_t target, const Passed& passed) {
 }
 
 QImage PictureDecoder::Impl::convert() {
-    if (image.isNull() || !image.isDetached() || image.size() != display)
-        image = NewPictureImage(display);
-    if (image.isNull()) throw std::bad_alloc();
-    if (!converter.convert(frame, image)) {
+    if (turns) {
+        // Turned into new memory each time: phones' videos only.
+        image = convertTurned(converter, frame, turns, display);
+    } else {
+        if (image.isNull() || !image.isDetached() || image.size() != display)
+            image = NewPictureImage(display);
+        if (image.isNull()) throw std::bad_alloc();
+        if (!converter.convert(frame, image)) image = QImage();
+    }
+    if (image.isNull()) {
         const char* name = av_get_pix_fmt_name(AVPixelFormat(frame->format));
         fail(QStringLiteral("its pictures (%1) cannot be converted to RGB")
                  .arg(QString::fromLatin1(name ? name : "?")),

@@ -39,6 +39,9 @@ QImage ConvertPicture(const RawPicture& raw, QSize size);
 // it), so that a caller can reuse its memory. False when `into` is not such an image or libswscale
 // cannot convert the picture.
 bool ConvertPictureInto(const RawPicture& raw, QImage& into);
+// The picture is shown turned (a phone's video): ConvertPictureInto refuses it, ConvertPicture
+// gives it upright.
+bool IsTurned(const RawPicture& raw);
 // The YUV planes this thread's conversions halve and shrink into were written within their own
 // memory only (for tests; picturememory.h says why).
 bool ConversionGuardsIntact();
@@ -60,7 +63,7 @@ public:
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     // The size pictures are shown at: the coded size stretched by the sample aspect ratio, the
-    // way mpv's dwidth and dheight give it.
+    // way mpv's dwidth and dheight give it, turned upright as the video's display matrix asks.
     QSize displaySize() const;
 
     // Picture `index` (0-based, inside the file). Decodes on from the current position when the

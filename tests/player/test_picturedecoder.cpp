@@ -218,6 +218,12 @@ TEST_P(DecoderOn, NextGivesEveryPictureOnceInOrderThenNone) {
 TEST_P(DecoderOn, ShowsPicturesAtTheSizeMpvDoes) {
     const QString path = VideoPath(GetParam());
     const PictureDecoder d(path, ScanVideo(path));
+    // Save DV, whose pictures say 4:3 where mpv takes the AVI container's square pixels: it is
+    // shown as its .dv file shows it (ADvStreamIsShownAtOneSizeFromEveryContainer).
+    if (QString::fromLatin1(GetParam().encode).contains(u"dvvideo")) {
+        EXPECT_EQ(d.displaySize(), QSize(720, 540));
+        return;
+    }
     EXPECT_EQ(d.displaySize(), mpvFirstPicture(path).size());
 }
 
@@ -347,4 +353,66 @@ TEST(Decoder, UnreadableFilesThrowAndCutOnesGiveThePicturesTheyHold) {
         ASSERT_EQ(own.next(false).index, i);
     EXPECT_EQ(own.next().index, -1);
     expectPicture(own.decode(kept.count() - 1), kept.count() - 1, own);
+}
+
+namespace {
+
+// Runs ffmpeg with `args`; fails the test with its message when it fails.
+bool ffmpeg(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
+    if (!ok) ADD_FAILURE() << p.readAllStandardError().toStdString();
+    return ok;
+}
+
+} // namespace
+
+// A phone's video carries how it was held (its display matrix): the decoder shows it upright, as
+// ffmpeg itself turns it, at the turned size, and so do its kept pictures converted later.
+TEST(Decoder, PhoneVideosStandUpright) {
+    QTemporaryDir dir;
+    // A white square in the top left corner of a black 320x240 picture.
+    const QString upright = dir.filePath("upright.mp4");
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                        "color=c=black:s=320x240:r=30:d=0.2,drawbox=x=0:y=0:w=64:h=64:"
+                        "color=white:t=fill",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", upright}));
+    for (const int rotate : {0, 90, 180, 270}) {
+        SCOPED_TRACE("rotate=" + std::to_string(rotate));
+        const QString turned = dir.filePath(QStringLiteral("turned%1.mp4").arg(rotate));
+        const QString shown = dir.filePath(QStringLiteral("shown%1.png").arg(rotate));
+        ASSERT_TRUE(ffmpeg({"-i", upright, "-c", "copy", "-metadata:s:v:0",
+                            QStringLiteral("rotate=%1").arg(rotate), turned}));
+        ASSERT_TRUE(ffmpeg({"-i", turned, "-frames:v", "1", shown})); // ffmpeg turns it itself
+        const QImage expected = QImage(shown).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull());
+        PictureDecoder d(turned, ScanVideo(turned));
+        EXPECT_EQ(d.displaySize(), expected.size());
+        const Picture p = d.decode(0);
+        ASSERT_EQ(p.image.size(), expected.size());
+        EXPECT_LT(meanDifference(p.image, expected), 8.0);
+        EXPECT_EQ(ConvertPicture(*p.raw, d.displaySize()), p.image);
+        // Smaller, as while playing.
+        const QImage small = ConvertPicture(*p.raw, d.displaySize() / 2);
+        EXPECT_LT(meanDifference(small, expected.scaled(small.size(), Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation)),
+                  16.0);
+    }
+}
+
+// One DV stream is one picture size from every container: the AVI file does not repeat the
+// aspect the DV pictures carry.
+TEST(Decoder, ADvStreamIsShownAtOneSizeFromEveryContainer) {
+    QTemporaryDir dir;
+    const QString dv = dir.filePath("take.dv"), avi = dir.filePath("take.avi");
+    // The AVI container says square pixels (setsar=1), the DV pictures themselves 4:3.
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=720x480:r=30000/1001:d=0.3,setsar=1",
+                        "-c:v", "dvvideo", "-pix_fmt", "yuv411p", avi}));
+    ASSERT_TRUE(ffmpeg({"-i", avi, "-c", "copy", "-f", "dv", dv}));
+    PictureDecoder fromDv(dv, ScanVideo(dv)), fromAvi(avi, ScanVideo(avi));
+    EXPECT_EQ(fromDv.displaySize(), QSize(720, 540));
+    EXPECT_EQ(fromAvi.displaySize(), fromDv.displaySize());
+    EXPECT_EQ(fromAvi.decode(3).image, fromDv.decode(3).image);
 }
