@@ -454,6 +454,8 @@ void TEventForm::UpDateTimeLine() {
         return;
     }
     BKCursor = xOf(f);
+    // Standing still (paused), nothing is drawn and nothing repainted: the program sleeps.
+    if (BKCursor == BKPrevCursor && BKCursor != SearchCursor) return;
     DrawCursor(BKPrevCursor, Qt::red);
     if (BKCursor == SearchCursor) DrawSearchCursor(0);
     DrawCursor(BKCursor, Qt::red);

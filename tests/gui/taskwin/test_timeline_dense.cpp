@@ -118,3 +118,28 @@ TEST(EventFormTimeline, DenseDocumentAtEveryZoomDrawsWhatEachBarWould) {
         }
     }
 }
+
+// Paused, the window's ticks find nothing changed and repaint nothing, so that a program left
+// paused sleeps; the next frame repaints the cursor again.
+TEST(EventFormTimeline, TicksWithNothingChangedRepaintNothing) {
+    TimelineFixture fx(kCodedTimeline);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } count;
+    QWidget* line = timeline(fx.form);
+    fx.tick(25);
+    QCoreApplication::processEvents();
+    line->installEventFilter(&count);
+    for (int i = 0; i < 20; ++i) {
+        fx.tick(25);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, 0);
+    fx.tick(26);
+    QCoreApplication::processEvents();
+    EXPECT_GT(count.paints, 0);
+}
