@@ -145,6 +145,37 @@ TEST(ZukatoolExposure, PrintsTheTableAndRefusesARecordWithoutExertions) {
     }
 }
 
+TEST(ZukatoolStudy, WithoutARangeEveryCommandCoversTheWholeRecord) {
+    // A record coded past frame 9,999,999 (a long shift at 60 fps, or a video starting at a large
+    // time code): its last occurrences are counted by every command given no range.
+    Dir d;
+    TBKEvent doc;
+    zuka::test::fillRecord(doc, 2,
+                           {{9999900, 0}, {9999960, 1}, {10000020, 0}, {10000080, 1}, {10000140, 0}});
+    const QString p = d.save(doc, "late.mdf3");
+    struct Case {
+        QStringList args;
+        QByteArray wanted; // in the output
+    };
+    const Case cases[] = {
+        {{"exposure", p, "--record", "0", "--exertions", "E0"}, "\r\nE0\t2\t"},
+        {{"report", "breakpoint", p, "--unit", "Frames"}, "10000140"},
+        {{"report", "duration", p, "--unit", "Frames"}, "10000080"},
+        {{"report", "time-study", p, "--unit", "Frames", "--detail"}, "\r\n2           \t"},
+        {{"report", "frequency", p, "--unit", "events/seconds", "--detail"},
+         "\r\nN           \t           1\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ToolRun r = RunZukatool(c.args);
+        ASSERT_EQ(r.code, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains(c.wanted)) << r.out.constData();
+        // The same command stopped at frame 9,999,999 misses them.
+        const ToolRun capped = RunZukatool(c.args + QStringList{"--range", "0", "9999999"});
+        EXPECT_FALSE(capped.out.contains(c.wanted)) << capped.out.constData();
+    }
+}
+
 namespace {
 
 // The statistics of one element as written out here: mean, sd (n - 1), rms, min, max and the
