@@ -150,8 +150,8 @@ TEST(ZukatoolStudy, WithoutARangeEveryCommandCoversTheWholeRecord) {
     // time code): its last occurrences are counted by every command given no range.
     Dir d;
     TBKEvent doc;
-    zuka::test::fillRecord(doc, 2,
-                           {{9999900, 0}, {9999960, 1}, {10000020, 0}, {10000080, 1}, {10000140, 0}});
+    zuka::test::fillRecord(
+        doc, 2, {{9999900, 0}, {9999960, 1}, {10000020, 0}, {10000080, 1}, {10000140, 0}});
     const QString p = d.save(doc, "late.mdf3");
     struct Case {
         QStringList args;
