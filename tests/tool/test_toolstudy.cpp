@@ -176,6 +176,35 @@ TEST(ZukatoolStudy, WithoutARangeEveryCommandCoversTheWholeRecord) {
     }
 }
 
+TEST(ZukatoolStudy, StudyResultsAreInTheReportsCodePage) {
+    // An element name with an accent is written in Windows-1252 by the study results as by the
+    // reports: the same bytes in every output, never UTF-8. (agree prints no names.)
+    Dir d;
+    TBKEvent doc;
+    const int r = doc.Add(QStringLiteral("Right"));
+    for (const QString& n : {QStringLiteral("Pr\u00e9hension"), QStringLiteral("Move")})
+        doc.AddEventInfo(r, zuka::test::element(n));
+    for (auto [tc, ev] : std::vector<std::pair<int, int>>{{0, 0}, {30, 1}, {60, 0}, {90, 1}})
+        doc.AddBK(r, tc, ev);
+    const QString a = d.save(doc, "a.mdf3");
+    bdftest::BdfFile f;
+    f.counting(400);
+    const QString data = d.dir.filePath("trial.bdf");
+    ASSERT_TRUE(f.write(data));
+    const QStringList commands[] = {
+        {"report", "frequency", a},
+        {"exposure", a, "--record", "0", "--exertions", QStringLiteral("Pr\u00e9hension")},
+        {"bdf", "element-stats", data, a, "--record", "0", "--channel", "0"},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ToolRun run = RunZukatool(args);
+        ASSERT_EQ(run.code, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.contains("Pr\xe9hension")) << run.out.constData();
+        EXPECT_FALSE(run.out.contains("Pr\xc3\xa9hension"));
+    }
+}
+
 namespace {
 
 // The statistics of one element as written out here: mean, sd (n - 1), rms, min, max and the
