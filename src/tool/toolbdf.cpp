@@ -366,13 +366,14 @@ int exportCommand(const QStringList& args) {
             NonSegmentHeader(file, ChannelEntry(d, ch),
                              ChannelUnitText(d.ChannelUnitName(ch), flags), ranged, start, end);
         if (format == TableFormat::Text)
-            CreateNonSegmentFile(out, d, ch, start, end, h, flags, UserDecimalSeparator(), {}, tb);
+            CreateNonSegmentFile(out, d, ch, range.span(), h, flags, UserDecimalSeparator(), {},
+                                 tb);
         else
             WriteDataExportTable(
                 format, out, DataExportKind::NonSegmented, h.Line[2],
                 ValueHeading(h.Line[2], ChannelUnitText(d.ChannelUnitName(ch), flags)),
                 [&](const QString& text) {
-                    CreateNonSegmentFile(text, d, ch, start, end, h, flags, u'.', {}, tb);
+                    CreateNonSegmentFile(text, d, ch, range.span(), h, flags, u'.', {}, tb);
                 });
     } catch (const Error& e) {
         return fail(e.message());

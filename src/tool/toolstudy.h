@@ -26,7 +26,8 @@
     "      Statistics of channel C of data file FILE per element of record R (from 0) of\n"        \
     "      DOC, over the samples from each breakpoint of the element to the next breakpoint\n"     \
     "      inside the data: occurrences, samples, seconds, mean, sd, rms, min, max and the\n"      \
-    "      10th, 50th and 90th percentiles; conditioned as bdf export does.\n"
+    "      10th, 50th and 90th percentiles; conditioned as bdf export does.\n"                     \
+    "  The study results are written in the Windows-1252 code page, as every report.\n"
 
 namespace zuka::tool {
 

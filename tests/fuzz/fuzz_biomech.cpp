@@ -94,9 +94,11 @@ void exercise(TBiomechData& data, uint8_t selector) {
         // The whole file, or a stretch from its second frame on where its frame numbers allow one.
         const bool whole = data.SampleSets() <= maxSets;
         if (whole || (first >= 0 && first <= 99999999))
-            CreateNonSegmentFile(dir + QStringLiteral("/out.btf"), data, 0, whole ? -1 : first + 1,
-                                 whole ? 0 : int32_t(first + 1 + framesWritten), header, flags,
-                                 (selector & 32) ? u',' : u'.');
+            CreateNonSegmentFile(
+                dir + QStringLiteral("/out.btf"), data, 0,
+                whole ? std::nullopt
+                      : std::optional<FrameSpan>(FrameSpan{first + 1, first + framesWritten}),
+                header, flags, (selector & 32) ? u',' : u'.');
         TBKEvent doc;
         doc.Add(QStringLiteral("R"));
         doc.AddEventInfo(0, TEventInfoRec{QStringLiteral("E"), 0, 0, 0, QStringLiteral("U")});

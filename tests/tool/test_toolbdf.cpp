@@ -88,13 +88,89 @@ TEST(ZukatoolBdf, ValuesPrintsFrameSubFrameAndValue) {
     EXPECT_EQ(r.out, QByteArray(want));
 }
 
+TEST(ZukatoolBdf, ARangedExportWritesExactlyItsFrames) {
+    // The value of each sample is its index, so the first and last lines show which samples were
+    // written; the header's range names the frames written, and only a range reaching outside
+    // the data's frames is cut, with a warning.
+    struct Case {
+        int chInt;
+        int32_t startTC;
+        int sets;
+        QStringList range;
+        QByteArray header, firstLine, lastLine;
+        int lines;
+        QByteArray warning; // empty: none
+    };
+    const Case cases[] = {
+        {4,
+         0,
+         4 * 300,
+         {"0", "100"},
+         "Range 0 to 100",
+         "00000000.000\t0.0000",
+         "00000100.003\t403.0000",
+         101 * 4,
+         {}},
+        {1,
+         100,
+         400,
+         {"-30", "150"},
+         "Range 100 to 150",
+         "00000100.000\t0.0000",
+         "00000150.000\t50.0000",
+         51,
+         "The range -30 to 150 reaches outside the data's frames (100 to 499); exporting frames "
+         "100 to 150."},
+        {1,
+         -37,
+         800,
+         {"-10", "100"},
+         "Range -10 to 100",
+         "-00000010.000\t27.0000",
+         "00000100.000\t137.0000",
+         111,
+         {}},
+        {2,
+         -37,
+         1600,
+         {"700", "900"},
+         "Range 700 to 762",
+         "00000700.000\t1474.0000",
+         "00000762.001\t1599.0000",
+         63 * 2,
+         "The range 700 to 900 reaches outside the data's frames (-37 to 762); exporting frames "
+         "700 to 762."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range.join(' ').toStdString());
+        BdfFile f;
+        f.chInt = uint16_t(c.chInt);
+        f.startTC = c.startTC;
+        f.counting(c.sets);
+        Files x(f);
+        const ToolRun r =
+            zukatool(QStringList{"export", x.data, "-o", x.path("out.btf"), "--range"} + c.range);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        if (c.warning.isEmpty())
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        else
+            EXPECT_TRUE(r.err.contains(c.warning)) << r.err.toStdString();
+        const QList<QByteArray> lines = readAll(x.path("out.btf")).split('\n');
+        ASSERT_EQ(lines.size(), 6 + c.lines + 1); // the last line end closes an empty piece
+        EXPECT_EQ(lines[4], "Selected Range\r");
+        EXPECT_EQ(lines[5], c.header + "\r");
+        EXPECT_EQ(lines[6], c.firstLine + "\r");
+        EXPECT_EQ(lines[6 + c.lines - 1], c.lastLine + "\r");
+    }
+}
+
 TEST(ZukatoolBdf, ExportWritesTheHeaderAndTheModelsLines) {
     Files x(twoChannels());
     struct Case {
         QStringList options;
         QList<QByteArray> header;
         FilterFlags flags;
-        int32_t start, end;
+        std::optional<FrameSpan> range;
         int ch;
     };
     FilterFlags sm13d;
@@ -102,18 +178,16 @@ TEST(ZukatoolBdf, ExportWritesTheHeaderAndTheModelsLines) {
     FilterFlags dd2;
     dd2.DoubleDerivative = dd2.Smooth2 = true;
     const Case cases[] = {
-        {{}, {"Grip", "Unit = N", "All Data", ""}, {}, -1, 0, 0},
+        {{}, {"Grip", "Unit = N", "All Data", ""}, {}, std::nullopt, 0},
         {{"--channel", "1", "--range", "10", "60", "--smooth", "1,3", "--derivative"},
          {"Channel 1", "Unit = V/sec", "Selected Range", "Range 10 to 60"},
          sm13d,
-         10,
-         60,
+         FrameSpan{10, 60},
          1},
         {{"--double-derivative", "--smooth", "2", "--range", "5", "5"},
          {"Grip", "Unit = N/sec2", "Selected Range", "Range 5 to 5"},
          dd2,
-         5,
-         5,
+         FrameSpan{5, 5},
          0},
     };
     for (const Case& c : cases) {
@@ -129,10 +203,11 @@ TEST(ZukatoolBdf, ExportWritesTheHeaderAndTheModelsLines) {
         TBiomechData d;
         d.Open(x.data);
         const QString ref = x.path("ref.btf");
-        CreateNonSegmentFile(ref, d, c.ch, c.start, c.end,
+        CreateNonSegmentFile(ref, d, c.ch, c.range,
                              NonSegmentHeader(x.data, ChannelEntry(d, c.ch),
                                               ChannelUnitText(d.ChannelUnitName(c.ch), c.flags),
-                                              c.start >= 0, c.start, c.end),
+                                              c.range.has_value(), c.range ? c.range->first : 0,
+                                              c.range ? c.range->last : 0),
                              c.flags, u'.');
         EXPECT_EQ(got, readAll(ref));
         EXPECT_GT(got.count('\n'), 6);

@@ -1,7 +1,7 @@
 // Frame ranges and counts on zukatool's command line: a backward range is refused, a range reaching
-// outside the data is cut to it with a warning naming the frames written, an empty result is an
-// error with nothing written, frames past 2^31 - 1 can be named, and element counts cannot
-// overflow.
+// outside the data is cut to it with a warning naming the frames written, a range inside it is
+// written frame for frame, an empty result is an error with nothing written, frames past 2^31 - 1
+// can be named, and element counts cannot overflow.
 
 #include "core/data/bdffixture.h"
 #include "qtprint.h"
@@ -44,13 +44,13 @@ TEST(ToolRanges, ExportRangesAreCheckedAgainstTheData) {
         qint64 first, last;  // frames written (exit 0)
     };
     const Case cases[] = {
-        {"150", "300", 0, "", 151, 346},
-        {"-30", "0", 0, "writes frames 1 to 49", 1, 49},
-        {"900", "5000", 0, "writes frames 901 to 999", 901, 999},
+        {"150", "300", 0, "", 150, 300},
+        {"-30", "0", 0, "exporting frames 0 to 0.", 0, 0},
+        {"900", "5000", 0, "exporting frames 900 to 999.", 900, 999},
+        {"999", "999", 0, "", 999, 999},
         {"300", "150", 2, "runs backwards", -1, -1},
         {"5000", "6000", 1, "outside the data's frames (0 to 999)", -1, -1},
         {"-5", "-1", 1, "nothing to export", -1, -1},
-        {"999", "999", 1, "gives no samples", -1, -1},
         {"9223372036854775807", "9223372036854775807", 1, "nothing to export", -1, -1},
     };
     for (const Case& c : cases) {
@@ -80,7 +80,7 @@ TEST(ToolRanges, FramesPast32BitsCanBeNamed) {
         RunZukatool({"bdf", "export", data, "-o", out, "--range", "2147483640", "2147483660"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(readAll(out).contains("\r\nRange 2147483640 to 2147483660\r\n"));
-    EXPECT_EQ(writtenFrames(readAll(out)), std::make_pair(2147483641LL, 2147483689LL));
+    EXPECT_EQ(writtenFrames(readAll(out)), std::make_pair(2147483640LL, 2147483660LL));
 
     r = RunZukatool(
         {"bdf", "values", data, "--channel", "0", "--from", "2147483798", "--to", "2147483799"});

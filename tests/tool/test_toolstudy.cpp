@@ -145,6 +145,66 @@ TEST(ZukatoolExposure, PrintsTheTableAndRefusesARecordWithoutExertions) {
     }
 }
 
+TEST(ZukatoolStudy, WithoutARangeEveryCommandCoversTheWholeRecord) {
+    // A record coded past frame 9,999,999 (a long shift at 60 fps, or a video starting at a large
+    // time code): its last occurrences are counted by every command given no range.
+    Dir d;
+    TBKEvent doc;
+    zuka::test::fillRecord(
+        doc, 2, {{9999900, 0}, {9999960, 1}, {10000020, 0}, {10000080, 1}, {10000140, 0}});
+    const QString p = d.save(doc, "late.mdf3");
+    struct Case {
+        QStringList args;
+        QByteArray wanted; // in the output
+    };
+    const Case cases[] = {
+        {{"exposure", p, "--record", "0", "--exertions", "E0"}, "\r\nE0\t2\t"},
+        {{"report", "breakpoint", p, "--unit", "Frames"}, "10000140"},
+        {{"report", "duration", p, "--unit", "Frames"}, "10000080"},
+        {{"report", "time-study", p, "--unit", "Frames", "--detail"}, "\r\n2           \t"},
+        {{"report", "frequency", p, "--unit", "events/seconds", "--detail"},
+         "\r\nN           \t           1\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ToolRun r = RunZukatool(c.args);
+        ASSERT_EQ(r.code, 0) << r.err.constData();
+        EXPECT_TRUE(r.out.contains(c.wanted)) << r.out.constData();
+        // The same command stopped at frame 9,999,999 misses them.
+        const ToolRun capped = RunZukatool(c.args + QStringList{"--range", "0", "9999999"});
+        EXPECT_FALSE(capped.out.contains(c.wanted)) << capped.out.constData();
+    }
+}
+
+TEST(ZukatoolStudy, StudyResultsAreInTheReportsCodePage) {
+    // An element name with an accent is written in Windows-1252 by the study results as by the
+    // reports: the same bytes in every output, never UTF-8. (agree prints no names.)
+    Dir d;
+    TBKEvent doc;
+    const int r = doc.Add(QStringLiteral("Right"));
+    for (const QString& n : {QStringLiteral("Pr\u00e9hension"), QStringLiteral("Move")})
+        doc.AddEventInfo(r, zuka::test::element(n));
+    for (auto [tc, ev] : std::vector<std::pair<int, int>>{{0, 0}, {30, 1}, {60, 0}, {90, 1}})
+        doc.AddBK(r, tc, ev);
+    const QString a = d.save(doc, "a.mdf3");
+    bdftest::BdfFile f;
+    f.counting(400);
+    const QString data = d.dir.filePath("trial.bdf");
+    ASSERT_TRUE(f.write(data));
+    const QStringList commands[] = {
+        {"report", "frequency", a},
+        {"exposure", a, "--record", "0", "--exertions", QStringLiteral("Pr\u00e9hension")},
+        {"bdf", "element-stats", data, a, "--record", "0", "--channel", "0"},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ToolRun run = RunZukatool(args);
+        ASSERT_EQ(run.code, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.contains("Pr\xe9hension")) << run.out.constData();
+        EXPECT_FALSE(run.out.contains("Pr\xc3\xa9hension"));
+    }
+}
+
 namespace {
 
 // The statistics of one element as written out here: mean, sd (n - 1), rms, min, max and the

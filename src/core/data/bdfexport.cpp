@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace zuka {
 
@@ -89,6 +90,10 @@ void checkFinite(const TBiomechData& Data, int Ch, const FilterFlags& flags, con
     }
 }
 
+// The longest export line but its decimal separator: sign and 19 digits of a frame, a point, 5
+// digits of a sub-frame, a tab, a value of up to 50 characters, CR LF.
+constexpr std::size_t kMaxExportLine = 20 + 1 + 5 + 1 + 50 + 2;
+
 } // namespace
 
 TTextFile::TTextFile() = default;
@@ -153,9 +158,46 @@ void CloseTextFile(TTextFile& F) {
     F.close();
 }
 
-void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int64_t StartFrame,
-                          int64_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
-                          QChar decimalSeparator, const TBDCallBack& progress, TimeBase tb) {
+namespace {
+
+// Samples [first, end) of the channel, conditioned, as export lines, a block at a time so that
+// memory stays bounded however long the stretch is.
+void writeSampleLines(TTextFile& F, TBiomechData& Data, int Ch, int64_t first, int64_t end,
+                      const FilterFlags& flags, TimeBase tb, const QByteArray& sep,
+                      const std::function<void(int64_t)>& done) {
+    const int64_t chInt = std::max<int64_t>(1, Data.ChInt);
+    const int64_t frame0 = Data.DataStartTC;
+    constexpr int64_t kBlock = 1 << 16; // samples
+    const std::size_t maxLine = kMaxExportLine + std::size_t(sep.size());
+    std::vector<float> values;
+    for (int64_t k = first; k < end;) {
+        const int64_t m = std::min(kBlock, end - k);
+        values.resize(std::size_t(m));
+        ReadConditioned(Data, Ch, k, m, flags, tb, values.data());
+        checkFinite(Data, Ch, flags, values.data(), 0, m, frame0, k);
+        for (int64_t j = 0; j < m; ++j) {
+            const int64_t i = k + j;
+            char* const line = F.space(maxLine);
+            char* p = putInt(line, frame0 + i / chInt, 8);
+            *p++ = '.';
+            p = putInt(p, i % chInt, 3);
+            *p++ = '\t';
+            p = putFixed4(p, values[std::size_t(j)], sep);
+            *p++ = '\r';
+            *p++ = '\n';
+            F.advance(std::size_t(p - line));
+        }
+        k += m;
+        if (done) done(k);
+    }
+}
+
+} // namespace
+
+void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch,
+                          std::optional<FrameSpan> Range, const TZKTHeaderInfo& Header,
+                          const FilterFlags& flags, QChar decimalSeparator,
+                          const TBDCallBack& progress, TimeBase tb) {
     auto report = [&](int pct, const QString& text) {
         if (progress) progress(pct, text);
     };
@@ -164,17 +206,30 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
     CreateTextFile(FileName, F, Header);
 
     const int chInt = Data.ChInt;
-    const bool all = StartFrame < 0;
-    int64_t c = all ? Data.DataStartTC : StartFrame;
+    const QByteArray sep = EncodeAnsi(QString(decimalSeparator));
+    const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
+
+    if (Range) {
+        // Every sample of the range's frames that the data hold, nothing before or after.
+        const int64_t sets = Data.SampleSets();
+        const int64_t first = std::clamp<int64_t>(SampleIndexOf(Data, Range->first), 0, sets);
+        const int64_t end = std::clamp<int64_t>(
+            Range->last < Range->first ? first : SampleIndexOf(Data, Range->last + 1), first, sets);
+        writeSampleLines(F, Data, Ch, first, end, flags, tb, sep, [&](int64_t k) {
+            if (progress && end > first)
+                report(int(RoundHalfEven((long double)(k - first) * 100 / (end - first))), text);
+        });
+        CloseTextFile(F);
+        report(-1, QString());
+        return;
+    }
+
+    int64_t c = Data.DataStartTC;
     // A block spans 100 div ChInt frames and is written from its second frame on; above 50
     // sample sets per frame that would be a single frame and nothing would be written, so a
     // block then spans two frames and writes the second.
     const int64_t blockFrames = std::max(2, 100 / chInt);
-    const QByteArray sep = EncodeAnsi(QString(decimalSeparator));
-    const QString text = QStringLiteral("Creating Text Analysis File: ") + upperName(FileName);
-    // The longest line: sign and 19 digits of a frame, a point, 5 digits of a sub-frame, a tab,
-    // a value of up to 50 characters, CR LF.
-    const std::size_t maxLine = 20 + 1 + 5 + 1 + 50 + std::size_t(sep.size()) + 2;
+    const std::size_t maxLine = kMaxExportLine + std::size_t(sep.size());
     std::vector<float> values;
 
     for (;;) {
@@ -198,20 +253,10 @@ void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, i
             *p++ = '\n';
             F.advance(std::size_t(p - line));
         }
-        if (progress) {
-            if (all) {
-                report(Data.PercentFileRead(), text);
-            } else if (EndFrame == StartFrame) {
-                report(100, text);
-            } else {
-                const long double done = (c + (cnt - 1) / chInt - StartFrame);
-                report(int(RoundHalfEven(done / (int64_t(EndFrame) - StartFrame) * 100)), text);
-            }
-        }
+        report(Data.PercentFileRead(), text);
         const int64_t advance = (cnt - 2) / chInt;
         if (advance <= 0) break;
         c += advance;
-        if (!all && c > EndFrame) break;
     }
     CloseTextFile(F);
     report(-1, QString());
@@ -243,23 +288,23 @@ void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechDat
         if (Doc.GetBK(RecordIndex, p, bkTEvent) == EventIndex) {
             const int64_t c = Doc.GetBK(RecordIndex, p, bkTTime);
             const int64_t d = Doc.GetBK(RecordIndex, p + 1, bkTTime);
-            // What reading frames c - 2 to d + 2 would give, and of that the samples of frames c
-            // to d: from the third frame's first sample on.
-            const int64_t cnt = Data.ReadData2Count(c - 2, d + 2, Ch);
-            const int64_t lo = 2 * int64_t(chInt);
-            const int64_t hi = std::min(cnt, (d - c + 3) * int64_t(chInt));
-            const int64_t n = std::max<int64_t>(0, hi - lo);
+            // Every sample of frames c to d that the data hold.
+            const int64_t sets = Data.SampleSets();
+            const int64_t lo = std::clamp<int64_t>(SampleIndexOf(Data, c), 0, sets);
+            const int64_t hi = std::clamp<int64_t>(SampleIndexOf(Data, d + 1), lo, sets);
+            const int64_t n = hi - lo;
             F.writeLine(QString::number(qulonglong(n)));
-            const int64_t first = SampleIndexOf(Data, c - 2) + lo;
+            const int64_t first = lo;
             for (int64_t done = 0; done < n;) {
                 const int64_t m = std::min(kBlock, n - done);
                 values.resize(std::size_t(m));
                 times.resize(std::size_t(m));
                 ReadConditioned(Data, Ch, first + done, m, flags, tb, values.data());
-                checkFinite(Data, Ch, flags, values.data(), 0, m, c - 2, lo + done);
+                checkFinite(Data, Ch, flags, values.data(), 0, m, Data.DataStartTC, lo + done);
                 for (int64_t j = 0; j < m; ++j) {
                     const int64_t i = lo + done + j;
-                    times[std::size_t(j)] = double(c - 2 + i / chInt) + double(i % chInt) / chInt;
+                    times[std::size_t(j)] =
+                        double(Data.DataStartTC + i / chInt) + double(i % chInt) / chInt;
                 }
                 for (int64_t j = 0; j < m; ++j)
                     F.writeLine(FormatFixed(times[std::size_t(j)], 3) + u'\t' +

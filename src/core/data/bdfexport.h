@@ -7,11 +7,13 @@
 
 #include "common/textfile.h"
 #include "data/biomechdata.h"
+#include "data/exportrange.h"
 #include "data/filters.h"
 
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zuka {
@@ -60,20 +62,23 @@ void WriteTextHeader(TTextFile& F, const TZKTHeaderInfo& Header);
 void WriteSegmentData(TTextFile& F, const double* Times, const float* Values, std::size_t n);
 void CloseTextFile(TTextFile& F);
 
-// Channel Ch of Data from the first sample of frame StartFrame + 1 on, to the end of the data
-// (StartFrame below 0) or through the block that passes EndFrame, in blocks of max(2, 100 div
-// ChInt) frames, conditioned by `flags` at ChInt * R samples per second (R from `tb`) as the
-// whole channel would be (ReadConditioned), so block seams carry no edge values. Lines are
-// "%8.8d.%3.3d<tab>%1.4f" with `decimalSeparator`. `progress` gets percentages and the text
+// Channel Ch of Data, conditioned by `flags` at ChInt * R samples per second (R from `tb`) as the
+// whole channel would be (ReadConditioned). With a Range: every sample of frames Range.first to
+// Range.last, both included, cut to the data's frames (negative frames are frames like any
+// other). Without one, all data as it has always been written: from the first sample of the
+// data's second frame on, in blocks of max(2, 100 div ChInt) frames, each written from its second
+// frame to the sample before its last. Lines are "%8.8d.%3.3d<tab>%1.4f" with
+// `decimalSeparator`. `progress` gets percentages and the text
 // "Creating Text Analysis File: <NAME>", then -1.
-void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch, int64_t StartFrame,
-                          int64_t EndFrame, const TZKTHeaderInfo& Header, const FilterFlags& flags,
-                          QChar decimalSeparator, const TBDCallBack& progress = {},
-                          TimeBase tb = {});
+void CreateNonSegmentFile(const QString& FileName, TBiomechData& Data, int Ch,
+                          std::optional<FrameSpan> Range, const TZKTHeaderInfo& Header,
+                          const FilterFlags& flags, QChar decimalSeparator,
+                          const TBDCallBack& progress = {}, TimeBase tb = {});
 
 // One block per breakpoint of record RecordIndex whose element is EventIndex (the record's last
-// breakpoint excepted): the samples of channel Ch from its frame through the next breakpoint's
-// frame (a segment whose two frames of margin reach before the data is written empty), each value
+// breakpoint excepted): every sample of channel Ch from its frame through the next breakpoint's
+// frame, both included, cut to the data's frames (a span wholly outside them is written empty,
+// as a count of 0), each value
 // conditioned as the whole channel would be (ReadConditioned). A data file without samples is
 // refused (Error, NoSamplesToExport) before the file is created.
 void CreateSegmentFile(const QString& FileName, const TBKEvent& Doc, TBiomechData& Data,

@@ -39,10 +39,9 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
     }
     const int64_t last = first + (sets - 1) / chInt;
     const QString frames = QStringLiteral("%1 to %2").arg(first).arg(last);
-    int64_t c0 = first;
     if (ranged) {
-        // A start below 0 stands for "all data" in the export; a range starts at frame 0 at most.
-        r.start = std::max({start, first, int64_t(0)});
+        // A ranged export writes exactly the range's frames that the data hold.
+        r.start = std::max(start, first);
         r.end = std::min(end, last);
         if (r.start > r.end) {
             r.error = QStringLiteral("The range %1 to %2 lies outside the data's frames (%3); "
@@ -52,11 +51,23 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
                           .arg(frames);
             return r;
         }
-        c0 = r.start;
+        r.firstWritten = r.start;
+        r.lastWritten = r.end;
+        if (r.start != start || r.end != end)
+            r.warning = QStringLiteral("The range %1 to %2 reaches outside the data's frames "
+                                       "(%3); exporting frames %4 to %5.")
+                            .arg(start)
+                            .arg(end)
+                            .arg(frames)
+                            .arg(r.start)
+                            .arg(r.end);
+        return r;
     }
-    // The export's blocks, as CreateNonSegmentFile runs them: a block at frame c reads N frames
-    // and one sample more, writes frames c + 1 on (not its last sample) and moves on by the frames
-    // it wrote. Whole blocks are counted at once; the last two or three are followed one by one.
+    const int64_t c0 = first;
+    // All data: the export's blocks, as CreateNonSegmentFile runs them: a block at frame c reads N
+    // frames and one sample more, writes frames c + 1 on (not its last sample) and moves on by the
+    // frames it wrote. Whole blocks are counted at once; the last two or three are followed one by
+    // one.
     const int64_t n = std::max<int64_t>(2, 100 / chInt);
     const auto available = [&](int64_t c) { return sets - (c - first) * chInt; };
     int64_t c = c0;
@@ -68,14 +79,12 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
             first + fullFromStart / chInt; // the last frame a full block starts
         if (c <= lastFull) {
             int64_t k = (lastFull - c) / (n - 1);
-            if (ranged) k = std::min(k, (r.end - c) / (n - 1));
             r.firstWritten = c + 1;
             r.lastWritten = c + k * (n - 1) + n - 1;
             c += k * (n - 1) + n - 1; // the block after the last one counted
-            if (ranged && c > r.end) c = std::numeric_limits<int64_t>::max();
         }
     }
-    while (c != std::numeric_limits<int64_t>::max()) {
+    for (;;) {
         const int64_t cnt = std::clamp<int64_t>(available(c), 0, n * chInt + 1);
         if (cnt - 2 >= chInt) {
             if (r.lastWritten < r.firstWritten) r.firstWritten = c + 1;
@@ -84,30 +93,11 @@ ExportRange CheckNonSegmentRange(const TBiomechData& data, bool ranged, int64_t 
         const int64_t advance = (cnt - 2) / chInt;
         if (advance <= 0) break;
         c += advance;
-        if (ranged && c > r.end) break;
     }
-    if (r.lastWritten < r.firstWritten) {
-        r.error = ranged ? QStringLiteral("The range %1 to %2 gives no samples to write (the "
-                                          "export writes from the frame after the start; the "
-                                          "data's frames are %3).")
-                               .arg(start)
-                               .arg(end)
-                               .arg(frames)
-                         : QStringLiteral("The data (frames %1) are too short to export: the "
-                                          "export writes from the second frame on.")
-                               .arg(frames);
-        return r;
-    }
-    if (ranged && (r.start != start || r.end != end))
-        r.warning = QStringLiteral("The range %1 to %2 reaches outside the data's frames (%3); "
-                                   "exporting the range %4 to %5, which writes frames %6 to %7.")
-                        .arg(start)
-                        .arg(end)
-                        .arg(frames)
-                        .arg(r.start)
-                        .arg(r.end)
-                        .arg(r.firstWritten)
-                        .arg(r.lastWritten);
+    if (r.lastWritten < r.firstWritten)
+        r.error = QStringLiteral("The data (frames %1) are too short to export: the export "
+                                 "writes from the second frame on.")
+                      .arg(frames);
     return r;
 }
 

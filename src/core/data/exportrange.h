@@ -1,8 +1,9 @@
 #pragma once
 // The frames a non-segmented export asks for, checked against the data before anything is read or
 // written: a backward range is refused, a range reaching outside the data's frames is cut to them
-// (with a warning naming the frames that will be written), and an export that would write no
-// sample line is refused. zukatool and the data window both ask here.
+// (with a warning naming the frames that will be written; a range inside them, negative frames
+// included, is taken as it is), and an export that would write no sample line is refused.
+// zukatool and the data window both ask here.
 
 #include <QString>
 #include <cstdint>
@@ -12,6 +13,11 @@ namespace zuka {
 
 class TBiomechData;
 
+// Frames first to last, both included.
+struct FrameSpan {
+    int64_t first = 0, last = -1;
+};
+
 struct ExportRange {
     bool ranged = false;
     int64_t start = -1, end = -1;               // what to hand the export (cut to the data)
@@ -20,6 +26,11 @@ struct ExportRange {
     QString error;                              // nothing to export; nothing may be written
 
     bool ok() const { return error.isEmpty(); }
+    // What to hand CreateNonSegmentFile: the frames cut to the data, or none for all data.
+    std::optional<FrameSpan> span() const {
+        if (!ranged) return std::nullopt;
+        return FrameSpan{start, end};
+    }
 };
 
 // The refusal of an export of a data file that holds no samples (bdf info: "Frames: none"),

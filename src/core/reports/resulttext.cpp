@@ -1,5 +1,7 @@
 #include "reports/resulttext.h"
 
+#include "common/textfile.h"
+
 namespace zuka {
 
 QByteArray TabSeparatedText(const ReportTable& t) {
@@ -13,8 +15,7 @@ QByteArray TabSeparatedText(const ReportTable& t) {
             if (c > 0) line += u'\t';
             line += t.cell(c, r);
         }
-        out += line.toUtf8();
-        out += "\r\n";
+        AppendLine(out, line);
     }
     return out;
 }

@@ -10,7 +10,8 @@
 namespace zuka {
 
 // Row 0 is the heading row. A row ends with its last non-empty cell, so a row of fewer values (the
-// exposure's HAL row) has fewer fields. UTF-8.
+// exposure's HAL row) has fewer fields. In the 8-bit code page, as every other report, so an
+// element name reads the same in all of them.
 QByteArray TabSeparatedText(const ReportTable& t);
 
 } // namespace zuka

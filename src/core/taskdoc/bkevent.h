@@ -16,7 +16,9 @@ using TColor = int32_t; // 0x00BBGGRR
 
 constexpr int kNullEvent = 99; // a stretch in which no element of the record goes on
 constexpr TColor kWhite = 0x00FFFFFF;
-constexpr int kFullRangeEnd = 9999999; // frames; the reports' "Full" range ends here
+// The reports' "Full" range ends at the last frame a breakpoint may have (kLastFrame), so a
+// command without a range covers the whole record, however long or late it is.
+constexpr int kFullRangeEnd = 99999999; // frames
 
 struct TEventInfoRec {
     QString Name;

@@ -679,7 +679,7 @@ void TBioMechForm::LoadChannelNames() {
     const QSignalBlocker block(ChannelComboBox);
     ChannelComboBox->clear();
     for (int i = 0; i < BA->MaxCh; ++i)
-        ChannelComboBox->addItem(BA->ChannelName(i));
+        ChannelComboBox->addItem(ChannelEntry(*BA, i));
     if (m_view.channel() < BA->MaxCh) ChannelComboBox->setCurrentIndex(m_view.channel());
 }
 
@@ -774,7 +774,7 @@ void TBioMechForm::CalcSummary() {
     const SummaryStats stats =
         m_view.summary(SelectRangeStart, SelectRangeSubFrameStart, SelectRangeEnd,
                        SelectRangeSubFrameEnd, ZoomScaleFrame(ZoomIndex), CurrentTimeBase());
-    const auto labels = SummaryLabels(stats, UnitLabel->text(), UserDecimalSeparator());
+    const auto labels = SummaryLabels(stats, unitText(), UserDecimalSeparator());
     QLabel* targets[6] = {MeanLbl, SDLbl, MaxLbl, MinLbl, DurationLbl, RMSLbl};
     for (int i = 0; i < 6; ++i)
         targets[i]->setText(labels[std::size_t(i)]);

@@ -84,9 +84,9 @@ TBDCallBack TBioMechForm::exportProgress() {
 ExportRange TBioMechForm::exportRange() {
     const bool selected = SelectAvail;
     // A selection dragged from right to left ends where it started.
-    const ExportRange range = CheckNonSegmentRange(
-        *BA, selected, selected ? std::min(SelectRangeStart, SelectRangeEnd) : -1,
-        selected ? std::max(SelectRangeStart, SelectRangeEnd) : -1);
+    const ExportRange range =
+        CheckNonSegmentRange(*BA, selected, std::min(SelectRangeStart, SelectRangeEnd),
+                             std::max(SelectRangeStart, SelectRangeEnd));
     if (!range.ok()) throw Error(range.error);
     if (!range.warning.isEmpty()) prompt().message(this, range.warning, MessageKind::Warning);
     return range;
@@ -101,13 +101,13 @@ void TBioMechForm::CreateNonSegment1Click() {
     QString name;
     if (!saveAsFilter(name, 2, QStringLiteral("BTF"))) return;
     CheckOutputOfWindow(name);
-    const TZKTHeaderInfo header = NonSegmentHeader(QFileInfo(PathName).fileName(),
-                                                   ChannelComboBox->itemText(m_view.channel()),
-                                                   unitText(), selected, start, end);
+    const TZKTHeaderInfo header =
+        NonSegmentHeader(QFileInfo(PathName).fileName(), ChannelEntry(*BA, m_view.channel()),
+                         unitText(), selected, start, end);
     const int ch = m_view.channel();
     const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path, QChar sep) {
-        CreateNonSegmentFile(path, *BA, ch, start, end, header, flags, sep, exportProgress(),
+        CreateNonSegmentFile(path, *BA, ch, range.span(), header, flags, sep, exportProgress(),
                              CurrentTimeBase());
     };
     runExport([&] {
@@ -125,8 +125,8 @@ void TBioMechForm::NonSegBatchClick() {
     checkNotExporting();
     const ExportRange range = exportRange();
     QStringList entries;
-    for (int i = 0; i < ChannelComboBox->count(); ++i)
-        entries << ChannelComboBox->itemText(i);
+    for (int i = 0; i < BA->MaxCh; ++i)
+        entries << ChannelEntry(*BA, i);
     TBatchNonSegmentForm dialog(entries, this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
     const std::vector<int> channels = dialog.selectedChannels();
@@ -142,8 +142,9 @@ void TBioMechForm::NonSegBatchClick() {
             const TZKTHeaderInfo header = NonSegmentHeader(
                 QFileInfo(PathName).fileName(), entry,
                 ChannelUnitText(BA->ChannelUnitName(ch), flags), selected, start, end);
-            CreateNonSegmentFile(BatchNonSegmentFileName(entry), *BA, ch, start, end, header, flags,
-                                 UserDecimalSeparator(), exportProgress(), CurrentTimeBase());
+            CreateNonSegmentFile(BatchNonSegmentFileName(entry), *BA, ch, range.span(), header,
+                                 flags, UserDecimalSeparator(), exportProgress(),
+                                 CurrentTimeBase());
             ++written;
         }
     });
@@ -171,9 +172,9 @@ void TBioMechForm::CreateSegmentDataClick() {
     // The export works on a copy: the task-analysis window stays usable while it runs.
     TBKEvent doc;
     task.doc->Clone(doc);
-    const TZKTHeaderInfo header = SegmentHeader(
-        QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(), task.recordLabel,
-        task.eventLabel, ChannelComboBox->itemText(m_view.channel()));
+    const TZKTHeaderInfo header =
+        SegmentHeader(QFileInfo(task.pathName).fileName(), QFileInfo(PathName).fileName(),
+                      task.recordLabel, task.eventLabel, ChannelEntry(*BA, m_view.channel()));
     const int ch = m_view.channel();
     const FilterFlags flags = m_view.filters();
     const auto text = [&](const QString& path) {
@@ -200,8 +201,8 @@ void TBioMechForm::CreateSegmentDataBatchClick() {
     TBKEvent doc;
     task.doc->Clone(doc);
     QStringList entries;
-    for (int i = 0; i < ChannelComboBox->count(); ++i)
-        entries << ChannelComboBox->itemText(i);
+    for (int i = 0; i < BA->MaxCh; ++i)
+        entries << ChannelEntry(*BA, i);
     TBatchDataForm dialog(doc, entries, this);
     if (prompt().execDialog(&dialog) != QDialog::Accepted) return;
     const std::vector<int> events = dialog.selectedEvents();

@@ -44,13 +44,14 @@ struct Fixture {
         EXPECT_TRUE(f.write(data));
         d.Open(data);
     }
-    QList<QByteArray> nonSegment(int32_t start, int32_t end, FilterFlags flags = {},
+    // Without a range: all data.
+    QList<QByteArray> nonSegment(std::optional<FrameSpan> range, FilterFlags flags = {},
                                  QChar sep = u'.') {
         const QString out = dir.filePath("out.btf");
         const auto h =
             NonSegmentHeader(data, ChannelEntry(d, 0), ChannelUnitText(d.ChannelUnitName(0), flags),
-                             start >= 0, start, end);
-        CreateNonSegmentFile(out, d, 0, start, end, h, flags, sep);
+                             range.has_value(), range ? range->first : 0, range ? range->last : 0);
+        CreateNonSegmentFile(out, d, 0, range, h, flags, sep);
         return fileLines(out);
     }
 };
@@ -74,18 +75,55 @@ void expectRun(const QList<QByteArray>& lines, int first, int count, int chInt) 
 } // namespace
 
 TEST(NonSegmentExport, HeaderAndARangeOfFrames) {
-    // ChInt 2, range 150 to 300: frames 151 to 346, sub-frames 000 and 001.
     BdfFile f;
     f.channels = {{"Grip", "N", bdftest::kOne, {}}};
     f.counting(2000);
     Fixture x(f);
-    const QList<QByteArray> lines = x.nonSegment(150, 300);
+    const QList<QByteArray> lines = x.nonSegment(FrameSpan{150, 300});
     EXPECT_EQ(lines.mid(0, 6),
               (QList<QByteArray>{"Zukascope Text Analysis File (ZKT)", "walk.bdf", "Grip",
                                  "Unit = N", "Selected Range", "Range 150 to 300"}));
-    expectRun(lines, 151, (346 - 151 + 1) * 2, 2);
-    EXPECT_EQ(lines[6], "00000151.000\t302.0000");
-    EXPECT_EQ(lines.last(), "00000346.001\t693.0000");
+    EXPECT_EQ(lines[6], "00000150.000\t300.0000");
+    EXPECT_EQ(lines.last(), "00000300.001\t601.0000");
+}
+
+TEST(NonSegmentExport, ARangeWritesEverySampleOfItsFramesAndNoOther) {
+    // A signal whose value is its sample index: every sample of the range's frames, both ends
+    // included, cut to the data's frames, whatever the block length or the sign of the frames.
+    struct Case {
+        int chInt;
+        int32_t startTC;
+        int sets;
+        FrameSpan range;
+        int first, last; // the frames written
+        int lastSubs;    // sample sets of the last frame written
+    };
+    const Case cases[] = {
+        {2, 0, 2000, {150, 300}, 150, 300, 2},
+        {4, 0, 4 * 1000, {0, 100}, 0, 100, 4},  // shorter than one block of 25 frames
+        {1, 0, 1000, {0, 500}, 0, 500, 1},      // five blocks and more
+        {1, 100, 400, {100, 150}, 100, 150, 1}, // data from frame 100
+        {1, -37, 800, {-10, 100}, -10, 100, 1}, // data before the video
+        {3, -5, 3 * 20, {-5, -5}, -5, -5, 3},   // one frame
+        {3, 0, 3 * 10 + 1, {8, 10}, 8, 10, 1},  // the data's last frame holds one set
+        {60, 0, 60 * 10, {3, 4}, 3, 4, 60},     // above 50 sets per frame
+    };
+    for (const Case& c : cases) {
+        BdfFile f;
+        f.chInt = uint16_t(c.chInt);
+        f.startTC = c.startTC;
+        f.counting(c.sets);
+        Fixture x(f);
+        SCOPED_TRACE(testing::Message() << c.chInt << " " << c.range.first << " " << c.range.last);
+        const QList<QByteArray> lines = x.nonSegment(c.range);
+        EXPECT_EQ(lines[4], "Selected Range");
+        EXPECT_EQ(lines[5], QStringLiteral("Range %1 to %2").arg(c.first).arg(c.last).toLatin1());
+        expectRun(lines, c.first, (c.last - c.first) * c.chInt + c.lastSubs, c.chInt);
+        const int k = (c.first - c.startTC) * c.chInt; // the first sample's index is its value
+        ASSERT_GT(lines.size(), 6);
+        EXPECT_TRUE(lines[6].endsWith(QByteArray("\t") + QByteArray::number(k) + ".0000"))
+            << lines[6].data();
+    }
 }
 
 TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
@@ -110,7 +148,7 @@ TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
         f.counting(c.sets);
         Fixture x(f);
         SCOPED_TRACE(c.chInt);
-        const QList<QByteArray> lines = x.nonSegment(-1, 0);
+        const QList<QByteArray> lines = x.nonSegment(std::nullopt);
         EXPECT_EQ(lines[4], "All Data");
         EXPECT_EQ(lines[5], "");
         expectRun(lines, c.startTC + 1, c.sets - 1 - c.chInt, c.chInt);
@@ -120,7 +158,7 @@ TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
     f.startTC = -12;
     f.counting(10);
     Fixture x(f);
-    EXPECT_EQ(x.nonSegment(-1, 0)[6], "-00000011.000\t2.0000");
+    EXPECT_EQ(x.nonSegment(std::nullopt)[6], "-00000011.000\t2.0000");
 }
 
 TEST(NonSegmentExport, BlockSeamsDoNotShowInADerivative) {
@@ -133,7 +171,7 @@ TEST(NonSegmentExport, BlockSeamsDoNotShowInADerivative) {
     Fixture x(f);
     FilterFlags deriv;
     deriv.Derivative = true;
-    const QList<QByteArray> lines = x.nonSegment(-1, 0, deriv);
+    const QList<QByteArray> lines = x.nonSegment(std::nullopt, deriv);
     EXPECT_EQ(lines[3], "Unit = N/sec");
     QList<std::pair<int, int>> kept;
     for (qsizetype i = 6; i < lines.size(); ++i)
@@ -152,7 +190,7 @@ TEST(NonSegmentExport, ValuesRoundHalfAwayWithTheGivenSeparator) {
         f.samples[i] = uint16_t(i * 7919 % 65536);
     Fixture x(f);
     EXPECT_EQ(x.d.ChannelIntercept(0), -1000.0);
-    const QList<QByteArray> lines = x.nonSegment(-1, 0, {}, u',');
+    const QList<QByteArray> lines = x.nonSegment(std::nullopt, {}, u',');
     EXPECT_EQ(lines[2], "Channel 0");
     ASSERT_GT(lines.size(), 60000);
     for (qsizetype i = 6; i < lines.size(); ++i) {
@@ -168,8 +206,8 @@ TEST(NonSegmentExport, NothingForFramesWithoutData) {
     f.startTC = 100;
     f.counting(100);
     Fixture x(f);
-    EXPECT_EQ(x.nonSegment(10, 20).size(), 6);
-    EXPECT_EQ(x.nonSegment(500, 600).size(), 6);
+    EXPECT_EQ(x.nonSegment(FrameSpan{10, 20}).size(), 6);
+    EXPECT_EQ(x.nonSegment(FrameSpan{500, 600}).size(), 6);
 }
 
 namespace {
@@ -219,23 +257,50 @@ TEST(SegmentExport, OneBlockPerOccurrenceFromItsFrameThroughTheNext) {
     const QList<QByteArray> smoothed = fileLines(out);
     EXPECT_EQ(smoothed[7], "100.000\t200.0000");
     EXPECT_EQ(smoothed[6 + 122], "160.500\t321.0000");
+}
 
-    // A margin before the data reads nothing: a block with the count 0. The last breakpoint
-    // never starts a block.
-    TBKEvent early;
-    early.Add("R");
+TEST(SegmentExport, ASpanIsCutToTheDataFrames) {
+    // Data from frame 5 to 504 at ChInt 2, the value of each sample its index. A span that begins
+    // before the data writes its frames from the data's first on, one past their end stops with
+    // them, one wholly before them is a block with the count 0. The last breakpoint never starts
+    // a block.
+    BdfFile f;
+    f.startTC = 5;
+    f.counting(1000);
+    Fixture x(f);
+    TBKEvent doc;
+    doc.Add("R");
     TEventInfoRec e;
     e.Name = "E";
-    early.AddEventInfo(0, e);
-    early.AddBK(0, 1, 0);
-    early.AddBK(0, 10, 0);
-    early.AddBK(0, 20, 0);
-    CreateSegmentFile(out, early, x.d, h, 0, 0, 0, {});
-    const QList<QByteArray> blocks = fileLines(out);
-    ASSERT_EQ(blocks.size(), 6 + 1 + 1 + 22);
-    EXPECT_EQ(blocks[6], "0");
-    EXPECT_EQ(blocks[7], "22");
-    EXPECT_EQ(blocks[8], "10.000\t20.0000");
+    doc.AddEventInfo(0, e);
+    for (int frame : {0, 3, 10, 495, 520, 530})
+        doc.AddBK(0, frame, 0);
+    const QString out = x.dir.filePath("seg.bsf");
+    CreateSegmentFile(out, doc, x.d, SegmentHeader("t.mdf3", x.data, "R", "E", "Channel 0"), 0, 0,
+                      0, {});
+    const QList<QByteArray> lines = fileLines(out);
+    struct Block {
+        int count;
+        QByteArray firstLine, lastLine;
+    };
+    const Block blocks[] = {
+        {0, {}, {}},                              // frames 0 to 3
+        {12, "5.000\t0.0000", "10.500\t11.0000"}, // frames 3 to 10
+        {(495 - 10 + 1) * 2, "10.000\t10.0000", "495.500\t981.0000"},
+        {20, "495.000\t980.0000", "504.500\t999.0000"}, // frames 495 to 520
+        {0, {}, {}},                                    // frames 520 to 530
+    };
+    qsizetype at = 6;
+    for (const Block& b : blocks) {
+        ASSERT_LT(at, lines.size());
+        EXPECT_EQ(lines[at], QByteArray::number(b.count));
+        if (b.count > 0) {
+            EXPECT_EQ(lines[at + 1], b.firstLine);
+            EXPECT_EQ(lines[at + b.count], b.lastLine);
+        }
+        at += 1 + b.count;
+    }
+    EXPECT_EQ(at, lines.size());
 }
 
 TEST(SegmentExport, TimesOfSubFramesWithThreeDecimals) {
@@ -284,8 +349,9 @@ TEST(Exports, FailurePartWayLeavesTheTargetAsItWas) {
 
     // A folder that does not exist.
     const auto h = NonSegmentHeader(x.data, "A", "", false, -1, 0);
-    EXPECT_THROW(CreateNonSegmentFile(x.dir.filePath("no/x.btf"), x.d, 0, -1, 0, h, {}, u'.'),
-                 FileError);
+    EXPECT_THROW(
+        CreateNonSegmentFile(x.dir.filePath("no/x.btf"), x.d, 0, std::nullopt, h, {}, u'.'),
+        FileError);
     EXPECT_FALSE(QFileInfo::exists(x.dir.filePath("no")));
 }
 

@@ -146,11 +146,11 @@ TEST(ContinuousConditioning, ExportsEqualTheWholeChannelAcrossEverySeam) {
         const std::vector<float> ref = x.whole(1, c.flags, tb);
         const auto h = NonSegmentHeader(x.path, "Angle", "deg", false, -1, 0);
         int64_t checked = 0;
-        CreateNonSegmentFile(out, x.d, 1, -1, 0, h, c.flags, u'.', {}, tb);
+        CreateNonSegmentFile(out, x.d, 1, std::nullopt, h, c.flags, u'.', {}, tb);
         expectNonSegmentLines(dataLines(out), ref, checked);
         EXPECT_GT(checked, 3500);
         checked = 0;
-        CreateNonSegmentFile(out, x.d, 1, 200, 640, h, c.flags, u'.', {}, tb);
+        CreateNonSegmentFile(out, x.d, 1, FrameSpan{200, 640}, h, c.flags, u'.', {}, tb);
         expectNonSegmentLines(dataLines(out), ref, checked);
         EXPECT_GT(checked, 1700);
 
@@ -179,14 +179,14 @@ TEST(ContinuousConditioning, UnconditionedExportsKeepTheRawValues) {
     const QString out = x.dir.filePath("raw.btf");
     const auto h = NonSegmentHeader(x.path, "Grip", "kg", false, -1, 0);
     int64_t checked = 0;
-    CreateNonSegmentFile(out, x.d, 2, -1, 0, h, {}, u'.', {}, TimeBase(59.94));
+    CreateNonSegmentFile(out, x.d, 2, std::nullopt, h, {}, u'.', {}, TimeBase(59.94));
     const QList<QByteArray> lines = dataLines(out);
     expectNonSegmentLines(lines, raw, checked);
     // Written from the second frame to the sample before the last, without gaps: the rate changes
     // no value and no place.
     ASSERT_EQ(checked, NoisyFile::kSets - 4 - 1);
     EXPECT_TRUE(lines.first().startsWith("00000038.000\t"));
-    CreateNonSegmentFile(out, x.d, 2, -1, 0, h, {}, u'.');
+    CreateNonSegmentFile(out, x.d, 2, std::nullopt, h, {}, u'.');
     EXPECT_EQ(dataLines(out), lines);
 }
 

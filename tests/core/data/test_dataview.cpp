@@ -251,7 +251,7 @@ TEST(DataView, ReadOutStaysAfterAnExportAndAnotherReader) {
 
     // An export over other frames of another channel, and a second view reading elsewhere.
     const QString out = x.dir.filePath("all.btf");
-    CreateNonSegmentFile(out, x.data, 0, -1, -1,
+    CreateNonSegmentFile(out, x.data, 0, std::nullopt,
                          NonSegmentHeader("curve.bdf", "Flat", "N", false, -1, -1), {}, u'.', {},
                          tb);
     DataView other(x.data);

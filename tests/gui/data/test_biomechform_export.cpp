@@ -8,6 +8,7 @@
 #include "gui/taskwin/taskwindowfixture.h"
 #include "taskwin/eventform.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zuka;
@@ -53,7 +56,7 @@ TEST(BioMechFormExport, NonSegmentedSingleEqualsTheModelsFile) {
     ASSERT_TRUE(QFile::exists(written));
     TBiomechData d;
     d.Open(w.path);
-    CreateNonSegmentFile(w.fx.dir.filePath("ref.btf"), d, 0, -1, -1,
+    CreateNonSegmentFile(w.fx.dir.filePath("ref.btf"), d, 0, std::nullopt,
                          NonSegmentHeader("trial.bdf", "Grip", "N", false, -1, -1), {},
                          UserDecimalSeparator());
     EXPECT_EQ(readAll(written), readAll(w.fx.dir.filePath("ref.btf")));
@@ -286,8 +289,8 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     // OK without an edit keeps the slope as stored, never rounded to three decimals.
     EXPECT_EQ(w.form->data().ChannelSlope(2), Real48ToDouble(DoubleToReal48(0.0012)));
     EXPECT_EQ(w.form->data().ChannelName(2), QString(40, u'x'));
-    // names as stored
-    EXPECT_EQ(child<QComboBox>(w.form, "ChannelComboBox")->itemText(1), "");
+    // An unnamed channel keeps its entry when the list is refilled.
+    EXPECT_EQ(child<QComboBox>(w.form, "ChannelComboBox")->itemText(1), "Channel 1");
 
     w.fx.prompts.dialogs.push_back([](QDialog* d) {
         field(d, 1, "SlopeEdit")->setText("abc");
@@ -295,6 +298,59 @@ TEST(BioMechFormExport, ScalingDialogGroupsAndPrecision) {
     });
     scaling->trigger();
     EXPECT_FALSE(w.fx.prompts.messages.isEmpty());
+}
+
+TEST(BioMechFormExport, AnUnnamedChannelKeepsOneNameInTheListAndTheExports) {
+    // Channel 1 has no name: it is "Channel 1" in the list and in an export's header when the
+    // file is opened, after Data Scaling refills the list, and after another channel is renamed
+    // there or by a double click on the list.
+    struct Case {
+        const char* what;
+        std::function<void(QDialog*)> scaling; // none: no Data Scaling
+        QString rename;                        // channel 0's new name by a double click
+    };
+    const Case cases[] = {
+        {"opened", {}, {}},
+        {"scaled", [](QDialog*) {}, {}},
+        {"channel 0 renamed in the scaling",
+         [](QDialog* d) { field(d, 0, "NameEdit")->setText("Force"); },
+         {}},
+        {"channel 0 renamed by a double click", {}, "Force"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataWindow w(counting(600), 600);
+        TBioMechForm& f = *w.form;
+        if (c.scaling) {
+            w.fx.prompts.dialogs.push_back([&](QDialog* d) {
+                c.scaling(d);
+                return QDialog::Accepted;
+            });
+            child<QAction>(&f, "SetScaling1")->trigger();
+            ASSERT_TRUE(w.fx.prompts.messages.isEmpty())
+                << w.fx.prompts.messages.join('\n').toStdString();
+        }
+        auto* channels = child<QComboBox>(&f, "ChannelComboBox");
+        if (!c.rename.isEmpty()) {
+            w.fx.prompts.inputs = {c.rename};
+            QTest::mouseDClick(channels, Qt::LeftButton);
+            ASSERT_EQ(channels->itemText(0), c.rename);
+        }
+        ASSERT_EQ(channels->count(), 2);
+        EXPECT_EQ(channels->itemText(1), "Channel 1");
+        // Chosen from the list's popup with the keys.
+        channels->showPopup();
+        QTest::keyClick(channels->view(), Qt::Key_Down);
+        QTest::keyClick(channels->view(), Qt::Key_Return);
+        ASSERT_EQ(channels->currentIndex(), 1);
+        const QString out = w.fx.dir.filePath("ch1");
+        w.fx.prompts.fileNames = {out};
+        child<QAction>(&f, "CreateNonSegment1")->trigger();
+        const QList<QByteArray> lines = readAll(out + ".BTF").split('\n');
+        ASSERT_GT(lines.size(), 6);
+        EXPECT_EQ(lines[2], "Channel 1\r");
+        EXPECT_EQ(lines[3], "Unit = V\r");
+    }
 }
 
 TEST(BioMechFormExport, ScalingShowsEveryDigitAndStoresWhatIsShownOrTyped) {

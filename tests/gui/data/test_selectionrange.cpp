@@ -123,37 +123,80 @@ TEST(SelectionRange, AnExportOfASelectionPastTheDataSaysWhatItWrites) {
     ASSERT_EQ(w.fx.prompts.messages.size(), 1);
     EXPECT_TRUE(w.fx.prompts.messages[0].contains(
         QStringLiteral("The range %1 to %2 reaches outside the data's frames (0 to 3999); "
-                       "exporting the range %1 to 3999, which writes frames %3 to 3999.")
+                       "exporting frames %1 to 3999.")
             .arg(start)
-            .arg(end)
-            .arg(start + 1)))
+            .arg(end)))
         << w.fx.prompts.messages[0].toStdString();
     EXPECT_EQ(w.fx.prompts.messageKinds[0], MessageKind::Warning);
     const QList<QByteArray> lines = readAll(out + ".BTF").split('\n');
     ASSERT_GT(lines.size(), 7);
     EXPECT_EQ(lines[5], QStringLiteral("Range %1 to 3999\r").arg(start).toLatin1());
+    EXPECT_TRUE(
+        lines[6].startsWith(QStringLiteral("%1.000\t").arg(start, 8, 10, QChar(u'0')).toLatin1()))
+        << lines[6].toStdString();
     EXPECT_TRUE(lines[lines.size() - 2].startsWith("00003999."))
         << lines[lines.size() - 2].toStdString();
 }
 
-TEST(SelectionRange, AnExportThatWouldWriteNothingIsRefusedBeforeItsSaveDialog) {
+TEST(SelectionRange, AnExportOfATypedSelectionWritesExactlyItsFrames) {
+    // The selection typed into its labels, negative frames included, is exported frame for frame:
+    // the header names it and the lines run from its start's first sample to its end's last.
+    struct Case {
+        int startTC;
+        QString start, end;
+        QByteArray header, firstFrame, lastLine;
+        int lines;
+    };
+    const Case cases[] = {
+        {0, "3999", "3999", "Range 3999 to 3999", "00003999.000", "00003999.001", 2},
+        {-37, "-10", "20", "Range -10 to 20", "-00000010.000", "00000020.001", 31 * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        DataWindow w(constantFile(8000, 25, 2, c.startTC), 600);
+        TBioMechForm& f = *w.form;
+        w.tick(c.start.toInt());
+        w.fx.prompts.inputs = {c.start, c.end};
+        QTest::mouseDClick(child<QLabel>(&f, "SelectStartLbl"), Qt::LeftButton);
+        QTest::mouseDClick(child<QLabel>(&f, "SelectEndLbl"), Qt::LeftButton);
+        ASSERT_TRUE(f.hasSelection());
+        const QString out = w.fx.dir.filePath("sel");
+        w.fx.prompts.fileNames = {out};
+        child<QAction>(&f, "CreateNonSegment1")->trigger();
+        EXPECT_TRUE(w.fx.prompts.messages.isEmpty())
+            << w.fx.prompts.messages.join('\n').toStdString();
+        const QList<QByteArray> lines = readAll(out + ".BTF").split('\n');
+        ASSERT_EQ(lines.size(), 6 + c.lines + 1);
+        EXPECT_EQ(lines[4], "Selected Range\r");
+        EXPECT_EQ(lines[5], c.header + "\r");
+        EXPECT_TRUE(lines[6].startsWith(c.firstFrame + "\t")) << lines[6].toStdString();
+        EXPECT_TRUE(lines[6 + c.lines - 1].startsWith(c.lastLine + "\t"))
+            << lines[6 + c.lines - 1].toStdString();
+    }
+}
+
+TEST(SelectionRange, AnExportOfASelectionWhollyPastTheDataIsRefusedBeforeItsSaveDialog) {
     DataWindow w(constantFile(8000, 25), 600); // frames 0 to 3999
     TBioMechForm& f = *w.form;
     w.tick(3990);
-    // One frame selected: the export writes from the frame after the start, so nothing.
-    w.fx.prompts.inputs = {"3999", "3999"};
-    QTest::mouseDClick(child<QLabel>(&f, "SelectStartLbl"), Qt::LeftButton);
-    QTest::mouseDClick(child<QLabel>(&f, "SelectEndLbl"), Qt::LeftButton);
+    QTest::mousePress(w.image(), Qt::LeftButton, Qt::ShiftModifier, w.at(570));
+    w.move(w.at(580), Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseRelease(w.image(), Qt::LeftButton, Qt::ShiftModifier, w.at(590));
     ASSERT_TRUE(f.hasSelection());
+    const int start = child<QLabel>(&f, "SelectStartLbl")->text().toInt();
+    const int end = child<QLabel>(&f, "SelectEndLbl")->text().toInt();
+    ASSERT_GT(start, 3999);
     w.fx.prompts.fileNames = {w.fx.dir.filePath("none")};
     for (QAction* export_ :
          {child<QAction>(&f, "CreateNonSegment1"), child<QAction>(&f, "NonSegBatch")}) {
         w.fx.prompts.messages.clear();
         export_->trigger();
         ASSERT_EQ(w.fx.prompts.messages.size(), 1);
-        EXPECT_TRUE(
-            w.fx.prompts.messages[0].startsWith("The range 3999 to 3999 gives no samples to write"))
-            << w.fx.prompts.messages[0].toStdString();
+        EXPECT_EQ(w.fx.prompts.messages[0],
+                  QStringLiteral("The range %1 to %2 lies outside the data's frames (0 to 3999); "
+                                 "there is nothing to export.")
+                      .arg(start)
+                      .arg(end));
     }
     EXPECT_TRUE(w.fx.prompts.saveOffered.isEmpty());
     EXPECT_EQ(w.fx.prompts.fileNames.size(), 1u); // never asked for
