@@ -114,7 +114,7 @@ void BM_ExportNonSegment(benchmark::State& state) {
         TBiomechData d;
         d.Open(in);
         const auto h = NonSegmentHeader(in, ChannelEntry(d, kChannel), "N", false, -1, 0);
-        CreateNonSegmentFile(out, d, kChannel, -1, 0, h, FilterFlags{}, u'.');
+        CreateNonSegmentFile(out, d, kChannel, std::nullopt, h, FilterFlags{}, u'.'); // All Data
         samples += d.ChannelSamples(kChannel) - 1 - kChInt;
     }
     state.SetItemsProcessed(samples);
