@@ -7,6 +7,7 @@
 //
 //   bench_playmemory [seconds] [picture memory MB]   (run where bench_video makes its videos)
 
+#include "longvideo.h"
 #include "picturememory.h"
 #include "videoengine.h"
 
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTimer>
 
 #include <clocale>
@@ -35,48 +35,6 @@ int64_t statusKb(const char* field) {
     while (std::getline(in, line))
         if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
     return -1;
-}
-
-bool run(const QStringList& args) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
-}
-
-// Two minutes of 1080p H.264 (250-picture GOPs, B-frames): one minute encoded, then repeated.
-QString video() {
-    const QString dir = QDir::current().filePath(QStringLiteral("bench-videos"));
-    QDir().mkpath(dir);
-    const QString minute = dir + QStringLiteral("/h264-1080p-1min.mp4");
-    const QString two = dir + QStringLiteral("/h264-1080p-2min.mp4");
-    if (!QFile::exists(minute))
-        run({"-hide_banner",
-             "-loglevel",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             "testsrc2=s=1920x1080:r=30,format=yuv420p",
-             "-c:v",
-             "libx264",
-             "-preset",
-             "ultrafast",
-             "-b:v",
-             "4M",
-             "-g",
-             "250",
-             "-sc_threshold",
-             "0",
-             "-bf",
-             "3",
-             "-frames:v",
-             "1800",
-             minute});
-    if (!QFile::exists(two))
-        run({"-hide_banner", "-loglevel", "error", "-y", "-stream_loop", "1", "-i", minute, "-c",
-             "copy", two});
-    return two;
 }
 
 void wait(int ms) {
@@ -107,7 +65,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int64_t settingMb = argc > 2 ? std::atoll(argv[2]) : 1024;
-    const QString path = video();
+    const QString path = zukabench::LongVideo1080p(2);
     std::printf("%s, picture memory %lld MB, %d s of play; before opening: resident %.0f MB\n",
                 qPrintable(QFileInfo(path).fileName()), (long long)settingMb, seconds,
                 statusKb("VmRSS") / 1024.0);

@@ -5,6 +5,7 @@
 // plain libmpv (the same options, no layer of ours) and prints the ratio ours / mpv (`ratio`,
 // medians). The videos are made with ffmpeg into ./bench-videos on first use and reused.
 
+#include "longvideo.h"
 #include "videoengine.h"
 
 #include "picturedecoder.h"
@@ -332,53 +333,11 @@ void BM_StepBackKept(benchmark::State& state) {
 
 // ---- a long 1080p H.264 video: one minute encoded, repeated without re-encoding ----
 
-QString longVideo(int minutes) {
-    const QString name = QStringLiteral("h264-1080p-%1min.mp4").arg(minutes);
-    const QString path = QDir::current().filePath(QStringLiteral("bench-videos/") + name);
-    if (QFile::exists(path)) return path;
-    QDir().mkpath(QFileInfo(path).path());
-    const QString minute =
-        QDir::current().filePath(QStringLiteral("bench-videos/h264-1080p-1min.mp4"));
-    QProcess ffmpeg;
-    if (!QFile::exists(minute)) {
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
-                                                "-loglevel",
-                                                "error",
-                                                "-y",
-                                                "-f",
-                                                "lavfi",
-                                                "-i",
-                                                "testsrc2=s=1920x1080:r=30,format=yuv420p",
-                                                "-c:v",
-                                                "libx264",
-                                                "-preset",
-                                                "ultrafast",
-                                                "-b:v",
-                                                "4M",
-                                                "-g",
-                                                "250",
-                                                "-sc_threshold",
-                                                "0",
-                                                "-bf",
-                                                "3",
-                                                "-frames:v",
-                                                "1800",
-                                                minute});
-        ffmpeg.waitForFinished(-1);
-    }
-    if (minutes == 1) return minute;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-stream_loop",
-                  QString::number(minutes - 1), "-i", minute, "-c", "copy", path});
-    ffmpeg.waitForFinished(-1);
-    return path;
-}
-
 // Choosing the file to its first picture on screen: our player with an empty index cache (the
 // container's table is read) against mpv's own load.
 void BM_OpenLong1080p(benchmark::State& state) {
     const int minutes = int(state.range(0));
-    const QString path = longVideo(minutes);
+    const QString path = zukabench::LongVideo1080p(minutes);
     state.SetLabel(QStringLiteral("%1 min 1080p H.264").arg(minutes).toStdString());
     std::vector<double> ours, theirs;
     QTemporaryDir cache;
@@ -405,7 +364,7 @@ void BM_OpenLong1080p(benchmark::State& state) {
 // (`ratio` here is table / scan).
 void BM_IndexLong1080p(benchmark::State& state) {
     const int minutes = int(state.range(0));
-    const QString path = longVideo(minutes);
+    const QString path = zukabench::LongVideo1080p(minutes);
     state.SetLabel(QStringLiteral("%1 min 1080p H.264").arg(minutes).toStdString());
     std::vector<double> table, scan;
     for (auto _ : state) {
