@@ -20,11 +20,29 @@ inline QString LongVideo1080p(int minutes) {
         QDir::current().filePath(QStringLiteral("bench-videos/h264-1080p-1min.mp4"));
     QProcess ffmpeg;
     if (!QFile::exists(minute)) {
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                      "testsrc2=s=1920x1080:r=30,format=yuv420p", "-c:v", "libx264", "-preset",
-                      "ultrafast", "-b:v", "4M", "-g", "250", "-sc_threshold", "0", "-bf", "3",
-                      "-frames:v", "1800", minute});
+        ffmpeg.start(QStringLiteral("ffmpeg"), {"-hide_banner",
+                                                "-loglevel",
+                                                "error",
+                                                "-y",
+                                                "-f",
+                                                "lavfi",
+                                                "-i",
+                                                "testsrc2=s=1920x1080:r=30,format=yuv420p",
+                                                "-c:v",
+                                                "libx264",
+                                                "-preset",
+                                                "ultrafast",
+                                                "-b:v",
+                                                "4M",
+                                                "-g",
+                                                "250",
+                                                "-sc_threshold",
+                                                "0",
+                                                "-bf",
+                                                "3",
+                                                "-frames:v",
+                                                "1800",
+                                                minute});
         ffmpeg.waitForFinished(-1);
     }
     if (minutes == 1) return minute;

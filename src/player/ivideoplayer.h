@@ -1,7 +1,8 @@
 #pragma once
 // The video player as the windows see it. The video window holds one and lets the other windows
-// reach it; the real one (TVideoGrabber) plays files through libmpv, the tests' fake one lets
-// window tests set the clock directly.
+// reach it; the real one (TVideoGrabber) plays files with our own decoder over FFmpeg's libraries
+// (libmpv plays only the sound track), the tests' fake one lets window tests set the clock
+// directly.
 //
 // The player knows no widgets: it is handed a view (IVideoView) and puts each picture it shows
 // there; the video window's view is a widget that paints it, zukatool has none. Its two events are

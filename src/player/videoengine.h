@@ -156,7 +156,7 @@ private:
     void startScan(const QString& path);
     void stopScan();
     void adoptIndex(VideoIndex index);
-    // The sound track, played by mpv beside the pictures.
+    // The sound track (SoundTrack), played beside the pictures.
     void startSound(int64_t fromIndex, double speed);
     void stopSound();
     bool soundWanted() const;

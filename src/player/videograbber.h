@@ -1,5 +1,6 @@
 #pragma once
-// The real player: plays a file through libmpv and hands its pictures to its view.
+// The real player: plays a file with the frame-exact engine (VideoEngine) and hands its pictures
+// to its view.
 //
 //   auto* player = new TVideoGrabber(window);
 //   player->setView(display);                         // e.g. a TVideoView in the window
@@ -23,7 +24,7 @@ public:
 
     QString PlayerFileName() const override { return m_fileName; }
     void setPlayerFileName(const QString& path) override { m_fileName = path; }
-    // mpv picks its decoder by the stream; a forced codec is kept for callers to read back and
+    // FFmpeg picks its decoder by the stream; a forced codec is kept for callers to read back and
     // otherwise has no effect (FFmpeg's MPEG-2 decoder needs no help).
     QString PlayerForcedCodec() const override { return m_forcedCodec; }
     void setPlayerForcedCodec(const QString& codec) override { m_forcedCodec = codec; }

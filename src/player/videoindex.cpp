@@ -26,8 +26,9 @@ namespace zuka {
 
 namespace {
 
-// How far before its target mpv's exact seek must start demuxing, in seconds, by container.
-// Without it mpv lands on the next keyframe when the demuxer's seek index points past the target:
+// How far before its target a seek must start demuxing, in seconds, by container. Without it a
+// seek lands on the next keyframe when the demuxer's seek index points past the target (measured
+// with mpv, and so for our decoder's seeks, which ask libavformat the same way):
 // every seek in an MPEG program stream went wrong, and about one in sixty on a VFR MP4. AVI and
 // ASF index every keyframe exactly. Containers not measured get the safe, slower 1 s.
 double demuxerOffsetFor(const QString& container) {

@@ -1,10 +1,11 @@
 #pragma once
 // The picture index of a video file: how many pictures its video stream holds and when each is
-// shown. mpv gives neither an exact count nor the times of a variable-frame-rate file. MP4/MOV and
-// AVI files carry a table of their pictures that libavformat reads when it opens them; other
-// containers need a packet scan of the whole file (seconds for an hour of video), which the player
-// runs on a worker thread while the file already plays on an estimate. Finished indexes are kept
-// in a cache so that the next opening of the same file needs no scan.
+// shown: not every container says how many pictures it holds, nor when a variable-rate one shows
+// each.
+// MP4/MOV and AVI files carry a table of their pictures that libavformat reads when it opens them;
+// other containers need a packet scan of the whole file (seconds for an hour of video), which the
+// player runs on a worker thread while the file already plays on an estimate. Finished indexes are
+// kept in a cache so that the next opening of the same file needs no scan.
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 // TBiomechData: a biomechanical data file (.BDF) and its channels. The file holds interleaved raw
-// samples of several analogue channels, `ChInt` sample sets per video frame (30 frames per
-// second), from video frame `DataStartTC` on. The object keeps the file open, reads any range of
-// one channel as engineering values, and saves edited names, units, scaling and start frame into
-// a new file. It holds no display state: the data window's screens live in DataView
-// (data/dataview.h).
+// samples of several analogue channels, `ChInt` sample sets per video frame (at the
+// video's own rate, see TimeBase), from video frame `DataStartTC` on. The object keeps the file
+// open, reads any range of one channel as engineering values, and saves edited names, units,
+// scaling and start frame into a new file. It holds no display state: the data window's screens
+// live in DataView (data/dataview.h).
 //
 // File layout (little-endian): a length byte 11 and one of four 11-character signatures, a
 // channel count byte, for versions 2 and 3 a 16-bit `ChInt`, then per channel 94 bytes (name and

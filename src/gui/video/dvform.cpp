@@ -145,7 +145,8 @@ TDVForm::TDVForm(PlayerFactory makePlayer, QWidget* parent)
     bottom->addWidget(FrameButton);
     v->addLayout(bottom);
 
-    // The player reports on the GUI thread (its adapter drains mpv's events there).
+    // The player reports on the GUI thread (its decoders hand their pictures over by queued
+    // calls).
     connect(VideoGrabber1, &IVideoPlayer::OnFrameProgress2, this,
             [this](const TFrameInfo& info) { VideoGrabber1FrameProgress2(info); });
     connect(VideoGrabber1, &IVideoPlayer::OnPlayerStateChanged, this,
