@@ -263,14 +263,22 @@ TEST(ReportSettingForm, RangeAndAnnotationEnabling) {
     EXPECT_EQ(s.settings().errorIndex, 3);
 }
 
-TEST(MagnitudeReportForm, TickedRecordsGoBesideTheDocumentAndTheStatusLineSaysWhere) {
-    FakePrompts prompts;
-    TBKEvent doc;
+namespace {
+// The two-cycle record, and a second record `second` with one element of magnitude 1.5 N from
+// frame 0 to 2.
+void magnitudeDoc(TBKEvent& doc, const QString& second) {
     annotatedCycleDoc(doc);
-    addRecord(doc, "Right/Hand");
+    addRecord(doc, second);
     doc.AddEventInfo(1, element("Grip", 0, 0, 1.5, "N"));
     doc.AddBK(1, 0, 0);
     doc.AddBK(1, 2, 99);
+}
+} // namespace
+
+TEST(MagnitudeReportForm, TickedRecordsGoBesideTheDocumentAndTheStatusLineSaysWhere) {
+    FakePrompts prompts;
+    TBKEvent doc;
+    magnitudeDoc(doc, "Right/Hand");
     QTemporaryDir dir, elsewhere;
     doc.MAFFileName = dir.filePath("lift.mdf3");
     const QString before = QDir::currentPath();
@@ -310,11 +318,7 @@ TEST(MagnitudeReportForm, TickedRecordsGoBesideTheDocumentAndTheStatusLineSaysWh
 TEST(MagnitudeReportForm, NeverWritesOverTheDocument) {
     FakePrompts prompts;
     TBKEvent doc;
-    annotatedCycleDoc(doc);
-    addRecord(doc, "Right");
-    doc.AddEventInfo(1, element("Grip", 0, 0, 1.5, "N"));
-    doc.AddBK(1, 0, 0);
-    doc.AddBK(1, 2, 99);
+    magnitudeDoc(doc, "Right");
     QTemporaryDir dir;
     doc.MAFFileName = dir.filePath("trial-Right.bsf");
     doc.Save(doc.MAFFileName);
