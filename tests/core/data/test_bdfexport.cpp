@@ -72,6 +72,15 @@ void expectRun(const QList<QByteArray>& lines, int first, int count, int chInt) 
     }
 }
 
+// `sets` sample sets, each valued by its own index, `chInt` a frame from frame `startTC` on.
+BdfFile countingFrom(int chInt, int32_t startTC, int sets) {
+    BdfFile f;
+    f.chInt = uint16_t(chInt);
+    f.startTC = startTC;
+    f.counting(sets);
+    return f;
+}
+
 } // namespace
 
 TEST(NonSegmentExport, HeaderAndARangeOfFrames) {
@@ -109,11 +118,7 @@ TEST(NonSegmentExport, ARangeWritesEverySampleOfItsFramesAndNoOther) {
         {60, 0, 60 * 10, {3, 4}, 3, 4, 60},     // above 50 sets per frame
     };
     for (const Case& c : cases) {
-        BdfFile f;
-        f.chInt = uint16_t(c.chInt);
-        f.startTC = c.startTC;
-        f.counting(c.sets);
-        Fixture x(f);
+        Fixture x(countingFrom(c.chInt, c.startTC, c.sets));
         SCOPED_TRACE(testing::Message() << c.chInt << " " << c.range.first << " " << c.range.last);
         const QList<QByteArray> lines = x.nonSegment(c.range);
         EXPECT_EQ(lines[4], "Selected Range");
@@ -142,11 +147,7 @@ TEST(NonSegmentExport, AllDataRunsFromTheSecondFrameToTheEnd) {
         {1, 0, 3},
     };
     for (const Case& c : cases) {
-        BdfFile f;
-        f.chInt = uint16_t(c.chInt);
-        f.startTC = c.startTC;
-        f.counting(c.sets);
-        Fixture x(f);
+        Fixture x(countingFrom(c.chInt, c.startTC, c.sets));
         SCOPED_TRACE(c.chInt);
         const QList<QByteArray> lines = x.nonSegment(std::nullopt);
         EXPECT_EQ(lines[4], "All Data");

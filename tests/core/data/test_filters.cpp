@@ -71,6 +71,16 @@ std::vector<float> fivePointInside(std::vector<float> y, float rate) {
     return y;
 }
 
+// `n` samples of noise between -100 and 100, the same for the same seed.
+std::vector<float> noise(unsigned seed, size_t n) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-100, 100);
+    std::vector<float> x(n);
+    for (float& v : x)
+        v = dist(rng);
+    return x;
+}
+
 std::vector<float> squares(size_t n) {
     std::vector<float> v(n);
     for (size_t i = 0; i < n; ++i)
@@ -125,11 +135,7 @@ TEST(Filters, DerivativesInUnitsPerSecondToTheChannelsEnds) {
 TEST(Filters, DerivativesAwayFromTheEndsAreTheFivePointValues) {
     // Noise: every sample whose windows lie inside the channel is exactly the five-point value of
     // its neighbours, once or twice over.
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-100, 100);
-    std::vector<float> x(40);
-    for (float& v : x)
-        v = dist(rng);
+    const std::vector<float> x = noise(11, 40);
     std::vector<float> d = x;
     Derivative(d.data(), d.size(), 120.0f);
     const std::vector<float> once = fivePointInside(x, 120.0f);
@@ -151,11 +157,7 @@ TEST(Filters, DerivativesAwayFromTheEndsAreTheFivePointValues) {
 }
 
 TEST(Filters, ApplyFiltersRunsTheStagesInItsFixedOrder) {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> dist(-100, 100);
-    std::vector<float> x(200);
-    for (float& v : x)
-        v = dist(rng);
+    const std::vector<float> x = noise(3, 200);
     auto chain = [&](std::initializer_list<int> order) {
         std::vector<float> v = x;
         for (int s : order) {
